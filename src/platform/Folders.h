@@ -1,0 +1,25 @@
+#pragma once
+// The roots of every folder the program reads or writes outside its install folder.
+// The environment variable TOVELINCONNECT2020_ROOT moves all of them under one
+// folder, so a test or a demo never touches the user's files; without it the XDG
+// locations are used. Paths come without a trailing separator.
+
+#include <QString>
+
+enum class THive;
+
+class TPlatformFolders {
+public:
+    static const char* RootVariable() { return "TOVELINCONNECT2020_ROOT"; }
+    // The moved root, empty when the variable is not set.
+    static QString Root();
+
+    static QString UserAppData();     // per-user application data (roaming)
+    static QString CommonAppData();   // all-users application data
+    static QString Pictures();
+    static QString Desktop();
+    static QString Temp();
+    static QString HiveFile(THive hive);
+    // Where outside programs (the album product) are installed.
+    static QString ProgramFiles();
+};

@@ -1,0 +1,151 @@
+#include "shell/Log.h"
+
+#include "platform/Clock.h"
+#include "platform/Exception.h"
+#include "platform/LogSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QMutex gLogLock;
+std::unique_ptr<QFile> gLogFile;
+QString gCommandLine;
+
+QString TimeStamp()
+{
+    return TClock::Instance().Now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz"));
+}
+
+void WriteRaw(const QString& text)
+{
+    // Caller holds gLogLock.
+    if (!gLogFile)
+        return;
+    gLogFile->seek(gLogFile->size());
+    gLogFile->write(reinterpret_cast<const char*>(text.utf16()), qint64(text.size()) * 2);
+}
+
+void WriteFormatted(const QString& line)
+{
+    QMutexLocker lock(&gLogLock);
+    WriteRaw(line);
+}
+
+void SinkFromPlatform(const QString& tag, const QString& text) { WriteLog(tag, text); }
+
+}  // namespace
+
+void SetLogCommandLine(const QString& commandLine)
+{
+    QMutexLocker lock(&gLogLock);
+    gCommandLine = commandLine;
+}
+
+void RotateLogFiles(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return;
+    QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::Hidden);
+    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() < b.lastModified();
+    });
+    qsizetype remaining = entries.size();
+    for (const QFileInfo& fi : entries) {
+        if (remaining <= 14)
+            break;
+        QFile::remove(fi.absoluteFilePath());
+        --remaining;
+    }
+}
+
+bool OpenLogFile(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty() || !QDir(folder).exists())
+        return false;
+    RotateLogFiles(folder);
+
+    QMutexLocker lock(&gLogLock);
+    const QString fileName = name.isEmpty()
+        ? TClock::Instance().Now().toString(QStringLiteral("yyyyMMdd-HHmmss.zzz")) + QStringLiteral(".log")
+        : name;
+    auto file = std::make_unique<QFile>(QDir(folder).filePath(fileName));
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        return false;  // the program runs on without a log
+    }
+    gLogFile = std::move(file);
+    gLogFile->seek(gLogFile->size());
+    if (gLogFile->size() == 0)
+        gLogFile->write("\xFF\xFE", 2);
+    WriteRaw(QStringLiteral("////////////////////////////////////////////////////////////\r\n%1\tSTART\t%2\r\n"
+                            "-----------------------------------------\r\n")
+                 .arg(TimeStamp(), gCommandLine));
+    platform::SetLogSink(&SinkFromPlatform);
+    return true;
+}
+
+void CloseLogFile()
+{
+    QMutexLocker lock(&gLogLock);
+    if (!gLogFile)
+        return;
+    WriteRaw(QStringLiteral("-----------------------------------------\r\n%1\tEND\r\n"
+                            "////////////////////////////////////////////////////////////\r\n")
+                 .arg(TimeStamp()));
+    gLogFile.reset();
+}
+
+QString LogFilePath()
+{
+    QMutexLocker lock(&gLogLock);
+    return gLogFile ? gLogFile->fileName() : QString();
+}
+
+void WriteLogLine(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    WriteFormatted(TimeStamp() + QLatin1Char('\t') + text + QStringLiteral("\r\n"));
+}
+
+void WriteLog(const QString& tag, const QString& text)
+{
+    WriteLogLine(tag + QLatin1Char('\t') + text);
+}
+
+void WriteLogTagged(const QString& tag, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    WriteFormatted(TimeStamp() + QLatin1Char('\t') + tag + QLatin1Char('\t') + text + QStringLiteral("\r\n"));
+}
+
+void WriteLogException(const QString& where, const QString& className, const QString& message)
+{
+    WriteFormatted(TimeStamp() + QLatin1Char('\t')
+                   + QStringLiteral("%1 : %2 Raised ( %3 )").arg(where, className, message) + QStringLiteral("\r\n"));
+}
+
+void WriteLogFailed(const QString& what, const QString& className, const QString& message)
+{
+    WriteFormatted(TimeStamp() + QLatin1Char('\t')
+                   + QStringLiteral("%1 is Failed. ( %2 Raised ( %3 ) )").arg(what, className, message)
+                   + QStringLiteral("\r\n"));
+}
+
+void WriteLogException(const QString& where, const Exception& e)
+{
+    WriteLogException(where, e.className(), e.message());
+}
+
+void WriteLogFailed(const QString& what, const Exception& e)
+{
+    WriteLogFailed(what, e.className(), e.message());
+}

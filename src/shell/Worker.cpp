@@ -1,0 +1,182 @@
+#include "shell/Worker.h"
+
+#include "platform/Clock.h"
+#include "shell/Log.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QSet>
+#include <memory>
+
+namespace {
+QMutex gLiveLock;
+QSet<TWorker*> gLive;
+}  // namespace
+
+TWorker::TWorker(QObject* owner) : FOwner(owner)
+{
+    {
+        QMutexLocker lock(&gLiveLock);
+        gLive.insert(this);
+    }
+    if (owner)
+        connect(owner, &QObject::destroyed, this, [this] { Terminate(); }, Qt::DirectConnection);
+    connect(this, &QThread::finished, this, &TWorker::Finish, Qt::QueuedConnection);
+}
+
+TWorker::~TWorker()
+{
+    QMutexLocker lock(&gLiveLock);
+    gLive.remove(this);
+}
+
+void TWorker::Start() { start(); }
+
+void TWorker::Terminate()
+{
+    {
+        std::lock_guard<std::mutex> lock(FWaitLock);
+        FTerminated.store(true);
+    }
+    FWaitCv.notify_all();
+}
+
+void TWorker::run()
+{
+    try {
+        Execute();
+    } catch (const Exception& e) {
+        FFailed = true;
+        FErrorClassName = e.className();
+        FErrorMessage = e.message();
+    } catch (const std::exception& e) {
+        FFailed = true;
+        FErrorClassName = QStringLiteral("std::exception");
+        FErrorMessage = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        FFailed = true;
+        FErrorClassName = QStringLiteral("Exception");
+        FErrorMessage = QStringLiteral("unknown exception");
+    }
+    if (FFailed) {
+        WriteLogFailed(LogTag() + QStringLiteral(".Execute"), FErrorClassName, FErrorMessage);
+        try {
+            HandleFailure(FErrorClassName, FErrorMessage);
+        } catch (...) {
+            WriteLog(LogTag(), QStringLiteral("failure report raised."));
+        }
+    }
+}
+
+void TWorker::Finish()
+{
+    // On the main thread, after run() has returned: the last report, then free.
+    if (CanReport() && FOnTerminate)
+        FOnTerminate(this);
+    deleteLater();
+}
+
+void TWorker::PostToMain(std::function<void()> fn)
+{
+    QPointer<TWorker> self(this);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, fn = std::move(fn)] {
+            if (self && self->CanReport())
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TWorker::SendToMain(std::function<void()> fn)
+{
+    if (!CanReport())
+        return false;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        fn();
+        return true;
+    }
+    struct State {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool done = false;
+        bool ran = false;
+        bool abandoned = false;
+    };
+    auto state = std::make_shared<State>();
+    QPointer<TWorker> self(this);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, state, fn = std::move(fn)] {
+            {
+                std::lock_guard<std::mutex> lock(state->lock);
+                if (state->abandoned)
+                    return;
+            }
+            bool ran = false;
+            if (self && self->CanReport()) {
+                fn();
+                ran = true;
+            }
+            {
+                std::lock_guard<std::mutex> lock(state->lock);
+                state->done = true;
+                state->ran = ran;
+            }
+            state->cv.notify_all();
+            if (self)
+                self->FWaitCv.notify_all();
+        },
+        Qt::QueuedConnection);
+
+    // Wait for the answer, or for termination / the owner's end.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(state->lock);
+            if (state->done)
+                return state->ran;
+            if (!CanReport()) {
+                state->abandoned = true;
+                return false;
+            }
+        }
+        std::unique_lock<std::mutex> lock(FWaitLock);
+        FWaitCv.wait_for(lock, std::chrono::milliseconds(20));
+    }
+}
+
+bool TWorker::SleepUnlessTerminated(int ms)
+{
+    const int slice = 100;
+    while (ms > 0 && !Terminated()) {
+        const int step = ms < slice ? ms : slice;
+        TClock::Instance().Sleep(step);
+        ms -= step;
+    }
+    return !Terminated();
+}
+
+bool TWorker::TerminateAll(int boundMs)
+{
+    QList<TWorker*> live;
+    {
+        QMutexLocker lock(&gLiveLock);
+        live = gLive.values();
+    }
+    for (TWorker* w : live)
+        w->Terminate();
+    QDeadlineTimer deadline(boundMs);
+    bool all = true;
+    for (TWorker* w : live) {
+        if (!w->wait(deadline))
+            all = false;
+    }
+    return all;
+}
+
+int TWorker::LiveCount()
+{
+    QMutexLocker lock(&gLiveLock);
+    return int(gLive.size());
+}

@@ -1,0 +1,45 @@
+#include "shell/ui/Application.h"
+
+#include "platform/Exception.h"
+#include "shell/Log.h"
+
+namespace {
+TApplication::TExceptionHandler gHandler;
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::~TApplication() = default;
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        std::exception_ptr error = std::current_exception();
+        if (gHandler) {
+            try {
+                gHandler(error);
+            } catch (...) {
+                LogException(QStringLiteral("TApplication.notify"), std::current_exception());
+            }
+        } else {
+            LogException(QStringLiteral("TApplication.notify"), error);
+        }
+    }
+    return false;
+}
+
+void TApplication::SetExceptionHandler(TExceptionHandler handler) { gHandler = std::move(handler); }
+
+void TApplication::LogException(const QString& where, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& e) {
+        WriteLogException(where, e);
+    } catch (const std::exception& e) {
+        WriteLogException(where, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        WriteLogException(where, QStringLiteral("Exception"), QStringLiteral("unknown exception"));
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Test helpers: a temporary data root that moves every folder of the program, and a
+// clock the test drives (sleeps advance it at once).
+
+#include "platform/Clock.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+#include <atomic>
+#include <mutex>
+
+// Sets TOVELINCONNECT2020_ROOT to a fresh temporary folder for its lifetime.
+class TTestDataRoot {
+public:
+    TTestDataRoot();
+    ~TTestDataRoot();
+    QString Path() const { return FDir.path(); }
+    // Path of a file or folder under the root.
+    QString FilePath(const QString& relative) const { return FDir.filePath(relative); }
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FPrevious;
+    bool FHadPrevious = false;
+};
+
+// A clock that stands still until the test moves it; Sleep advances it without
+// waiting. Installed as TClock::Instance() for its lifetime.
+class TFakeClock : public TClock {
+public:
+    explicit TFakeClock(const QDateTime& start = QDateTime(QDate(2026, 4, 1), QTime(9, 30, 15, 123)));
+    ~TFakeClock() override;
+
+    QDateTime Now() const override;
+    qint64 TickMs() const override;
+    void Sleep(int ms) override;
+
+    void Advance(qint64 ms);
+    void SetNow(const QDateTime& now);
+    // Total of all Sleep() calls and how many there were.
+    qint64 SleptMs() const { return FSleptMs.load(); }
+    int SleepCount() const { return FSleepCount.load(); }
+
+private:
+    mutable std::mutex FLock;
+    QDateTime FNow;
+    qint64 FTick = 0;
+    std::atomic<qint64> FSleptMs{0};
+    std::atomic<int> FSleepCount{0};
+};
+
+// Reads a file under tests/fixtures.
+QByteArray ReadFixture(const QString& relative);
+QString FixturePath(const QString& relative);
