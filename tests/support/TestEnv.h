@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <mutex>
+#include <ostream>
 
 // Sets TOVELINCONNECT2020_ROOT to a fresh temporary folder for its lifetime.
 class TTestDataRoot {
@@ -54,3 +55,6 @@ private:
 // Reads a file under tests/fixtures.
 QByteArray ReadFixture(const QString& relative);
 QString FixturePath(const QString& relative);
+
+// Lets GoogleTest print texts in its failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -1,0 +1,150 @@
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Sets (or with an empty value unsets) an environment variable for its lifetime.
+class TEnvVar {
+public:
+    TEnvVar(const char* name, const QString& value) : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toUtf8());
+    }
+    ~TEnvVar()
+    {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+// Points home, the XDG folders and the temporary folder into dir.
+struct THomeIn {
+    explicit THomeIn(const QString& dir)
+        : Home("HOME", dir), Data("XDG_DATA_HOME", dir + QStringLiteral("/data")),
+          Config("XDG_CONFIG_HOME", dir + QStringLiteral("/config")), Cache("XDG_CACHE_HOME", dir + QStringLiteral("/cache")),
+          Tmp("TMPDIR", dir + QStringLiteral("/tmp"))
+    {
+    }
+    TEnvVar Home, Data, Config, Cache, Tmp;
+};
+
+using TFolderFn = std::function<QString()>;
+struct TFolder {
+    const char* what;
+    TFolderFn path;
+};
+
+const std::vector<TFolder>& AllFolders()
+{
+    static const std::vector<TFolder> folders = {
+        {"UserAppData", &TPlatformFolders::UserAppData},
+        {"CommonAppData", &TPlatformFolders::CommonAppData},
+        {"Pictures", &TPlatformFolders::Pictures},
+        {"Desktop", &TPlatformFolders::Desktop},
+        {"Temp", &TPlatformFolders::Temp},
+        {"user hive", [] { return TPlatformFolders::HiveFile(THive::CurrentUser); }},
+        {"machine hive", [] { return TPlatformFolders::HiveFile(THive::LocalMachine); }},
+        {"ProgramFiles", &TPlatformFolders::ProgramFiles},
+    };
+    return folders;
+}
+
+QStringList EntriesBelow(const QString& dir)
+{
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries += QDir(dir).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+TEST(FoldersTest, MovedRootHoldsEveryFolder)
+{
+    const TTestDataRoot root;
+    const QString r = QDir::cleanPath(root.Path());
+    EXPECT_EQ(TPlatformFolders::Root(), r);
+    const std::vector<const char*> expected = {
+        "User/AppData", "Common", "User/Pictures", "User/Desktop", "Temp",
+        "Registry/user.reg", "Registry/machine.reg", "Programs",
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(AllFolders()[i].path(), r + QLatin1Char('/') + QLatin1String(expected[i])) << AllFolders()[i].what;
+    EXPECT_EQ(EntriesBelow(r), QStringList());  // asking creates nothing
+
+    // A relative root is taken from the working folder.
+    const TEnvVar relative(TPlatformFolders::RootVariable(), QStringLiteral("rel/../data"));
+    EXPECT_EQ(TPlatformFolders::Temp(), QDir::currentPath() + QStringLiteral("/data/Temp"));
+}
+
+TEST(FoldersTest, NothingIsWrittenOutsideTheMovedRoot)
+{
+    const TTestDataRoot root;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const THomeIn env(home.path());
+
+    for (THive hive : {THive::CurrentUser, THive::LocalMachine}) {
+        TRegistry reg(hive);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Merdane\\TovelinConnect2020_iOS"), true));
+        reg.WriteString(QStringLiteral("v"), QStringLiteral("x"));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("v")), QStringLiteral("x"));
+        EXPECT_TRUE(reg.DeleteKey(QStringLiteral("\\Software\\Merdane")));
+    }
+    for (const TFolder& folder : AllFolders())
+        EXPECT_TRUE(folder.path().startsWith(root.Path() + QLatin1Char('/'))) << folder.what;
+
+    EXPECT_EQ(EntriesBelow(home.path()), QStringList());
+    EXPECT_EQ(EntriesBelow(root.Path()),
+              QStringList({QStringLiteral("Registry"), QStringLiteral("Registry/machine.reg"), QStringLiteral("Registry/machine.reg.lock"),
+                           QStringLiteral("Registry/user.reg"), QStringLiteral("Registry/user.reg.lock")}));
+}
+
+TEST(FoldersTest, WithoutRootTheXdgLocationsServe)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString h = home.path();
+    const THomeIn env(h);
+    const TEnvVar noRoot(TPlatformFolders::RootVariable(), QString());
+    QDir().mkpath(h + QStringLiteral("/tmp"));
+
+    EXPECT_EQ(TPlatformFolders::Root(), QString());
+    EXPECT_EQ(TPlatformFolders::UserAppData(), h + QStringLiteral("/data"));
+    EXPECT_EQ(TPlatformFolders::Pictures(), h + QStringLiteral("/Pictures"));
+    EXPECT_EQ(TPlatformFolders::Desktop(), h + QStringLiteral("/Desktop"));
+    EXPECT_EQ(TPlatformFolders::Temp(), h + QStringLiteral("/tmp"));
+    EXPECT_EQ(TPlatformFolders::HiveFile(THive::CurrentUser), h + QStringLiteral("/config/TovelinConnect2020/user.reg"));
+    EXPECT_EQ(TPlatformFolders::ProgramFiles(), QStringLiteral("/opt"));
+
+    const QString systemMachine = QStringLiteral("/etc/tovelinconnect2020/machine.reg");
+    EXPECT_EQ(TPlatformFolders::HiveFile(THive::LocalMachine),
+              QFileInfo::exists(systemMachine) ? systemMachine : h + QStringLiteral("/config/TovelinConnect2020/machine.reg"));
+    const QFileInfo systemCommon(QStringLiteral("/var/lib/tovelinconnect2020"));
+    EXPECT_EQ(TPlatformFolders::CommonAppData(), systemCommon.isDir() && systemCommon.isWritable()
+                                                     ? systemCommon.absoluteFilePath()
+                                                     : h + QStringLiteral("/data/tovelinconnect2020-common"));
+}
+
+}  // namespace

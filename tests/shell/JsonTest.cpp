@@ -1,0 +1,255 @@
+#include "shell/Json.h"
+
+#include "platform/Exception.h"
+#include "support/TestEnv.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Utf8(const char8_t* text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text));
+}
+
+TEST(JsonWriter, WritesExactCompactAsciiBytes)
+{
+    struct Case {
+        const char* label;
+        QString text;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"japanese", QString::fromUtf8(Utf8(u8"工事黒板")), R"("\u5DE5\u4E8B\u9ED2\u677F")"},
+        {"short escapes", QStringLiteral("\b\t\n\f\r"), R"("\b\t\n\f\r")"},
+        {"other controls", QString(QChar(0)) + QChar(1) + QChar(0x1F), R"("\u0000\u0001\u001F")"},
+        {"quote and backslash", QStringLiteral("a\"b\\c"), R"("a\"b\\c")"},
+        {"slash and printable ASCII", QStringLiteral("C:/x y~"), R"("C:/x y~")"},
+        {"127 stays, 128 and above escaped", QString(QChar(0x7F)) + QChar(0x80) + QChar(0xE9), "\"\x7F\\u0080\\u00E9\""},
+        {"outside the BMP", QString::fromUtf8(Utf8(u8"a😀b")), R"("a\uD83D\uDE00b")"},
+        {"full-width space", QString(QChar(0x3000)), R"("\u3000")"},
+    };
+    for (const Case& c : cases) {
+        const TJson value = c.text;
+        const QByteArray bytes = ToJsonBytes(value);
+        EXPECT_EQ(bytes, c.expected) << c.label;
+        const auto back = ParseJson(bytes);
+        ASSERT_TRUE(back) << c.label;
+        EXPECT_EQ(back->get<QString>(), c.text) << c.label;
+    }
+}
+
+TEST(JsonWriter, KeepsInsertionOrderAndWritesEveryKind)
+{
+    TJson obj = TJson::object();
+    obj["zeta"] = 1;
+    obj["alpha"] = QStringLiteral("名");
+    obj["max"] = std::numeric_limits<qint64>::max();
+    obj["min"] = std::numeric_limits<qint64>::min();
+    obj["umax"] = std::numeric_limits<quint64>::max();
+    obj["half"] = 1.5;
+    obj["flags"] = TJson::array({true, false, nullptr});
+    obj["empty"] = TJson::object();
+    obj["none"] = TJson::array();
+    obj["ключ/\n"] = 0;
+    const QByteArray expected =
+        R"({"zeta":1,"alpha":"\u540D","max":9223372036854775807,"min":-9223372036854775808,)"
+        R"("umax":18446744073709551615,"half":1.5,"flags":[true,false,null],"empty":{},"none":[],)"
+        R"("\u043A\u043B\u044E\u0447/\n":0})";
+    EXPECT_EQ(ToJsonBytes(obj), expected);
+    EXPECT_EQ(ToJsonText(obj), QString::fromLatin1(expected));
+    const auto back = ParseJsonObject(expected);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, obj);
+    EXPECT_EQ(back->begin().key(), "zeta");
+}
+
+TEST(JsonWriter, BrokenUtf8InAStringBecomesReplacementCharacter)
+{
+    const TJson value = std::string("a\xFF" "b");
+    EXPECT_EQ(ToJsonBytes(value), QByteArray(R"("a\uFFFDb")"));
+}
+
+TEST(JsonReader, TellsNotJsonFromAnotherKind)
+{
+    struct Case {
+        QByteArray text;
+        bool json;
+        bool object;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"   ", false, false},
+        {"abc", false, false},
+        {"{\"a\":1", false, false},
+        {"{\"a\":1} x", false, false},
+        {"{'a':1}", false, false},
+        {"{\"a\":\"x\ty\"}", false, false},  // raw control character in a string
+        {" {\"a\":1}\r\n", true, true},
+        {"[1,2]", true, false},
+        {"12", true, false},
+        {"\"s\"", true, false},
+        {"null", true, false},
+        {"\xEF\xBB\xBF{\"a\":1}", true, true},  // UTF-8 byte-order mark
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseJson(c.text).has_value(), c.json) << c.text.constData();
+        EXPECT_EQ(ParseJson(QString::fromUtf8(c.text)).has_value(), c.json) << c.text.constData();
+        EXPECT_EQ(ParseJsonObject(c.text).has_value(), c.object) << c.text.constData();
+    }
+}
+
+TEST(JsonReader, KeepsDocumentOrderAndFirstOfDuplicateNames)
+{
+    const auto value = ParseJsonObject(QByteArray(
+        R"({"b":1,"a":{"x":1,"x":2,"y":{"x":9}},"b":{"c":3},"list":[{"k":1,"k":2},{"k":3}],"a":0})"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(ToJsonBytes(*value), QByteArray(R"({"b":1,"a":{"x":1,"y":{"x":9}},"list":[{"k":1},{"k":3}]})"));
+}
+
+TEST(JsonReader, KeepsSixtyFourBitIntegersExact)
+{
+    const auto value = ParseJsonObject(
+        QByteArray(R"({"max":9223372036854775807,"min":-9223372036854775808,"odd":9007199254740993})"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(GetJsonInt64(*value, "max"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(GetJsonInt64(*value, "min"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(GetJsonInt64(*value, "odd"), Q_INT64_C(9007199254740993));
+}
+
+TEST(JsonReader, ReadsBrokenUtf8AsReplacementCharacter)
+{
+    const auto value = ParseJsonObject(QByteArray("{\"n\":\"a\xFF\"}"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(GetJsonString(*value, "n"), QStringLiteral("a\uFFFD"));
+}
+
+TEST(JsonGetters, ReadOnlyTheirOwnType)
+{
+    const auto obj = ParseJsonObject(QByteArray(
+        R"({"s":"12","i":12,"neg":-7,"f":1.5,"whole":2.0,"exp":1e3,"big":4294967296,)"
+        R"("huge":18446744073709551615,"b":true,"n":null,"a":[1],"o":{"i":1}})"));
+    ASSERT_TRUE(obj);
+    struct Case {
+        const char* name;
+        QString text;
+        int integer;
+        qint64 int64;
+        double number;
+    };
+    const Case cases[] = {
+        {"s", QStringLiteral("12"), 0, 0, 0},
+        {"i", QString(), 12, 12, 12},
+        {"neg", QString(), -7, -7, -7},
+        {"f", QString(), 0, 0, 1.5},
+        {"whole", QString(), 2, 2, 2},
+        {"exp", QString(), 1000, 1000, 1000},
+        {"big", QString(), 0, Q_INT64_C(4294967296), 4294967296.0},
+        {"huge", QString(), 0, 0, 18446744073709551615.0},
+        {"b", QString(), 0, 0, 0},
+        {"n", QString(), 0, 0, 0},
+        {"a", QString(), 0, 0, 0},
+        {"o", QString(), 0, 0, 0},
+        {"missing", QString(), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetJsonString(*obj, c.name), c.text) << c.name;
+        EXPECT_EQ(GetJsonInteger(*obj, c.name), c.integer) << c.name;
+        EXPECT_EQ(GetJsonInt64(*obj, c.name), c.int64) << c.name;
+        EXPECT_EQ(GetJsonDouble(*obj, c.name), c.number) << c.name;
+    }
+    EXPECT_EQ(GetJsonInteger(*obj, "f", -1), -1);
+    EXPECT_EQ(GetJsonInteger(*obj, "big", -1), -1);
+    EXPECT_EQ(GetJsonString(*obj, "i", QStringLiteral("-")), QStringLiteral("-"));
+    // Not an object: every getter gives its default.
+    EXPECT_EQ(GetJsonInteger(TJson::array({1}), "0"), 0);
+    EXPECT_EQ(FindJsonMember(TJson(5), "i"), nullptr);
+}
+
+TEST(JsonLastLine, FindsTheObjectOnTheLastLine)
+{
+    struct Case {
+        const char* label;
+        QString text;
+        QByteArray expected;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"progress lines then the answer",
+         QStringLiteral("{\"total\":4,\"done\":1}\r\n{\"total\":4,\"done\":4}\r\n{\"error\":0}"), R"({"error":0})"},
+        {"one trailing line break", QStringLiteral("x\n{\"a\":1}\r\n"), R"({"a":1})"},
+        {"CR alone", QStringLiteral("x\r{\"a\":1}"), R"({"a":1})"},
+        {"two trailing line breaks", QStringLiteral("{\"a\":1}\n\n"), ""},
+        {"array last", QStringLiteral("{\"a\":1}\n[1,2]"), ""},
+        {"text last", QStringLiteral("{\"a\":1}\ndone"), ""},
+        {"empty", QString(), ""},
+        {"only a line break", QStringLiteral("\r\n"), ""},
+    };
+    for (const Case& c : cases) {
+        const auto value = ParseLastLineJsonObject(c.text);
+        EXPECT_EQ(value.has_value(), !c.expected.isEmpty()) << c.label;
+        if (value) {
+            EXPECT_EQ(ToJsonBytes(*value), c.expected) << c.label;
+        }
+    }
+}
+
+TEST(JsonFiles, SaveAndLoadRoundTrip)
+{
+    TTestDataRoot root;
+    const QString path = root.FilePath(QStringLiteral("a.json"));
+    TJson obj = TJson::object();
+    obj["name"] = QStringLiteral("工事 1");
+    ASSERT_TRUE(SaveJsonToFile(obj, path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(R"({"name":"\u5DE5\u4E8B 1"})"));
+    file.close();
+
+    for (const auto& loaded : {LoadJsonObjectFromFile(path), LoadJsonObjectFromFileStream(path)}) {
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(GetJsonString(*loaded, "name"), QStringLiteral("工事 1"));
+    }
+    // Overwrites.
+    ASSERT_TRUE(SaveJsonToFile(TJson::object({{"n", 2}}), path));
+    EXPECT_EQ(GetJsonInteger(*LoadJsonObjectFromFile(path), "n"), 2);
+}
+
+TEST(JsonFiles, LoadGivesNothingForMissingFilesAndOtherContent)
+{
+    TTestDataRoot root;
+    EXPECT_FALSE(LoadJsonObjectFromFile(root.FilePath(QStringLiteral("missing.json"))));
+    EXPECT_FALSE(LoadJsonObjectFromFileStream(root.FilePath(QStringLiteral("missing.json"))));
+    EXPECT_FALSE(LoadJsonObjectFromFile(root.Path()));  // a folder
+
+    const QString path = root.FilePath(QStringLiteral("b.json"));
+    for (const QByteArray& content : {QByteArray("[1]"), QByteArray("not json"), QByteArray()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        EXPECT_FALSE(LoadJsonObjectFromFile(path)) << content.constData();
+    }
+}
+
+TEST(JsonFiles, StreamIsReadFromItsStart)
+{
+    QByteArray data("\xEF\xBB\xBF{\"a\":1}");
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    buffer.seek(5);
+    const auto value = LoadJsonObjectFromStream(&buffer);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(GetJsonInteger(*value, "a"), 1);
+    EXPECT_FALSE(LoadJsonObjectFromStream(nullptr));
+}
+
+TEST(JsonFiles, SaveRaisesWhenTheFileCannotBeCreated)
+{
+    TTestDataRoot root;
+    EXPECT_THROW(SaveJsonToFile(TJson::object(), root.FilePath(QStringLiteral("no/such/folder/a.json"))),
+                 EFileStreamError);
+}
+
+}  // namespace
