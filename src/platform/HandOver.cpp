@@ -34,11 +34,11 @@ void LogLine(const QString& text) { platform::Log(QStringLiteral("THandOverServe
 
 }  // namespace
 
-THandOverServer::THandOverServer(const QString& name, THandler handler, QObject* parent)
-    : QObject(parent), FPath(SocketPathOf(name)), FHandler(std::move(handler)), FServer(new QLocalServer(this))
+THandOverServer::THandOverServer(const QString& name, THandler handler)
+    : FPath(SocketPathOf(name)), FHandler(std::move(handler)), FServer(std::make_unique<QLocalServer>())
 {
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(FServer, &QLocalServer::newConnection, this, &THandOverServer::Accept);
+    QObject::connect(FServer.get(), &QLocalServer::newConnection, FServer.get(), [this] { Accept(); });
 }
 
 THandOverServer::~THandOverServer() = default;
@@ -63,8 +63,9 @@ bool THandOverServer::IsListening() const { return FServer->isListening(); }
 void THandOverServer::Accept()
 {
     while (QLocalSocket* socket = FServer->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Receive(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // The server owns its sockets: none outlives it.
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { Receive(socket); });
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0)
             Receive(socket);
     }

@@ -8,22 +8,25 @@
 // Wire form: the block's length (32-bit, big-endian) and the block; the answer is a
 // 32-bit big-endian integer. A block larger than MaxBlockSize is refused.
 
-#include <QObject>
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLocalServer;
 class QLocalSocket;
 
-class THandOverServer : public QObject {
-    Q_OBJECT
+class THandOverServer {
 public:
     using THandler = std::function<qint32(const QByteArray& block)>;
     static constexpr int MaxBlockSize = 64 * 1024;
 
-    THandOverServer(const QString& name, THandler handler, QObject* parent = nullptr);
-    ~THandOverServer() override;
+    // Create it on the thread whose event loop shall run the handler.
+    THandOverServer(const QString& name, THandler handler);
+    ~THandOverServer();
+    THandOverServer(const THandOverServer&) = delete;
+    THandOverServer& operator=(const THandOverServer&) = delete;
 
     // Starts listening. A socket file left by an instance that ended is replaced, so
     // call it only while holding the single-instance lock of the same name. False
@@ -39,7 +42,7 @@ private:
 
     QString FPath;
     THandler FHandler;
-    QLocalServer* FServer;
+    std::unique_ptr<QLocalServer> FServer;
 };
 
 class THandOverClient {
