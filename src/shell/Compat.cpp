@@ -157,7 +157,7 @@ void AppendFormatted(QString& out, const QString& pattern, const QDate& date, in
             ++i;
             continue;
         }
-        int count = RunLength(pattern, i);
+        const int count = RunLength(pattern, i);
         if (token == u'M' && last == u'H')
             token = u'N';
         last = token;
@@ -191,13 +191,11 @@ void AppendFormatted(QString& out, const QString& pattern, const QDate& date, in
             out += Number(msec, std::min(count, 3));
             break;
         case u'C':
-            count = 1;
             AppendFormatted(out, QStringLiteral("yyyy/mm/dd"), date, msOfDay);
             if (msOfDay != 0)
                 AppendFormatted(out, QStringLiteral(" h:nn:ss"), date, msOfDay);
             break;
         case u'T':
-            count = std::min(count, 2);
             AppendFormatted(out, count == 1 ? QStringLiteral("h:nn") : QStringLiteral("h:nn:ss"), date, msOfDay);
             break;
         case u'A':

@@ -220,7 +220,7 @@ TEST(CompatDateTime, FormatsDelphiPatterns)
         {"xqj", "xqj"},  // letters without a meaning stand as they are
         {"c", "2026/04/01 9:05:07"},
         {"", "2026/04/01 9:05:07"},
-        {"t|tt", "9:05|9:05:07"},
+        {"t|tt|ttt|cc", "9:05|9:05:07|9:05:07|2026/04/01 9:05:07"},
         {"ddddd", "2026/04/01"},
     };
     for (const Case& c : cases) {
