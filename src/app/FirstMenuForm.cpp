@@ -60,9 +60,9 @@ void TFirstMenuForm::SetOpenWizard(QWidget* wizard, std::function<void()> comman
 
 void TFirstMenuForm::RestoreAndRaise()
 {
+    // A hidden menu (a wizard is in front) stays hidden.
     if (isMinimized())
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    show();
     raise();
     activateWindow();
 }
