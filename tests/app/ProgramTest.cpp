@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -71,7 +73,16 @@ protected:
         FFirst = std::make_unique<QProcess>();
         FFirst->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         FFirst->start(kProgram, args);
-        return SpinUntil([this] { return Log().contains(QStringLiteral("\tTFirstMenuForm\tListening for hand-overs.\r\n")); });
+        // Generous: a loaded machine starts a sanitized program slowly.
+        QElapsedTimer timer;
+        timer.start();
+        const QString ready = QStringLiteral("\tTFirstMenuForm\tListening for hand-overs.\r\n");
+        while (!Log().contains(ready)) {
+            if (timer.elapsed() > 60000 || FFirst->state() == QProcess::NotRunning)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
     }
 
     QStringList LogFiles() const { return QDir(GetAppLogDir()).entryList({QStringLiteral("*.log")}, QDir::Files); }
