@@ -102,6 +102,18 @@ std::optional<TJson> RunProgressCommand(const QString& word, int koujiId, const 
     return value;
 }
 
+// Starts the album product and returns when that process has ended. Only the
+// not-installed error reaches the caller.
+void BootWith(const QStringList& arguments)
+{
+    CheckPellaroInstalled();
+    try {
+        TP2019::RunPellaroCommand(arguments);
+    } catch (const Exception& e) {
+        WriteLogFailed(QStringLiteral("boot pellaro"), e);
+    }
+}
+
 struct TJsonFileInfo {
     QString FFileName;
     QDateTime FTime;
@@ -171,9 +183,10 @@ bool TP2019::ProcessExists()
         return false;
     QList<TProcessItem> processes;
     ListupProcesses(processes);
-    return std::any_of(processes.cbegin(), processes.cend(), [&](const TProcessItem& p) {
-        return p.Path == canonical || QFileInfo(p.Path).canonicalFilePath() == canonical;
-    });
+    // The process list gives the paths the system resolved when the processes
+    // started, which are canonical already.
+    return std::any_of(processes.cbegin(), processes.cend(),
+                       [&](const TProcessItem& p) { return p.Path == canonical; });
 }
 
 void TP2019::CheckPellaroCommandResult(const QString& Answer)
@@ -312,28 +325,12 @@ void TP2019::ClearSubJsonDir()
 
 void TP2019::Boot(int KoujiID)
 {
-    CheckPellaroInstalled();
-    QStringList args;
-    if (KoujiID > 0)
-        args = {QStringLiteral("--show"), Num(KoujiID)};
-    try {
-        RunPellaroCommand(args);
-    } catch (const Exception& e) {
-        WriteLogFailed(QStringLiteral("boot pellaro"), e);
-    }
+    BootWith(KoujiID > 0 ? QStringList{QStringLiteral("--show"), Num(KoujiID)} : QStringList());
 }
 
 void TP2019::Boot(const QString& BookShelfId)
 {
-    CheckPellaroInstalled();
-    QStringList args;
-    if (!BookShelfId.isEmpty())
-        args = {QStringLiteral("--show"), BookShelfId};
-    try {
-        RunPellaroCommand(args);
-    } catch (const Exception& e) {
-        WriteLogFailed(QStringLiteral("boot pellaro"), e);
-    }
+    BootWith(BookShelfId.isEmpty() ? QStringList() : QStringList{QStringLiteral("--show"), BookShelfId});
 }
 
 QString TP2019::GetKoujiInfo(int AKoujiId)

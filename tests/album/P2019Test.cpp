@@ -379,17 +379,23 @@ TEST_F(P2019Test, ACommandWaitsTwentyTimesForARunningProcessThenFails)
     EXPECT_TRUE(text.contains(QStringLiteral("Wait for the process to finish.(20)")));
     EXPECT_FALSE(text.contains(QStringLiteral("Wait for the process to finish.(21)")));
 
-    // Boot logs the same failure and returns.
-    EXPECT_NO_THROW(TP2019::Boot(4));
-    EXPECT_EQ(FClock.SleepCount(), 40);
-    EXPECT_TRUE(log.Text().contains(QStringLiteral("boot pellaro is Failed. ( EPellaroProcessExistsError")));
 
     // The lock was released: once the process has ended, commands run again.
     FStandIn.Release();
     EXPECT_FALSE(TP2019::ProcessExists());
     TP2019::ListupKouji();
     EXPECT_EQ(FStandIn.Calls().size(), 1);
-    EXPECT_EQ(FClock.SleepCount(), 40);
+    EXPECT_EQ(FClock.SleepCount(), 20);
+}
+
+TEST_F(P2019Test, BootWhileAProcessKeepsRunningLogsTheFailureAndReturns)
+{
+    TLogCapture log(FRoot);
+    FStandIn.StartStaying();
+    EXPECT_NO_THROW(TP2019::Boot(4));
+    EXPECT_EQ(FClock.SleepCount(), 20);
+    EXPECT_TRUE(FStandIn.Calls().isEmpty());
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("boot pellaro is Failed. ( EPellaroProcessExistsError")));
 }
 
 // Ends the staying stand-in during the third wait.
