@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,17 @@ void WriteFile(const QString& path, const QByteArray& bytes = "x")
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
+}
+
+// Turns the event loop until pred holds or ten seconds passed; whether it holds.
+template <typename Pred>
+bool SpinUntilTrue(Pred pred)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pred();
 }
 
 // The program's view of the installed stand-in, with the driven clock.
@@ -442,6 +457,39 @@ TEST(P2019WaitTest, AProcessIsFoundThroughAnotherPathToTheSameFile)
     EXPECT_TRUE(TP2019::ProcessExists());
     standIn.Release();
     EXPECT_FALSE(TP2019::ProcessExists());
+}
+
+TEST(P2019LockTest, CommandsOfTwoThreadsRunOneAfterTheOtherWhileThePathStaysReadable)
+{
+    TTestDataRoot root;
+    TFakeClock clock;
+    TAlbumProductStandIn standIn;
+    TP2019::InitializePellaroPath();
+    standIn.SetScenario(QStringLiteral("[get-constructions *]\nstay\nout first\n[get-bookrack-tree *]\nout second\n"));
+    std::optional<QString> first, second;
+    std::thread a([&] { first = TP2019::ListupKouji(); });
+    ASSERT_TRUE(SpinUntilTrue([] { return TP2019::ProcessExists(); }));
+
+    // The first command holds the command lock: reading the path must not wait for it.
+    auto path = std::async(std::launch::async, [] { return IsPellaroInstalled() ? GetPellaroExePath() : QString(); });
+    ASSERT_EQ(path.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(path.get(), standIn.ExePath());
+
+    // The second command waits for the lock, not for the running process: it neither
+    // sleeps nor fails while the first one runs.
+    std::thread b([&] {
+        try {
+            second = TP2019::GetBookShelfTree(1);
+        } catch (const Exception& e) {
+            second = e.className();
+        }
+    });
+    standIn.Release();
+    a.join();
+    b.join();
+    EXPECT_EQ(first, QStringLiteral("first"));
+    EXPECT_EQ(second, QStringLiteral("second"));
+    EXPECT_EQ(clock.SleepCount(), 0);
 }
 
 }  // namespace

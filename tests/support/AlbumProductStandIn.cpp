@@ -20,7 +20,11 @@ TAlbumProductStandIn::TAlbumProductStandIn(int year) : FYear(year)
     reg.WriteString(QStringLiteral("InstallPath"), FDir + QLatin1Char('/'));
 }
 
-TAlbumProductStandIn::~TAlbumProductStandIn() { Release(); }
+TAlbumProductStandIn::~TAlbumProductStandIn()
+{
+    if (FStaying)
+        Release();
+}
 
 QString TAlbumProductStandIn::BuiltExe() { return QStringLiteral(TC_FAKES_BIN_DIR "/albumproduct/PELLARO.exe"); }
 
@@ -84,11 +88,11 @@ void TAlbumProductStandIn::StartStaying()
 
 void TAlbumProductStandIn::Release()
 {
-    if (!FStaying)
-        return;
     QFile release(FDir + QStringLiteral("/release"));
     release.open(QIODevice::WriteOnly);
     release.close();
+    if (!FStaying)
+        return;
     if (!FStaying->waitForFinished(10000))
         FStaying->kill();
     FStaying->waitForFinished();

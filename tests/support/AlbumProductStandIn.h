@@ -45,6 +45,9 @@ public:
     // Starts a process of the stand-in that keeps running until Release() (or the
     // end of this object); returns when it runs.
     void StartStaying();
+    // Ends every staying process of this install: the one StartStaying started (waited
+    // for) and those the program started with a "stay" scenario (they end within
+    // 20 ms; for them the file "release" stays until the next StartStaying).
     void Release();
 
 private:
