@@ -1,6 +1,7 @@
 #include "album/P2019.h"
 #include "LogCapture.h"
 #include "platform/Folders.h"
+#include "platform/PeerProcess.h"  // SpinUntil
 #include "platform/Registry.h"
 #include "shell/AppFolders.h"
 #include "shell/FileFunctions.h"
@@ -11,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <functional>
 #include <future>
 #include <thread>
@@ -38,17 +37,6 @@ void WriteFile(const QString& path, const QByteArray& bytes = "x")
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
-}
-
-// Turns the event loop until pred holds or ten seconds passed; whether it holds.
-template <typename Pred>
-bool SpinUntilTrue(Pred pred)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
 }
 
 // The program's view of the installed stand-in, with the driven clock.
@@ -468,7 +456,7 @@ TEST(P2019LockTest, CommandsOfTwoThreadsRunOneAfterTheOtherWhileThePathStaysRead
     standIn.SetScenario(QStringLiteral("[get-constructions *]\nstay\nout first\n[get-bookrack-tree *]\nout second\n"));
     std::optional<QString> first, second;
     std::thread a([&] { first = TP2019::ListupKouji(); });
-    ASSERT_TRUE(SpinUntilTrue([] { return TP2019::ProcessExists(); }));
+    ASSERT_TRUE(SpinUntil([] { return TP2019::ProcessExists(); }));
 
     // The first command holds the command lock: reading the path must not wait for it.
     auto path = std::async(std::launch::async, [] { return IsPellaroInstalled() ? GetPellaroExePath() : QString(); });
