@@ -13,6 +13,7 @@
 //      album product's JSON exchange folder and closes the log.
 // Last, in any process, an accepted update installer is started by its script.
 
+#include "album/P2019.h"
 #include "app/FirstMenuForm.h"
 #include "platform/InstanceLock.h"
 #include "shell/AppFolders.h"
@@ -37,6 +38,8 @@ struct TStartupStep {
 // check: a second start must never scan, fill caches or delete what the running
 // instance is working on. Each subsystem adds its step here, in this order.
 const TStartupStep kFirstInstanceSteps[] = {
+    // The album product's install path, fixed for the run and read without locks.
+    {"InitializePellaroPath", [] { TP2019::InitializePellaroPath(); }},
     // The album product's older editions are listed from their uninstall entries.
     {"ScanAlbumProductEditions", [] {}},
     // The template catalogue of the blackboard app with its image cache.
@@ -120,7 +123,7 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
     // The construction cache is saved here, then the album product's JSON exchange
     // folder is pruned.
     RunGuarded("SaveKoujiCache", [] {});
-    RunGuarded("ClearSubJsonDir", [] {});
+    RunGuarded("ClearSubJsonDir", [] { TP2019::ClearSubJsonDir(); });
     CloseLogFile();
     return rc;
 }
