@@ -1,7 +1,6 @@
 #include "shell/ZipUtils.h"
 
 #include "shell/Compat.h"
-#include "shell/Log.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,8 +12,6 @@
 #include <zip.h>
 
 namespace {
-
-const QString LogTag = QStringLiteral("ZipUtils");
 
 // File type bits of a Unix mode, as zip files keep them in the upper half of an entry's
 // external attributes.
@@ -79,8 +76,7 @@ public:
     {
         if (FError)
             std::rethrow_exception(FError);
-        WriteLog(LogTag, QStringLiteral("%1 aborted.").arg(what));
-        throw EAbort(QStringLiteral("Operation aborted."));
+        throw EAbort(what + QStringLiteral(" aborted."));
     }
 
 private:
@@ -100,9 +96,9 @@ int ZipCancel(zip_t*, void* relay)
     return static_cast<TProgressRelay*>(relay)->Aborted() ? 1 : 0;
 }
 
+// The callers log what they catch; the message carries the cause and the entry.
 [[noreturn]] void Fail(const QString& message)
 {
-    WriteLog(LogTag, message);
     throw EArchiveError(message);
 }
 

@@ -119,8 +119,12 @@ TEST(SettingsCipher, MalformedStoredTextsGiveNoValue)
         EXPECT_EQ(DecryptSettingText(c.stored, QString::fromLatin1(key)), std::nullopt) << c.label;
 }
 
-TEST(SettingsCipher, EmptyKeyIsRefused)
+TEST(SettingsCipher, KeysOfAnyLengthButEmpty)
 {
+    // Blowfish takes its key bytes cyclically: one byte and more than 72 bytes are valid.
+    for (const QString& key : {QStringLiteral("k"), QString(100, QLatin1Char('z')), QStringLiteral("鍵")})
+        EXPECT_EQ(DecryptSettingText(EncryptSettingText(QStringLiteral("text"), key), key), QStringLiteral("text"));
+
     EXPECT_THROW(EncryptSettingText(QStringLiteral("x"), QString()), ESettingCipherError);
     EXPECT_THROW(DecryptSettingText(QStringLiteral("TE2dbnLIPYc="), QString()), ESettingCipherError);
 }
