@@ -1,5 +1,7 @@
 #include "album/P2019Kouji.h"
 
+#include "album/P2019.h"
+
 #include "shell/Compat.h"
 #include "shell/Json.h"
 
@@ -331,4 +333,9 @@ std::unique_ptr<TP2019Kouji> ParseBookShelfTree(const QString& reply)
         }
     }
     return root;
+}
+
+std::unique_ptr<TP2019Kouji> GetBookShelfTreeEx(int AKoujiID)
+{
+    return ParseBookShelfTree(TP2019::GetBookShelfTree(AKoujiID));
 }
