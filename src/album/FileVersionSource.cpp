@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<const TFileVersionSource*> CurrentSource{nullptr};
 
-// Executables larger than this are no album product program; reading stops there.
+// Executables larger than this are no album product program and are not read.
 constexpr qint64 MaxImageSize = 256LL * 1024 * 1024;
 constexpr quint32 ResourceTypeVersion = 16;
 constexpr int MaxBlockDepth = 8;
@@ -243,9 +243,9 @@ void TFileVersionSource::SetInstance(const TFileVersionSource* source)
 QString TPeFileVersionSource::FileVersion(const QString& path) const
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxImageSize)
         return QString();
-    return ReadPeFileVersion(file.read(MaxImageSize));
+    return ReadPeFileVersion(file.readAll());
 }
 
 QString ReadPeFileVersion(const QByteArray& image)
