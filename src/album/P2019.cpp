@@ -41,10 +41,6 @@ QRecursiveMutex& CommandLock()
 QReadWriteLock gPathLock;
 QString gExePath;
 
-// The last exchange file time stamp handed out, so two files of one command word in
-// the same millisecond get distinct names. Guarded by the command lock.
-QDateTime gLastJsonStamp;
-
 void LogPellaroCommand(const QString& text) { WriteLog(kLogTag, text); }
 
 QString ReadPellaroInstallPath(int year)
@@ -104,6 +100,18 @@ std::optional<TJson> RunProgressCommand(const QString& word, int koujiId, const 
     if (wantObject ? !value->is_object() : !value->is_array())
         throw EConvertError(QStringLiteral("%1 : invalid answer type").arg(word));
     return value;
+}
+
+// Starts the album product and returns when that process has ended. Only the
+// not-installed error reaches the caller.
+void BootWith(const QStringList& arguments)
+{
+    CheckPellaroInstalled();
+    try {
+        TP2019::RunPellaroCommand(arguments);
+    } catch (const Exception& e) {
+        WriteLogFailed(QStringLiteral("boot pellaro"), e);
+    }
 }
 
 struct TJsonFileInfo {
@@ -175,9 +183,10 @@ bool TP2019::ProcessExists()
         return false;
     QList<TProcessItem> processes;
     ListupProcesses(processes);
-    return std::any_of(processes.cbegin(), processes.cend(), [&](const TProcessItem& p) {
-        return p.Path == canonical || QFileInfo(p.Path).canonicalFilePath() == canonical;
-    });
+    // The process list gives the paths the system resolved when the processes
+    // started, which are canonical already.
+    return std::any_of(processes.cbegin(), processes.cend(),
+                       [&](const TProcessItem& p) { return p.Path == canonical; });
 }
 
 void TP2019::CheckPellaroCommandResult(const QString& Answer)
@@ -241,7 +250,7 @@ QString TP2019::RunPellaroCommand(const QStringList& Arguments, const TCommandLi
     }
 }
 
-void TP2019::PruneCommandJsonFiles(const QString& Folder)
+void TP2019::PruneCommandJsonFiles(const QString& Folder, int keep)
 {
     QDir dir(Folder);
     if (!dir.exists())
@@ -250,13 +259,13 @@ void TP2019::PruneCommandJsonFiles(const QString& Folder)
     const QFileInfoList infos = dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden);
     for (const QFileInfo& fi : infos)
         files.append({fi.fileName(), fi.lastModified()});
-    if (files.size() <= kMaxJsonFiles)
+    if (files.size() <= keep)
         return;
     // Oldest first; equal times by name, which holds the time stamp of the name.
     std::sort(files.begin(), files.end(), [](const TJsonFileInfo& a, const TJsonFileInfo& b) {
         return a.FTime != b.FTime ? a.FTime < b.FTime : a.FFileName < b.FFileName;
     });
-    for (qsizetype i = 0; i < files.size() - kMaxJsonFiles; ++i)
+    for (qsizetype i = 0; i < files.size() - keep; ++i)
         if (!dir.remove(files[i].FFileName))
             LogPellaroCommand(QStringLiteral("delete failed : %1").arg(files[i].FFileName));
 }
@@ -269,20 +278,20 @@ QString TP2019::WriteCommandJson(const TJson& Value, const QString& CommandWord)
         const QString folder = GetAppJsonDir();
         if (!LongPathForceDirectories(folder))
             throw EFileStreamError(QStringLiteral("Cannot create folder %1").arg(folder));
-        PruneCommandJsonFiles(folder);
+        // Room for the new file: the folder holds the newest 50 files after the write.
+        PruneCommandJsonFiles(folder, kMaxJsonFiles - 1);
         const QString suffix = QStringLiteral("_%1.json").arg(CommandWord);
-        // The name holds the local time to the millisecond; a name already handed out
-        // or present moves on by one millisecond, so no exchange file is overwritten.
+        // The name holds the local time to the millisecond; when that name is taken
+        // (two files of one word in one millisecond) the time moves on by one
+        // millisecond, so no exchange file is overwritten. The command lock makes the
+        // test and the write one step.
         QDateTime stamp = TClock::Instance().Now();
-        if (gLastJsonStamp.isValid() && stamp <= gLastJsonStamp)
-            stamp = gLastJsonStamp.addMSecs(1);
         for (;;) {
             path = folder + QLatin1Char('/') + FormatDateTime(QStringLiteral("yyyymmdd_hhnnss.zzz"), stamp) + suffix;
             if (!QFileInfo::exists(path))
                 break;
             stamp = stamp.addMSecs(1);
         }
-        gLastJsonStamp = stamp;
         if (!SaveJsonToFile(Value, path))
             throw EFileStreamError(QStringLiteral("Cannot write %1").arg(path));
     }
@@ -316,28 +325,12 @@ void TP2019::ClearSubJsonDir()
 
 void TP2019::Boot(int KoujiID)
 {
-    CheckPellaroInstalled();
-    QStringList args;
-    if (KoujiID > 0)
-        args = {QStringLiteral("--show"), Num(KoujiID)};
-    try {
-        RunPellaroCommand(args);
-    } catch (const Exception& e) {
-        WriteLogFailed(QStringLiteral("boot pellaro"), e);
-    }
+    BootWith(KoujiID > 0 ? QStringList{QStringLiteral("--show"), Num(KoujiID)} : QStringList());
 }
 
 void TP2019::Boot(const QString& BookShelfId)
 {
-    CheckPellaroInstalled();
-    QStringList args;
-    if (!BookShelfId.isEmpty())
-        args = {QStringLiteral("--show"), BookShelfId};
-    try {
-        RunPellaroCommand(args);
-    } catch (const Exception& e) {
-        WriteLogFailed(QStringLiteral("boot pellaro"), e);
-    }
+    BootWith(BookShelfId.isEmpty() ? QStringList() : QStringList{QStringLiteral("--show"), BookShelfId});
 }
 
 QString TP2019::GetKoujiInfo(int AKoujiId)
