@@ -1,6 +1,10 @@
 #include "album/PellaroBookShelf.h"
 
+#include "album/P2019.h"
+#include "album/P2019Kouji.h"
 #include "shell/Json.h"
+#include "support/AlbumProductStandIn.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -240,4 +244,112 @@ TEST(PellaroBookShelfTest, ListingRepliesOfOtherShapes)
     TPellaroBookShelf::ParseBookShelfList(QStringLiteral(R"({"constructions":{"a":1}})"), nullptr, list);
     EXPECT_TRUE(list.empty());
     EXPECT_THROW(TPellaroBookShelf::ParseBookShelfList(QStringLiteral("[]"), nullptr, list), EPellaroBookShelfError);
+}
+
+// ---- against the album product stand-in ----
+
+namespace {
+
+class PellaroBookShelfStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override { TP2019::InitializePellaroPath(); }
+
+    TTestDataRoot FRoot;
+    TFakeClock FClock;
+    TAlbumProductStandIn FStandIn{2021};
+
+    QStringList Words() const
+    {
+        QStringList words;
+        for (const TAlbumProductStandIn::TCall& call : FStandIn.Calls())
+            words << call.Args.value(1) + QLatin1Char(' ') + call.Args.value(3);
+        return words;
+    }
+};
+
+const char* BookrackTree = R"({"constructionId":12,"constructionName":"現場A","bookrackItems":[)"
+                           R"({"bookrackItemId":"br-1","bookrackItemName":"A","bookrackItemType":"BOOKRACK"},)"
+                           R"({"bookrackItemId":"br-2","bookrackItemName":"S","bookrackItemType":"BOOKRACK","bookrackKind":"SYSTEM"},)"
+                           R"({"bookrackItemId":"br-3","bookrackItemName":"B","bookrackItemType":"BOOKRACK"}]})";
+
+QString Scenario(const QString& lastShown)
+{
+    return QStringLiteral("[get-bookrack-tree 12]\nout %1\n[get-construction-information 12]\nout {\"constructionId\":12,\"lastShownBookrackId\":\"%2\"}\n")
+        .arg(QString::fromUtf8(BookrackTree), lastShown);
+}
+
+}  // namespace
+
+TEST_F(PellaroBookShelfStandInTest, ListingsRunGetConstructions)
+{
+    FStandIn.SetScenario(QStringLiteral(
+        "[get-constructions *]\n"
+        "out {\"constructions\":[{\"constructionId\":1,\"constructionName\":\"現場A \",\"knack\":{\"knackId\":9}},"
+        "{\"constructionId\":2,\"constructionName\":\"現場A\",\"knack\":{\"knackId\":691}}]}\n"));
+    TPellaroBookShelfList list;
+    TPellaroBookShelf::ListupBookShelfByKijunAndName(9, QStringLiteral("現場A"), list);
+    EXPECT_TRUE(list.empty());
+    TPellaroBookShelf::ListupBookShelfByKijunAndTrimedName(9, QStringLiteral("現場A"), list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->KoiujiID(), 1);
+    TPellaroBookShelf::ListupBookShelfByGroups(KijunKindToGroups(pkkCals), list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->KoiujiID(), 2);
+    TPellaroBookShelf::ListupBookShelfByName(QStringLiteral("現場A"), list);
+    EXPECT_EQ(list.size(), 2u);
+    TPellaroBookShelf::ListupBookShelfByGroupAndName(pkgKokudo, QStringLiteral("現場A"), list);
+    EXPECT_EQ(list.size(), 1u);
+    ASSERT_EQ(FStandIn.Calls().size(), 5);
+    EXPECT_EQ(FStandIn.Calls()[0].Args, QStringList({"--command", "get-constructions"}));
+}
+
+TEST_F(PellaroBookShelfStandInTest, ConstructionInformationAndTree)
+{
+    FStandIn.SetScenario(Scenario(QStringLiteral("BR-3")));
+    auto bookShelf = TPellaroBookShelf::CreateBookShelf(12);
+    ASSERT_TRUE(bookShelf);
+    EXPECT_EQ(bookShelf->LastShowBookrackId(), QStringLiteral("BR-3"));
+    EXPECT_EQ(TPellaroBookShelf::GetLastShowBookrackId(0), QString());
+    auto tree = GetBookShelfTreeEx(12);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->ChildCount(), 3);
+    EXPECT_EQ(Words(), QStringList({"get-construction-information 12", "get-bookrack-tree 12"}));
+}
+
+TEST_F(PellaroBookShelfStandInTest, LastShownBookrackName)
+{
+    struct Case {
+        QString LastShown;
+        QString Name;
+        QString Expected;
+        int Calls;
+    };
+    const Case cases[] = {
+        {QStringLiteral("br-3"), QStringLiteral("A"), QStringLiteral("A"), 1},
+        {QStringLiteral("BR-3"), QStringLiteral("Z"), QStringLiteral("B"), 2},
+        {QStringLiteral("br-1"), QString(), QStringLiteral("A"), 2},
+        {QStringLiteral("br-2"), QStringLiteral("Z"), QString(), 2},  // a system bookrack
+        {QString(), QStringLiteral("Z"), QString(), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.LastShown.toStdString() + "/" + c.Name.toStdString());
+        FStandIn.ClearCalls();
+        FStandIn.SetScenario(Scenario(c.LastShown));
+        EXPECT_EQ(TPellaroBookShelf::CheckAndGetLastShowBookrackName(12, c.Name), c.Expected);
+        EXPECT_EQ(FStandIn.Calls().size(), c.Calls);
+    }
+    FStandIn.ClearCalls();
+    EXPECT_EQ(TPellaroBookShelf::CheckAndGetLastShowBookrackName(0, QStringLiteral("A")), QString());
+    EXPECT_TRUE(FStandIn.Calls().isEmpty());
+}
+
+TEST(PellaroBookShelfNotInstalledTest, ListingsAreEmptyAndLookupsRaise)
+{
+    TTestDataRoot root;
+    TP2019::InitializePellaroPath();
+    TPellaroBookShelfList list;
+    list.push_back(std::make_unique<TPellaroBookShelf>());
+    TPellaroBookShelf::ListupBookShelfByGroups({pkgNormal}, list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_THROW(TPellaroBookShelf::CreateBookShelf(3), TP2019::EInnerError);
 }
