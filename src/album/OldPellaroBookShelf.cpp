@@ -28,14 +28,6 @@ QString ReadTextFile(const QString& fileName)
     return DecodeWindowsText(file.readAll());
 }
 
-QString WithoutTrailingDelimiter(const QString& path)
-{
-    QString result = path;
-    while (result.size() > 1 && (result.endsWith(QLatin1Char('/')) || result.endsWith(QLatin1Char('\\'))))
-        result.chop(1);
-    return result;
-}
-
 struct TXmlDocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
@@ -83,7 +75,7 @@ private:
 
 TOldPellaroBookShelf::TOldPellaroBookShelf(const QString& folder)
 {
-    FDataFolderPath = WithoutTrailingDelimiter(folder);
+    FDataFolderPath = GetLongFileName(folder);
     FDataFolderNum = StrToIntDef(QFileInfo(FDataFolderPath).fileName().mid(4), 0);
     const QString profile = FDataFolderPath + QLatin1Char('/') + ProfileName;
     if (LongPathFileExists(profile))
@@ -110,7 +102,7 @@ void TOldPellaroBookShelf::ReadProfile(const QString& fileName)
     FBookShelfName = value("bksname");
     const QString dataDir = value("DataDir");
     if (!dataDir.isEmpty())
-        FDataFolderPath = WithoutTrailingDelimiter(dataDir);
+        FDataFolderPath = GetLongFileName(dataDir);
 }
 
 void TOldPellaroBookShelf::ReadKoujiXml(const QString& fileName)
