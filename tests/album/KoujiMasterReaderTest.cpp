@@ -1,4 +1,5 @@
 #include "album/KoujiMasterReader.h"
+#include "KoujiMasterTreeText.h"
 #include "shell/Log.h"
 #include "support/TestEnv.h"
 
@@ -9,21 +10,7 @@
 
 namespace {
 
-// A tree as text: code:kind, children in parentheses.
-QString Dump(const TKoujiMasterItem* node)
-{
-    if (!node)
-        return QStringLiteral("nil");
-    QString text = node->Id() + QLatin1Char(':') + QString::number(node->KoujiMasterKind());
-    const TKoujiMasterItemArray children = node->ListupChilds();
-    if (!children.empty()) {
-        QStringList parts;
-        for (const TKoujiMasterItem* child : children)
-            parts << Dump(child);
-        text += QLatin1Char('(') + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return text;
-}
+QString Dump(const TKoujiMasterItem* node) { return KoujiMasterTreeText(node); }
 
 QString DumpList(const TKoujiMasterItemList& list)
 {
