@@ -241,7 +241,7 @@ QString TP2019::RunPellaroCommand(const QStringList& Arguments, const TCommandLi
     }
 }
 
-void TP2019::PruneCommandJsonFiles(const QString& Folder)
+void TP2019::PruneCommandJsonFiles(const QString& Folder, int keep)
 {
     QDir dir(Folder);
     if (!dir.exists())
@@ -250,13 +250,13 @@ void TP2019::PruneCommandJsonFiles(const QString& Folder)
     const QFileInfoList infos = dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden);
     for (const QFileInfo& fi : infos)
         files.append({fi.fileName(), fi.lastModified()});
-    if (files.size() <= kMaxJsonFiles)
+    if (files.size() <= keep)
         return;
     // Oldest first; equal times by name, which holds the time stamp of the name.
     std::sort(files.begin(), files.end(), [](const TJsonFileInfo& a, const TJsonFileInfo& b) {
         return a.FTime != b.FTime ? a.FTime < b.FTime : a.FFileName < b.FFileName;
     });
-    for (qsizetype i = 0; i < files.size() - kMaxJsonFiles; ++i)
+    for (qsizetype i = 0; i < files.size() - keep; ++i)
         if (!dir.remove(files[i].FFileName))
             LogPellaroCommand(QStringLiteral("delete failed : %1").arg(files[i].FFileName));
 }
@@ -269,7 +269,8 @@ QString TP2019::WriteCommandJson(const TJson& Value, const QString& CommandWord)
         const QString folder = GetAppJsonDir();
         if (!LongPathForceDirectories(folder))
             throw EFileStreamError(QStringLiteral("Cannot create folder %1").arg(folder));
-        PruneCommandJsonFiles(folder);
+        // Room for the new file: the folder holds the newest 50 files after the write.
+        PruneCommandJsonFiles(folder, kMaxJsonFiles - 1);
         const QString suffix = QStringLiteral("_%1.json").arg(CommandWord);
         // The name holds the local time to the millisecond; a name already handed out
         // or present moves on by one millisecond, so no exchange file is overwritten.

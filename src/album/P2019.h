@@ -89,10 +89,10 @@ public:
     // Raises the exception an error object on the answer's last line stands for.
     static void CheckPellaroCommandResult(const QString& Answer);
     // Writes the value as a new exchange file named by the local time and the command
-    // word, pruning the folder to the newest 50 files first; returns its path.
+    // word; the folder then holds the newest 50 files with the new one. Returns its path.
     static QString WriteCommandJson(const TJson& Value, const QString& CommandWord);
-    // Deletes the oldest "*.json" files directly in folder until at most 50 remain.
-    static void PruneCommandJsonFiles(const QString& Folder);
+    // Deletes the oldest "*.json" files directly in folder until at most keep remain.
+    static void PruneCommandJsonFiles(const QString& Folder, int keep = 50);
     // Latest last-write time of the files in the edition's log folder, invalid when none.
     static QDateTime GetNewestLogTime(int year);
     // The folder the edition's logs are written to.
