@@ -30,7 +30,6 @@ std::unique_ptr<TKoujiMasterItem> LoadKoujiMasterByReferenceNumber(int reference
                                                                    const QString& daibunruiName);
 
 class TKoujiMasterImporter2 : public TWorker {
-    Q_OBJECT
 public:
     enum TCallbackType { kmiStarted, kmiInterim, kmiFailed, kmiAborted, kmiFinished };
     // Runs on the main thread while the worker waits for it.

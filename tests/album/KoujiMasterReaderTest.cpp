@@ -1,10 +1,9 @@
 #include "album/KoujiMasterReader.h"
-#include "KoujiMasterTreeText.h"
+#include "AlbumTestText.h"
 #include "shell/Log.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -188,10 +187,7 @@ TEST(KoujiMasterReaderTest, DroppedNodesAreLogged)
         {"itemId":"12","itemName":"a"},{"itemId":"012","itemName":"b"},{"itemId":5,"itemName":"c"}]})"));
     const QString log = LogFilePath();
     CloseLogFile();
-    QFile file(log);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    const QString text = ReadLogText(log);
     EXPECT_TRUE(text.contains(QStringLiteral("node with duplicate code dropped. (code=012, name=b, parent=1)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("node without itemId dropped. (name=c)"))) << text.toStdString();
 }
