@@ -41,10 +41,6 @@ QRecursiveMutex& CommandLock()
 QReadWriteLock gPathLock;
 QString gExePath;
 
-// The last exchange file time stamp handed out, so two files of one command word in
-// the same millisecond get distinct names. Guarded by the command lock.
-QDateTime gLastJsonStamp;
-
 void LogPellaroCommand(const QString& text) { WriteLog(kLogTag, text); }
 
 QString ReadPellaroInstallPath(int year)
@@ -272,18 +268,17 @@ QString TP2019::WriteCommandJson(const TJson& Value, const QString& CommandWord)
         // Room for the new file: the folder holds the newest 50 files after the write.
         PruneCommandJsonFiles(folder, kMaxJsonFiles - 1);
         const QString suffix = QStringLiteral("_%1.json").arg(CommandWord);
-        // The name holds the local time to the millisecond; a name already handed out
-        // or present moves on by one millisecond, so no exchange file is overwritten.
+        // The name holds the local time to the millisecond; when that name is taken
+        // (two files of one word in one millisecond) the time moves on by one
+        // millisecond, so no exchange file is overwritten. The command lock makes the
+        // test and the write one step.
         QDateTime stamp = TClock::Instance().Now();
-        if (gLastJsonStamp.isValid() && stamp <= gLastJsonStamp)
-            stamp = gLastJsonStamp.addMSecs(1);
         for (;;) {
             path = folder + QLatin1Char('/') + FormatDateTime(QStringLiteral("yyyymmdd_hhnnss.zzz"), stamp) + suffix;
             if (!QFileInfo::exists(path))
                 break;
             stamp = stamp.addMSecs(1);
         }
-        gLastJsonStamp = stamp;
         if (!SaveJsonToFile(Value, path))
             throw EFileStreamError(QStringLiteral("Cannot write %1").arg(path));
     }
