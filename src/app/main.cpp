@@ -14,20 +14,34 @@
 // Last, in any process, an accepted update installer is started by its script.
 
 #include "album/P2019.h"
+#include "album/PellaroApplications.h"
+#include "blackboard/TmplCaches.h"
 #include "app/FirstMenuForm.h"
 #include "platform/InstanceLock.h"
 #include "shell/AppFolders.h"
 #include "shell/BootUtils.h"
+#include "shell/FileFunctions.h"
 #include "shell/Log.h"
 #include "shell/ProgramBlock.h"
 #include "shell/Worker.h"
 #include "shell/ui/Application.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 #include <functional>
 
 namespace {
+
+// Deletes every subfolder of the as-built data folder: the as-built client's results
+// of earlier runs. Files directly in the folder stay.
+void ClearDekigataDataDir()
+{
+    const QDir dir(GetDekigataDataDir());
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        if (!DeletePathByShell(dir.filePath(name), false))
+            WriteLog(QStringLiteral("ClearDekigataDataDir"), QStringLiteral("can not delete %1").arg(dir.filePath(name)));
+}
 
 struct TStartupStep {
     const char* Name;
@@ -41,13 +55,11 @@ const TStartupStep kFirstInstanceSteps[] = {
     // The album product's install path, fixed for the run and read without locks.
     {"InitializePellaroPath", [] { TP2019::InitializePellaroPath(); }},
     // The album product's older editions are listed from their uninstall entries.
-    {"ScanAlbumProductEditions", [] {}},
-    // The template catalogue of the blackboard app with its image cache.
-    {"CreateTemplateCatalogue", [] {}},
-    // The further template catalogues with their image caches.
-    {"CreateFurtherTemplateCatalogues", [] {}},
+    {"ScanAlbumProductEditions", [] { PellaroApplications().Initialize(); }},
+    // The template catalogues of every tablet app with their image caches.
+    {"InitTmplCaches", [] { InitTmplCaches(); }},
     // Every subfolder of the as-built data folder is deleted; files in it stay.
-    {"ClearDekigataDataDir", [] {}},
+    {"ClearDekigataDataDir", [] { ClearDekigataDataDir(); }},
 };
 
 // Runs one step so that a failure is logged and the later steps and the clean-up
@@ -119,7 +131,11 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
         form.ListenForHandOver();
         rc = app.exec();
     });
-    RunGuarded("TerminateWorkers", [] { TWorker::TerminateAll(5000); });
+    // The catalogues are freed only when no worker can still be using them.
+    RunGuarded("TerminateWorkers", [] {
+        if (TWorker::TerminateAll(5000))
+            FinalizeTmplCaches();
+    });
     // The construction cache is saved here, then the album product's JSON exchange
     // folder is pruned.
     RunGuarded("SaveKoujiCache", [] {});

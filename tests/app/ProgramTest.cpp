@@ -185,3 +185,17 @@ TEST_F(ProgramTest, StoreAndLockFailures)
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.StdErr.contains(QStringLiteral("The single-instance lock"))) << run.StdErr.toStdString();
 }
+
+// The first instance empties the as-built data folder of earlier runs' results:
+// every subfolder goes, files directly in it stay.
+TEST_F(ProgramTest, FirstStartClearsOldAsBuiltResults)
+{
+    const QDir data(GetDekigataDataDir());
+    ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("20260401_093015_123/sub"))));
+    QFile kept(data.filePath(QStringLiteral("kept.json")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+
+    ASSERT_TRUE(StartFirst());
+    EXPECT_EQ(data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("kept.json")});
+}
