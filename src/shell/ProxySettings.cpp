@@ -1,6 +1,7 @@
 #include "shell/ProxySettings.h"
 
 #include "platform/Registry.h"
+#include "shell/SettingsCipher.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,14 +19,14 @@ QString TProxySettings::EncipherText(const QString& text)
 {
     if (text.isEmpty())
         return QString();
-    return QString::fromLatin1(text.toUtf8().toBase64());
+    return EncryptSettingText(text, kProxyCipherKey);
 }
 
 QString TProxySettings::DecipherText(const QString& stored)
 {
     if (stored.isEmpty())
         return QString();
-    return QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1()));
+    return DecryptSettingText(stored, kProxyCipherKey).value_or(QString());
 }
 
 TProxyAuthInfo TProxySettings::Load()

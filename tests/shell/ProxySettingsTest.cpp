@@ -1,6 +1,7 @@
 #include "shell/ProxySettings.h"
 
 #include "platform/Registry.h"
+#include "shell/SettingsCipher.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,8 @@ TEST(ProxySettingsTest, StoresUserIdAndPasswordEnciphered)
     TRegistry reg(THive::CurrentUser);
     ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("Software\\Merdane\\TovelinConnect2020_iOS\\proxy")));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("use")), 1);
-    EXPECT_EQ(reg.ReadString(QStringLiteral("id")), TProxySettings::EncipherText(QStringLiteral("山田 taro")));
-    EXPECT_FALSE(reg.ReadString(QStringLiteral("value")).contains(QStringLiteral("word")));
-    EXPECT_NE(reg.ReadString(QStringLiteral("value")), QStringLiteral("p@ss\"word"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("id")), EncryptSettingText(QStringLiteral("山田 taro"), QStringLiteral("KwamDelbarn")));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("value")), EncryptSettingText(QStringLiteral("p@ss\"word"), QStringLiteral("KwamDelbarn")));
 }
 
 TEST(ProxySettingsTest, EmptyTextsAreStoredEmptyAndUseOffIsKept)
@@ -43,6 +43,20 @@ TEST(ProxySettingsTest, EmptyTextsAreStoredEmptyAndUseOffIsKept)
     EXPECT_EQ(reg.ReadString(QStringLiteral("value")), QString());
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("use")), 0);
     EXPECT_FALSE(LoadProxyAuthInfo().FUseProxy);
+}
+
+TEST(ProxySettingsTest, StoredTextThatDoesNotDecipherReadsAsEmpty)
+{
+    TTestDataRoot root;
+    TRegistry reg(THive::CurrentUser);
+    ASSERT_TRUE(reg.OpenKey(TProxySettings::KeyPath(), true));
+    reg.WriteInteger(QStringLiteral("use"), 1);
+    reg.WriteString(QStringLiteral("id"), QStringLiteral("plain-user"));
+    reg.WriteString(QStringLiteral("value"), EncryptSettingText(QStringLiteral("pw"), QStringLiteral("OtherKey")));
+    const TProxyAuthInfo info = LoadProxyAuthInfo();
+    EXPECT_TRUE(info.FUseProxy);
+    EXPECT_EQ(info.FUserId, QString());
+    EXPECT_EQ(info.FPassWord, QString());
 }
 
 }  // namespace
