@@ -430,6 +430,8 @@ bool DoUrlDownloadToStream(const QString& url, QIODevice* stream, const TWinInet
     easy.Set(CURLOPT_HTTPGET, 1L);
     easy.Set(CURLOPT_FOLLOWLOCATION, 1L);
     easy.Set(CURLOPT_MAXREDIRS, 10L);
+    // Larger receive pieces: fewer calls into the stream for large files.
+    easy.Set(CURLOPT_BUFFERSIZE, 128L * 1024);
     easy.SetHeaders({});
 
     TDownloadContext context;
@@ -577,7 +579,8 @@ bool TWinInetUtils::UrlDownloadToStream(const QString& AUrl, QIODevice* ST, cons
 bool TWinInetUtils::UrlDownloadToFile(const QString& AUrl, const QString& SavePath, const TCallback& ACallback)
 {
     QSaveFile file(SavePath);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: the pieces are large already.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(SavePath, file.errorString()));
     if (!UrlDownloadToStream(AUrl, &file, ACallback)) {
         file.cancelWriting();
