@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QUrl>
 #include <ctime>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -282,26 +283,22 @@ TEST(AppServicesSettingsTest, TempNamesCountWithinOneMillisecond)
     EXPECT_EQ(NewTempFileName(), folder + QStringLiteral("tvcktmp_20240105093000.124001"));
 }
 
-// Sets TZ for its lifetime.
+// Sets the time zone for its lifetime.
 class TZone {
 public:
-    explicit TZone(const char* zone) : FOld(qgetenv("TZ")), FHad(qEnvironmentVariableIsSet("TZ"))
+    explicit TZone(const char* zone)
     {
-        qputenv("TZ", zone);
+        FTz.emplace("TZ", zone);
         tzset();
     }
     ~TZone()
     {
-        if (FHad)
-            qputenv("TZ", FOld);
-        else
-            qunsetenv("TZ");
+        FTz.reset();
         tzset();
     }
 
 private:
-    QByteArray FOld;
-    bool FHad;
+    std::optional<TEnvVar> FTz;
 };
 
 TEST(AppServicesSettingsTest, UnixTimeIsLocalTimeWithTheZoneRulesOfThatInstant)

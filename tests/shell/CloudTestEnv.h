@@ -8,28 +8,36 @@
 
 #include <gtest/gtest.h>
 
+// Sets an environment variable for its lifetime.
+class TEnvVar {
+public:
+    TEnvVar(const char* name, const QByteArray& value)
+        : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~TEnvVar()
+    {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+    TEnvVar(const TEnvVar&) = delete;
+    TEnvVar& operator=(const TEnvVar&) = delete;
+
+private:
+    const char* FName;
+    QByteArray FOld;
+    bool FHad;
+};
+
 class TCloudTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        FHadNoProxy = qEnvironmentVariableIsSet("no_proxy");
-        FNoProxy = qgetenv("no_proxy");
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        ASSERT_TRUE(FCloud.Running()) << FCloud.Program().toStdString();
-    }
-    void TearDown() override
-    {
-        if (FHadNoProxy)
-            qputenv("no_proxy", FNoProxy);
-        else
-            qunsetenv("no_proxy");
-    }
+    void SetUp() override { ASSERT_TRUE(FCloud.Running()) << FCloud.Program().toStdString(); }
 
+    TEnvVar FNoProxy{"no_proxy", "127.0.0.1,localhost"};
     TTestDataRoot FRoot;
     TFakeClock FClock;
     TCloudStandIn FCloud;
-
-private:
-    bool FHadNoProxy = false;
-    QByteArray FNoProxy;
 };

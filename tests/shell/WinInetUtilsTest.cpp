@@ -297,6 +297,43 @@ TEST_F(WinInetUtilsTest, SignedUrlQueriesNeverReachTheLog)
     EXPECT_FALSE(log.contains(QStringLiteral("SECRETSIG")));
 }
 
+TEST_F(WinInetUtilsTest, StoredProxyCredentialsGoToPostAndPutOnlyWhenUseIsSet)
+{
+    // The stand-in serves as the environment's proxy for a host that does not exist.
+    TEnvVar proxy("http_proxy", FCloud.BaseUrl().toLatin1());
+    FCloud.DemandProxyCredentials(QStringLiteral("山田"), QStringLiteral("p:w"));
+    FCloud.SetReply(QStringLiteral("/api"), "ok");
+    const QString url = QStringLiteral("http://tablet.invalid/api");
+
+    EXPECT_THROW(TWinInetUtils::HttpPost(url, QString(), QStringLiteral("{}")), EProxyAuthError);
+    SaveProxyAuthInfo({false, QStringLiteral("山田"), QStringLiteral("p:w")});
+    EXPECT_THROW(TWinInetUtils::HttpPost(url, QString(), QStringLiteral("{}")), EProxyAuthError);
+    const auto refused = FCloud.Requests();
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_FALSE(refused[1].HasHeader("Proxy-Authorization"));
+
+    SaveProxyAuthInfo({true, QStringLiteral("山田"), QStringLiteral("p:w")});
+    EXPECT_EQ(TWinInetUtils::HttpPost(url, QString(), QStringLiteral("{\"a\":1}")), QStringLiteral("ok"));
+    const QByteArray bytes = TCloudStandIn::PatternBytes(30000);
+    QBuffer body;
+    body.setData(bytes);
+    body.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(TWinInetUtils::HttpPut(QStringLiteral("http://tablet.invalid/upload/px"), &body, nullptr, {}));
+    EXPECT_EQ(FCloud.Upload(QStringLiteral("px")), bytes);
+    const auto requests = FCloud.Requests();
+    EXPECT_EQ(requests.last().Target, QStringLiteral("http://tablet.invalid/upload/px"));
+    EXPECT_EQ(requests.last().Header("Proxy-Authorization"),
+              "Basic " + QStringLiteral("山田:p:w").toUtf8().toBase64());
+
+    // Downloads carry no proxy credentials.
+    FCloud.PutFile(QStringLiteral("f"), "data");
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_THROW(TWinInetUtils::UrlDownloadToStream(QStringLiteral("http://tablet.invalid/files/f"), &sink, nullptr),
+                 EProxyAuthError);
+    EXPECT_TRUE(sink.data().isEmpty());
+}
+
 TEST(WinInetUtilsTextTest, DescrambleCutsIntoThirdsByCodePoints)
 {
     // Substitution first, then head (3) middle (2) tail (2) -> tail middle head.

@@ -172,4 +172,9 @@ bool TCloudStandIn::HasUpload(const QString& id) const
     return status == 200;
 }
 
+void TCloudStandIn::DemandProxyCredentials(const QString& user, const QString& password)
+{
+    Control("POST", QStringLiteral("/_control/proxy?user=") + Q(user) + QStringLiteral("&password=") + Q(password));
+}
+
 void TCloudStandIn::Clear() { Control("POST", QStringLiteral("/_control/clear")); }

@@ -51,6 +51,8 @@ public:
     // Bytes of an upload (the id is the last segment of its URL's path); empty when none.
     QByteArray Upload(const QString& id) const;
     bool HasUpload(const QString& id) const;
+    // Requests in proxy form need these proxy credentials (Basic).
+    void DemandProxyCredentials(const QString& user, const QString& password);
     void Clear();
 
 private:
