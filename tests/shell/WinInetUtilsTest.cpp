@@ -172,6 +172,17 @@ TEST_F(WinInetUtilsTest, DownloadWithErrorStatusNeverSavesTheErrorPage)
     EXPECT_EQ(QDir(FRoot.Path()).entryList(QDir::Files), QStringList{QStringLiteral("old.bin")});
 }
 
+TEST_F(WinInetUtilsTest, DownloadWithoutContentLengthFailsEveryAttempt)
+{
+    FCloud.PutFile(QStringLiteral("f"), "some bytes");
+    FCloud.AddFault(QStringLiteral("/files/f"), QStringLiteral("nolength"), -1);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_FALSE(TWinInetUtils::UrlDownloadToStream(FCloud.Url(QStringLiteral("/files/f")), &buffer, nullptr));
+    EXPECT_TRUE(buffer.data().isEmpty());
+    EXPECT_EQ(FCloud.Requests().size(), 5);
+}
+
 TEST_F(WinInetUtilsTest, DownloadStalledLongerThanTheReceiveTimeOutIsRetried)
 {
     TWinInetUtils::SetReceiveTimeoutForTesting(1000);
@@ -332,6 +343,22 @@ TEST_F(WinInetUtilsTest, StoredProxyCredentialsGoToPostAndPutOnlyWhenUseIsSet)
     EXPECT_THROW(TWinInetUtils::UrlDownloadToStream(QStringLiteral("http://tablet.invalid/files/f"), &sink, nullptr),
                  EProxyAuthError);
     EXPECT_TRUE(sink.data().isEmpty());
+}
+
+TEST(WinInetUtilsTextTest, CrackUrlKeepsTheQueryAndTheExplicitPort)
+{
+    TWinInetUtils::TUrlInfo info;
+    ASSERT_TRUE(TWinInetUtils::CrackUrl(QStringLiteral("HTTPS://Host.example:8443/a%20b/c?x=1?y"), info));
+    EXPECT_EQ(info.Scheme, QStringLiteral("https"));
+    EXPECT_EQ(info.HostName, QStringLiteral("host.example"));
+    EXPECT_EQ(info.UrlPath, QStringLiteral("/a%20b/c"));
+    EXPECT_EQ(info.Param, QStringLiteral("?x=1?y"));
+    EXPECT_EQ(info.Port, 8443);
+    ASSERT_TRUE(TWinInetUtils::CrackUrl(QStringLiteral("https://h/p"), info));
+    EXPECT_EQ(info.Port, 443);
+    EXPECT_EQ(info.Param, QString());
+    EXPECT_FALSE(TWinInetUtils::CrackUrl(QStringLiteral("no url"), info));
+    EXPECT_EQ(TWinInetUtils::LoggableUrl(QStringLiteral("http://h/p?sig=1")), QStringLiteral("http://h/p"));
 }
 
 TEST(WinInetUtilsTextTest, DescrambleCutsIntoThirdsByCodePoints)

@@ -86,7 +86,7 @@ bool TProxyAuthForm::RequestProxyAuthInfo(QWidget* AOwner)
     form.EditPassword->clear();
     if (AOwner) {
         form.adjustSize();
-        form.move(AOwner->geometry().center() - form.rect().center());
+        form.move(AOwner->window()->frameGeometry().center() - form.rect().center());
     }
     const int result = form.exec();
     gCurrent = nullptr;
