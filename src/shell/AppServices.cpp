@@ -69,6 +69,12 @@ bool ReplyInteger(const TJson& obj, const char* name, int& value)
 
 // Reads the upload3 reply (see GetUploadUrlList2): the root's "code" with the URLs of
 // "upload_url_set" and the serial ids of "alert_serial_id_list", else "errorCode", else 0.
+// Only string and number members count as "code" and "errorCode" (a string as its
+// decimal value, 0 when it is none; a number as its integer part); of "upload_url_set"
+// only an object counts, each member with a non-empty name and a non-empty string or
+// number value giving one URL in order; of "alert_serial_id_list" only an array, each
+// string element giving one serial id. An empty reply or one that is no JSON object
+// gives 0.
 int ReadUploadUrlReply(const QString& reply, QStringList& alertSerialIds, QStringList& uploadUrls)
 {
     if (reply.isEmpty())
