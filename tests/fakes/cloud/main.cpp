@@ -382,7 +382,16 @@ int main()
     };
     server.Get(".*", handler);
     server.Post(".*", handler);
-    server.Put(".*", handler);
+    // Bodies of PUTs are read into one buffer of the announced size.
+    server.Put(".*", [handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        httplib::Request copy = req;
+        copy.body.reserve(size_t(std::stoull("0" + req.get_header_value("Content-Length"))));
+        reader([&copy](const char* data, size_t length) {
+            copy.body.append(data, length);
+            return true;
+        });
+        handler(copy, res);
+    });
     server.Delete(".*", handler);
     gPort = server.bind_to_any_port("127.0.0.1");
     if (gPort <= 0) {
