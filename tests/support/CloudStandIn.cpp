@@ -33,6 +33,8 @@ QString TCloudStandIn::Program()
 TCloudStandIn::TCloudStandIn()
 {
     FProcess.setProgram(Program());
+    // The stand-in ends when this process's end closes its input.
+    FProcess.setArguments({QStringLiteral("--exit-with-stdin")});
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcess.start();
     if (!FProcess.waitForStarted(10000))

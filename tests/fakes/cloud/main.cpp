@@ -1,8 +1,10 @@
 // cloud: a loopback stand-in for the maker's cloud services.
 //
-// Usage: cloud
+// Usage: cloud [--exit-with-stdin]
 // Listens on 127.0.0.1 on a free port and prints "PORT <n>" on stdout once ready; the
-// program's two endpoint bases (tablet-app API and maker's API) both point at it.
+// program's two endpoint bases (tablet-app API and maker's API) both point at it. With
+// --exit-with-stdin it ends when its standard input closes, so it never outlives the
+// test that started it.
 //
 // Service endpoints (replies are JSON objects of the shapes the program reads):
 //   POST /kokuban/upload3                       {"code":200,"upload_url_set":{<app_id>:<signed URL>},
@@ -370,7 +372,7 @@ void Control(const httplib::Request& req, httplib::Response& res)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     httplib::Server server;
     gServer = &server;
@@ -400,6 +402,14 @@ int main()
     }
     printf("PORT %d\n", gPort);
     fflush(stdout);
+    if (argc > 1 && std::string(argv[1]) == "--exit-with-stdin") {
+        std::thread([] {
+            char buffer[256];
+            while (fread(buffer, 1, sizeof buffer, stdin) > 0) {
+            }
+            gServer->stop();
+        }).detach();
+    }
     server.listen_after_bind();
     return 0;
 }
