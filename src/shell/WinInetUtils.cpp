@@ -1,0 +1,729 @@
+#include "shell/WinInetUtils.h"
+
+#include "platform/Clock.h"
+#include "shell/Log.h"
+#include "shell/ProxySettings.h"
+
+#include <QBuffer>
+#include <QFileDevice>
+#include <QNetworkInterface>
+#include <QSaveFile>
+#include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <curl/curl.h>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+constexpr int kAttempts = 5;
+constexpr qint64 kPutPiece = 8192;
+std::atomic<int> gReceiveTimeoutMs{0};
+
+const QString kPostTag = QStringLiteral("TWinInetUtils.HttpPost");
+const QString kPutTag = QStringLiteral("TWinInetUtils.HttpPut");
+const QString kDownloadTag = QStringLiteral("TWinInetUtils.UrlDownloadToStream");
+
+void EnsureCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The WinInet-style code of a transport failure.
+int TransportCode(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return 12007;
+    case CURLE_COULDNT_CONNECT:
+        return 12029;
+    case CURLE_OPERATION_TIMEDOUT:
+        return 12002;
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return 12030;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return 12031;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return 12045;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ENGINE_INITFAILED:
+        return 12175;
+    default:
+        return 12004;
+    }
+}
+
+int ReceiveTimeoutMs()
+{
+    const int ms = gReceiveTimeoutMs.load();
+    return ms > 0 ? ms : TWinInetUtils::ReceiveTimeoutMs;
+}
+
+// Reports progress to the caller's callback only when the value changed.
+class TProgress {
+public:
+    explicit TProgress(const TWinInetUtils::TCallback& callback) : FCallback(callback) {}
+    void Reset() { FLast = -1; }
+    // Whether the transfer may continue.
+    bool Report(int value)
+    {
+        if (!FCallback || value == FLast)
+            return true;
+        FLast = value;
+        bool canContinue = true;
+        FCallback(value, canContinue);
+        return canContinue;
+    }
+    static int Percent(qint64 done, qint64 total)
+    {
+        return total <= 0 ? 0 : int(std::trunc(double(done) / double(total) * 100.0 + 0.5));
+    }
+
+private:
+    const TWinInetUtils::TCallback& FCallback;
+    int FLast = -1;
+};
+
+// One easy handle with its header list; closed in every case.
+class TEasy {
+public:
+    explicit TEasy(const QString& url) : FUrl(url.toUtf8())
+    {
+        EnsureCurl();
+        FHandle = curl_easy_init();
+        FError[0] = 0;
+        if (!FHandle)
+            return;
+        Set(CURLOPT_URL, FUrl.constData());
+        Set(CURLOPT_ERRORBUFFER, FError);
+        Set(CURLOPT_NOSIGNAL, 1L);
+        Set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        Set(CURLOPT_PATH_AS_IS, 1L);
+        Set(CURLOPT_PROTOCOLS_STR, "http,https");
+        Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        Set(CURLOPT_CONNECTTIMEOUT_MS, long(ReceiveTimeoutMs()));
+        // The receive time-out: fail when nothing moves for that long.
+        Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Set(CURLOPT_LOW_SPEED_TIME, long(std::max(1, (ReceiveTimeoutMs() + 999) / 1000)));
+    }
+    ~TEasy()
+    {
+        if (FHandle)
+            curl_easy_cleanup(FHandle);
+        curl_slist_free_all(FHeaders);
+    }
+    TEasy(const TEasy&) = delete;
+    TEasy& operator=(const TEasy&) = delete;
+
+    CURL* Handle() const { return FHandle; }
+    template <typename T>
+    void Set(CURLoption option, T value)
+    {
+        curl_easy_setopt(FHandle, option, value);
+    }
+
+    // The caller's header lines; headers that libcurl would add by itself (a form
+    // Content-Type, Accept, Expect) are suppressed unless the caller gives them.
+    void SetHeaders(const QStringList& lines)
+    {
+        QStringList given;
+        for (const QString& line : lines) {
+            if (line.isEmpty())
+                continue;
+            given << line.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+            FHeaders = curl_slist_append(FHeaders, line.toUtf8().constData());
+        }
+        for (const char* name : {"Content-Type", "Accept", "Expect"}) {
+            if (!given.contains(QString::fromLatin1(name).toLower()))
+                FHeaders = curl_slist_append(FHeaders, (QByteArray(name) + ':').constData());
+        }
+        Set(CURLOPT_HTTPHEADER, FHeaders);
+    }
+
+    void ApplyProxyCredentials()
+    {
+        const TProxyAuthInfo info = LoadProxyAuthInfo();
+        if (!info.FUseProxy)
+            return;
+        FProxyUser = info.FUserId.toUtf8();
+        FProxyPassword = info.FPassWord.toUtf8();
+        Set(CURLOPT_PROXYUSERNAME, FProxyUser.constData());
+        Set(CURLOPT_PROXYPASSWORD, FProxyPassword.constData());
+        Set(CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+    }
+
+    CURLcode Perform() { return FHandle ? curl_easy_perform(FHandle) : CURLE_FAILED_INIT; }
+
+    long Status() const
+    {
+        long code = 0;
+        curl_easy_getinfo(FHandle, CURLINFO_RESPONSE_CODE, &code);
+        return code;
+    }
+    // A 407 from the server or from the proxy's answer to CONNECT.
+    bool NeedsProxyAuth() const
+    {
+        long connectCode = 0;
+        curl_easy_getinfo(FHandle, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+        return connectCode == 407 || Status() == 407;
+    }
+    QString ErrorText(CURLcode rc) const
+    {
+        return QString::fromUtf8(FError[0] ? FError : curl_easy_strerror(rc));
+    }
+
+private:
+    QByteArray FUrl;
+    CURL* FHandle = nullptr;
+    curl_slist* FHeaders = nullptr;
+    QByteArray FProxyUser;
+    QByteArray FProxyPassword;
+    char FError[CURL_ERROR_SIZE];
+};
+
+// Runs attempt up to five times, 1..4 s apart. True when an attempt returned; false
+// after five failures of ErrorClass (lastCode then holds the last code). Any other
+// exception is logged and raised again at once.
+template <typename ErrorClass>
+bool RunAttempts(const QString& tag, const QString& attemptName, const QString& url,
+                 const std::function<void(int attempt)>& attempt, int& lastCode)
+{
+    for (int n = 1; n <= kAttempts; ++n) {
+        if (n >= 2) {
+            WriteLog(tag, QStringLiteral("retry(%1) to %2").arg(n - 1).arg(TWinInetUtils::LoggableUrl(url)));
+            TClock::Instance().Sleep((n - 1) * 1000);
+        }
+        try {
+            attempt(n);
+            return true;
+        } catch (const ErrorClass& e) {
+            lastCode = e.Code();
+            WriteLog(tag, QStringLiteral("%1 failed. (code=%2: %3)").arg(attemptName).arg(e.Code()).arg(e.message()));
+        } catch (const Exception& e) {
+            WriteLog(tag, QStringLiteral("%1 failed. (%2 raised : %3)").arg(attemptName, e.className(), e.message()));
+            throw;
+        } catch (const std::exception& e) {
+            WriteLog(tag, QStringLiteral("%1 failed. (%2 raised : %3)")
+                              .arg(attemptName, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what())));
+            throw;
+        }
+    }
+    return false;
+}
+
+size_t AppendToByteArray(char* data, size_t size, size_t count, void* userdata)
+{
+    static_cast<QByteArray*>(userdata)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+QStringList SplitHeaderText(const QString& text)
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return normalized.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString DoHttpPost(const QString& url, const QString& header, const QString& body)
+{
+    TEasy easy(url);
+    if (!easy.Handle())
+        throw TWinInetUtils::EPostError(QStringLiteral("InternetOpen failed.(curl_easy_init)"), 12004);
+    const QByteArray bodyBytes = body.toUtf8();
+    if (bodyBytes.isEmpty()) {
+        easy.Set(CURLOPT_HTTPGET, 1L);
+    } else {
+        easy.Set(CURLOPT_POST, 1L);
+        easy.Set(CURLOPT_POSTFIELDS, bodyBytes.constData());
+        easy.Set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyBytes.size()));
+    }
+    easy.Set(CURLOPT_FOLLOWLOCATION, 1L);
+    easy.Set(CURLOPT_MAXREDIRS, 10L);
+    easy.SetHeaders(SplitHeaderText(header));
+    easy.ApplyProxyCredentials();
+    QByteArray reply;
+    easy.Set(CURLOPT_WRITEFUNCTION, &AppendToByteArray);
+    easy.Set(CURLOPT_WRITEDATA, &reply);
+
+    const CURLcode rc = easy.Perform();
+    if (easy.NeedsProxyAuth())
+        throw EProxyAuthError(QStringLiteral("need proxy auth."));
+    // A reply cut off half-way is a failure, never a partial text.
+    if (rc != CURLE_OK)
+        throw TWinInetUtils::EPostError(
+            QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("HttpSendRequest"), easy.ErrorText(rc)), TransportCode(rc));
+    const long status = easy.Status();
+    if (status != 200)
+        throw TWinInetUtils::EPostError(QStringLiteral("http status"), int(status));
+    return QString::fromUtf8(reply);
+}
+
+struct TPutContext {
+    QIODevice* Stream = nullptr;
+    qint64 Start = 0;
+    qint64 Size = 0;
+    qint64 Total = 0;
+    TProgress* Progress = nullptr;
+    bool Stopped = false;
+    bool ReadFailed = false;
+};
+
+size_t PutRead(char* buffer, size_t size, size_t count, void* userdata)
+{
+    auto* c = static_cast<TPutContext*>(userdata);
+    const qint64 want = std::min<qint64>({qint64(size * count), kPutPiece, c->Size - c->Total});
+    if (want <= 0)
+        return 0;
+    const qint64 got = c->Stream->read(buffer, want);
+    if (got <= 0) {
+        c->ReadFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    c->Total += got;
+    if (!c->Progress->Report(TProgress::Percent(c->Total, c->Size))) {
+        c->Stopped = true;
+        return CURL_READFUNC_ABORT;
+    }
+    return size_t(got);
+}
+
+// libcurl rewinds the body when it has to send it again (proxy authentication).
+int PutSeek(void* userdata, curl_off_t offset, int origin)
+{
+    auto* c = static_cast<TPutContext*>(userdata);
+    if (origin != SEEK_SET || !c->Stream->seek(c->Start + offset))
+        return CURL_SEEKFUNC_CANTSEEK;
+    c->Total = offset;
+    return CURL_SEEKFUNC_OK;
+}
+
+bool DoHttpPut(const QString& url, QIODevice* stream, qint64 start, qint64 size,
+               const TWinInetUtils::TCallback& callback, const QStringList& params)
+{
+    TProgress progress(callback);
+    if (!progress.Report(0))
+        return false;
+    if (!stream->seek(start))
+        throw TWinInetUtils::EPutError(QStringLiteral("stream seek failed.(position=%1)").arg(start), 0);
+    TEasy easy(url);
+    if (!easy.Handle())
+        throw TWinInetUtils::EPutError(QStringLiteral("InternetOpen failed.(curl_easy_init)"), 12004);
+    // Header lines replace earlier ones of the same name.
+    QStringList lines;
+    for (const QString& line : params) {
+        const QString name = line.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (!line.contains(QLatin1Char(':')) || name.isEmpty())
+            continue;
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [&](const QString& l) {
+                                       return l.section(QLatin1Char(':'), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0;
+                                   }),
+                    lines.end());
+        lines << line;
+    }
+    easy.SetHeaders(lines);
+    easy.ApplyProxyCredentials();
+
+    TPutContext context;
+    context.Stream = stream;
+    context.Start = start;
+    context.Size = size;
+    context.Progress = &progress;
+    progress.Reset();
+    easy.Set(CURLOPT_UPLOAD, 1L);
+    easy.Set(CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    easy.Set(CURLOPT_READFUNCTION, &PutRead);
+    easy.Set(CURLOPT_READDATA, &context);
+    easy.Set(CURLOPT_SEEKFUNCTION, &PutSeek);
+    easy.Set(CURLOPT_SEEKDATA, &context);
+    QByteArray reply;
+    easy.Set(CURLOPT_WRITEFUNCTION, &AppendToByteArray);
+    easy.Set(CURLOPT_WRITEDATA, &reply);
+
+    const CURLcode rc = easy.Perform();
+    if (context.Stopped)
+        return false;
+    if (context.ReadFailed)
+        throw TWinInetUtils::EPutError(QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("InternetWriteFile"),
+                                                                         QStringLiteral("stream read error")),
+                                       0);
+    if (easy.NeedsProxyAuth())
+        throw EProxyAuthError(QStringLiteral("need proxy auth."));
+    if (rc != CURLE_OK)
+        throw TWinInetUtils::EPutError(
+            QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("HttpSendRequest"), easy.ErrorText(rc)), TransportCode(rc));
+    const long status = easy.Status();
+    if (!progress.Report(100))
+        return false;
+    if (status != 200)
+        throw TWinInetUtils::EPutError(QStringLiteral("http status %1").arg(status), int(status));
+    if (context.Total != size)
+        throw TWinInetUtils::EPutError(
+            QStringLiteral("TotalWriteCount count not equal.(source=%1; TotalWriteCount=%2)").arg(size).arg(context.Total), 0);
+    return true;
+}
+
+struct TDownloadContext {
+    CURL* Handle = nullptr;
+    QIODevice* Stream = nullptr;
+    TProgress* Progress = nullptr;
+    qint64 Received = 0;
+    qint64 Length = -1;
+    long BadStatus = 0;
+    bool NoLength = false;
+    bool WriteFailed = false;
+    bool Stopped = false;
+};
+
+size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata)
+{
+    auto* c = static_cast<TDownloadContext*>(userdata);
+    const qint64 n = qint64(size * count);
+    // Only the body of a 200 reply with a length reaches the stream.
+    long status = 0;
+    curl_easy_getinfo(c->Handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) {
+        c->BadStatus = status;
+        return 0;
+    }
+    if (c->Length < 0) {
+        curl_off_t length = -1;
+        curl_easy_getinfo(c->Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length <= 0) {
+            c->NoLength = true;
+            return 0;
+        }
+        c->Length = length;
+    }
+    if (c->Stream->write(data, n) != n) {
+        c->WriteFailed = true;
+        return 0;
+    }
+    c->Received += n;
+    if (!c->Progress->Report(TProgress::Percent(c->Received, c->Length))) {
+        c->Stopped = true;
+        return 0;
+    }
+    return size_t(n);
+}
+
+bool DoUrlDownloadToStream(const QString& url, QIODevice* stream, const TWinInetUtils::TCallback& callback)
+{
+    TProgress progress(callback);
+    if (!progress.Report(0))
+        return false;
+    TEasy easy(url);
+    if (!easy.Handle())
+        throw TWinInetUtils::EDownloadError(QStringLiteral("InternetOpen failed.(curl_easy_init)"), 12004);
+    easy.Set(CURLOPT_HTTPGET, 1L);
+    easy.Set(CURLOPT_FOLLOWLOCATION, 1L);
+    easy.Set(CURLOPT_MAXREDIRS, 10L);
+    // Larger receive pieces: fewer calls into the stream for large files.
+    easy.Set(CURLOPT_BUFFERSIZE, 128L * 1024);
+    easy.SetHeaders({});
+
+    TDownloadContext context;
+    context.Handle = easy.Handle();
+    context.Stream = stream;
+    context.Progress = &progress;
+    progress.Reset();
+    easy.Set(CURLOPT_WRITEFUNCTION, &DownloadWrite);
+    easy.Set(CURLOPT_WRITEDATA, &context);
+
+    const CURLcode rc = easy.Perform();
+    if (context.Stopped)
+        return false;
+    if (easy.NeedsProxyAuth())
+        throw EProxyAuthError(QStringLiteral("need proxy auth."));
+    const long status = context.BadStatus ? context.BadStatus : easy.Status();
+    if (rc == CURLE_OK || context.BadStatus) {
+        if (status != 200)
+            throw TWinInetUtils::EDownloadError(QStringLiteral("http status %1").arg(status), int(status));
+    }
+    if (context.WriteFailed)
+        throw TWinInetUtils::EDownloadError(QStringLiteral("stream write failed."), 0);
+    if (context.NoLength)
+        throw TWinInetUtils::EDownloadError(QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("HttpQueryInfo"),
+                                                                              QStringLiteral("no Content-Length")),
+                                            12150);
+    if (rc != CURLE_OK)
+        throw TWinInetUtils::EDownloadError(
+            QStringLiteral("%1 failed.(%2)")
+                .arg(context.Received > 0 ? QStringLiteral("InternetReadFile") : QStringLiteral("InternetOpenUrl"),
+                     easy.ErrorText(rc)),
+            TransportCode(rc));
+    if (context.Length < 0) {
+        curl_off_t length = -1;
+        curl_easy_getinfo(easy.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length <= 0)
+            throw TWinInetUtils::EDownloadError(QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("HttpQueryInfo"),
+                                                                                  QStringLiteral("no Content-Length")),
+                                                12150);
+        context.Length = length;
+    }
+    if (context.Received != context.Length)
+        throw TWinInetUtils::EDownloadError(QStringLiteral("received count not equal.(length=%1; received=%2)")
+                                                .arg(context.Length)
+                                                .arg(context.Received),
+                                            12030);
+    return true;
+}
+
+// Puts the stream back to where the first attempt began, dropping what a failed
+// attempt appended.
+bool RestoreStream(QIODevice* stream, qint64 start)
+{
+    if (auto* file = qobject_cast<QFileDevice*>(stream)) {
+        if (file->size() > start && !file->resize(start))
+            return false;
+        return file->seek(start);
+    }
+    if (auto* buffer = qobject_cast<QBuffer*>(stream)) {
+        if (buffer->buffer().size() > start)
+            buffer->buffer().truncate(start);
+        return buffer->seek(start);
+    }
+    if (stream->isSequential())
+        return stream->pos() == start;
+    return stream->seek(start);
+}
+
+bool UrlTooLong(const QString& url) { return url.size() > TWinInetUtils::MaxUrlLength; }
+
+}  // namespace
+
+void TWinInetUtils::SetReceiveTimeoutForTesting(int ms) { gReceiveTimeoutMs.store(ms); }
+
+QString TWinInetUtils::LoggableUrl(const QString& AUrl) { return AUrl.section(QLatin1Char('?'), 0, 0); }
+
+bool TWinInetUtils::CrackUrl(const QString& AUrl, TUrlInfo& info)
+{
+    info = TUrlInfo();
+    const int question = AUrl.indexOf(QLatin1Char('?'));
+    const QString base = question < 0 ? AUrl : AUrl.left(question);
+    const QUrl url(base, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    info.Scheme = url.scheme();
+    info.HostName = url.host();
+    info.UrlPath = url.path(QUrl::FullyEncoded);
+    info.Param = question < 0 ? QString() : AUrl.mid(question);
+    info.Port = url.port(info.Scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    return true;
+}
+
+QString TWinInetUtils::HttpPost(const QString& AUrl, const QString& AHeader, const QString& APostStr)
+{
+    if (UrlTooLong(AUrl))
+        return QString();
+    QString result;
+    int lastCode = 0;
+    const bool done = RunAttempts<EPostError>(
+        kPostTag, QStringLiteral("DoHttpPost"), AUrl,
+        [&](int) {
+            result.clear();
+            result = DoHttpPost(AUrl, AHeader, APostStr);
+        },
+        lastCode);
+    if (!done)
+        return QStringLiteral("{\"errorCode\":%1}").arg(lastCode);
+    return result;
+}
+
+bool TWinInetUtils::HttpPut(const QString& AUrl, QIODevice* ST, const TCallback& ACallback, const QStringList& AParams)
+{
+    if (UrlTooLong(AUrl) || !ST)
+        return false;
+    const qint64 start = ST->pos();
+    const qint64 size = std::max<qint64>(0, ST->size() - start);
+    bool result = false;
+    int lastCode = 0;
+    const bool done = RunAttempts<EPutError>(
+        kPutTag, QStringLiteral("DoHttpPut"), AUrl,
+        [&](int) { result = DoHttpPut(AUrl, ST, start, size, ACallback, AParams); }, lastCode);
+    return done && result;
+}
+
+bool TWinInetUtils::UrlDownloadToStream(const QString& AUrl, QIODevice* ST, const TCallback& ACallback)
+{
+    if (UrlTooLong(AUrl) || !ST)
+        return false;
+    const qint64 start = ST->pos();
+    bool result = false;
+    int lastCode = 0;
+    const bool done = RunAttempts<EDownloadError>(
+        kDownloadTag, QStringLiteral("DoUrlDownloadToStream"), AUrl,
+        [&](int attempt) {
+            if (attempt > 1 && !RestoreStream(ST, start))
+                throw EDownloadError(QStringLiteral("stream cannot be restored.(position=%1)").arg(start), 0);
+            result = DoUrlDownloadToStream(AUrl, ST, ACallback);
+        },
+        lastCode);
+    if (!done || !result)
+        RestoreStream(ST, start);
+    return done && result;
+}
+
+bool TWinInetUtils::UrlDownloadToFile(const QString& AUrl, const QString& SavePath, const TCallback& ACallback)
+{
+    QSaveFile file(SavePath);
+    // Unbuffered: the pieces are large already.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(SavePath, file.errorString()));
+    if (!UrlDownloadToStream(AUrl, &file, ACallback)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        WriteLog(kDownloadTag, QStringLiteral("cannot save %1 (%2)").arg(SavePath, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+QString URLDecode(const QString& text)
+{
+    QString out;
+    QByteArray bytes;
+    auto flush = [&] {
+        if (!bytes.isEmpty()) {
+            out += QString::fromUtf8(bytes);
+            bytes.clear();
+        }
+    };
+    auto hex = [&](qsizetype from, int digits, uint& value) {
+        if (from + digits > text.size())
+            return false;
+        value = 0;
+        for (int k = 0; k < digits; ++k) {
+            const int d = HexDigit(text[from + k]);
+            if (d < 0)
+                return false;
+            value = value * 16 + uint(d);
+        }
+        return true;
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        uint value = 0;
+        if (text[i] == QLatin1Char('%')) {
+            if (i + 1 < text.size() && (text[i + 1] == QLatin1Char('u') || text[i + 1] == QLatin1Char('U'))
+                && hex(i + 2, 4, value)) {
+                flush();
+                out += QChar(char16_t(value));
+                i += 6;
+                continue;
+            }
+            if (hex(i + 1, 2, value)) {
+                bytes += char(value);
+                i += 3;
+                continue;
+            }
+        }
+        flush();
+        out += text[i];
+        ++i;
+    }
+    flush();
+    return out;
+}
+
+QString GetFirstMacAddress()
+{
+    try {
+        const auto interfaces = QNetworkInterface::allInterfaces();
+        for (const QNetworkInterface& iface : interfaces) {
+            if (iface.flags().testFlag(QNetworkInterface::IsLoopBack))
+                continue;
+            const QString address = iface.hardwareAddress();
+            if (address.count(QLatin1Char(':')) != 5 || address == QLatin1String("00:00:00:00:00:00"))
+                continue;
+            return address.toUpper().replace(QLatin1Char(':'), QLatin1Char('-'));
+        }
+    } catch (...) {
+    }
+    return QString();
+}
+
+QString DescrambleText(const QString& text)
+{
+    QString substituted = text;
+    for (QChar& c : substituted) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(DescrambleUpperTable[u - u'A']);
+        else if (u >= u'a' && u <= u'z')
+            c = QChar(DescrambleLowerTable[u - u'a']);
+    }
+    // Code points: a surrogate pair stays together.
+    QStringList points;
+    for (qsizetype i = 0; i < substituted.size();) {
+        const qsizetype n = (substituted[i].isHighSurrogate() && i + 1 < substituted.size()
+                             && substituted[i + 1].isLowSurrogate())
+                                ? 2
+                                : 1;
+        points << substituted.mid(i, n);
+        i += n;
+    }
+    const qsizetype c = points.size() / 3;
+    const qsizetype head = c + points.size() % 3;
+    return points.mid(head + c).join(QString()) + points.mid(head, c).join(QString()) + points.mid(0, head).join(QString());
+}
+
+namespace {
+
+qint64 CopyToBuffer(const QString& decoded, void* buffer, qint64& length)
+{
+    const qint64 bytes = qint64(decoded.size()) * 2;
+    if (buffer && bytes < length) {
+        std::memset(buffer, 0, size_t(length));
+        std::memcpy(buffer, decoded.utf16(), size_t(bytes));
+        length = bytes;
+    } else {
+        length = 0;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+qint64 URLDecodeToBuffer(const char16_t* AText, void* ABuffer, qint64& ALength)
+{
+    if (!AText || !*AText)
+        return 0;
+    return CopyToBuffer(URLDecode(QString::fromUtf16(AText)), ABuffer, ALength);
+}
+
+qint64 DescrambleURLDecodeToBuffer(const char16_t* AText, void* ABuffer, qint64& ALength)
+{
+    if (!AText || !*AText)
+        return 0;
+    return CopyToBuffer(URLDecode(DescrambleText(QString::fromUtf16(AText))), ABuffer, ALength);
+}

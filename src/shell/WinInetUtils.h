@@ -1,0 +1,121 @@
+#pragma once
+// The program's HTTP client: every request the program makes itself goes through
+// TWinInetUtils. It runs on the caller's thread (as a rule a worker) over libcurl's
+// blocking interface, one fresh connection per attempt.
+//
+// Each operation runs its attempt inside one retry loop: up to five attempts, 1, 2, 3
+// and 4 seconds apart (through the program's clock). Only the operation's own
+// transport errors are retried; a 407 from the server or from the proxy's CONNECT
+// raises EProxyAuthError at once. After the fifth failure a POST returns
+// {"errorCode":<code>} and a PUT or a download returns false. Transport failures carry
+// codes above 12000 (the codes later callers read as "network failure"):
+// name not resolved 12007, cannot connect 12029, time-out 12002, connection aborted
+// 12030, reset 12031, TLS 12175 / certificate 12045, anything else 12004.
+//
+// Every attempt starts afresh: a PUT rewinds its stream to where the first attempt
+// began, a download truncates its target back to that position. A download counts
+// only with status 200 and exactly the announced Content-Length. The receive time-out
+// (25 s) is a low-speed limit: a transfer that moves no byte for that long fails.
+// Requests are HTTP/1.1 with only the header lines the caller gives (no default
+// Content-Type, Accept or Expect). The proxy comes from the environment (http_proxy,
+// https_proxy, no_proxy); stored proxy credentials (ProxySettings.h) are applied to
+// POST, GET and PUT, not to downloads. Query strings of URLs are never logged: signed
+// upload and download URLs are credentials.
+
+#include "platform/Exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QIODevice;
+
+TC_DECLARE_EXCEPTION(EProxyAuthError, Exception);
+
+class TWinInetUtils {
+public:
+    TWinInetUtils() = delete;
+
+    // Progress 0..100; setting canContinue to false stops the transfer.
+    using TCallback = std::function<void(int AProgress, bool& CanContinue)>;
+
+    struct TUrlInfo {
+        QString HostName;
+        QString UrlPath;  // the path without the query
+        QString Param;    // from the first "?" to the end, "?" included
+        QString Scheme;
+        int Port = 0;     // the explicit port, else the scheme's
+    };
+
+    class EInnerError : public Exception {
+    public:
+        EInnerError(const QString& message, int code) : Exception(message), FCode(code) {}
+        QString className() const override { return QStringLiteral("EInnerError"); }
+        int Code() const { return FCode; }
+
+    private:
+        int FCode;
+    };
+    TC_DECLARE_EXCEPTION(EPostError, EInnerError);
+    TC_DECLARE_EXCEPTION(EPutError, EInnerError);
+    TC_DECLARE_EXCEPTION(EDownloadError, EInnerError);
+
+    // Longest URL the client accepts; a longer one makes no request at all.
+    static constexpr int MaxUrlLength = 2084;
+    // Receive time-out of every transfer.
+    static constexpr int ReceiveTimeoutMs = 25000;
+
+    // POST of APostStr as UTF-8 (a GET when it is empty) with the header lines AHeader
+    // (CR LF separated); the reply body as UTF-8 text. An empty text for a URL that is
+    // too long. Raises EProxyAuthError and anything that is no transport error.
+    static QString HttpPost(const QString& AUrl, const QString& AHeader, const QString& APostStr);
+    // PUT of the stream from its current position to its end, Content-Length set,
+    // streamed in 8 KiB pieces; AParams are header lines "name:value". True when the
+    // server answered 200 and every byte went out; false when the callback stopped it
+    // or all five attempts failed.
+    static bool HttpPut(const QString& AUrl, QIODevice* ST, const TCallback& ACallback, const QStringList& AParams);
+    // Appends the body of AUrl to ST. True when the status was 200 and exactly
+    // Content-Length bytes arrived; false when stopped or after five failed attempts
+    // (ST then holds what it held before).
+    static bool UrlDownloadToStream(const QString& AUrl, QIODevice* ST, const TCallback& ACallback);
+    // Downloads AUrl into SavePath through a temporary file renamed into place only
+    // when the download is complete; a failed download leaves SavePath as it was.
+    static bool UrlDownloadToFile(const QString& AUrl, const QString& SavePath, const TCallback& ACallback);
+
+    // The parts of a URL; false when it cannot be parsed.
+    static bool CrackUrl(const QString& AUrl, TUrlInfo& info);
+    // The URL as it may be written to the log: without its query.
+    static QString LoggableUrl(const QString& AUrl);
+
+    // Shortens the receive time-out of every transfer (0 restores the default). For
+    // tests of stalled transfers only.
+    static void SetReceiveTimeoutForTesting(int ms);
+};
+
+// Percent-decoding of a text (escapes are UTF-8 bytes; "%uXXXX" is one UTF-16 unit).
+// "+" stays as it is.
+QString URLDecode(const QString& text);
+
+// The first non-loopback network adapter's address as six upper-case hexadecimal pairs
+// joined by "-"; empty when there is none.
+QString GetFirstMacAddress();
+
+// The two substitution tables of the tablet's scrambled texts: "A".."Z" and "a".."z"
+// are replaced by the entry at the letter's place. Each is a permutation of its
+// alphabet, so the writing side applies the inverse.
+inline constexpr char16_t DescrambleUpperTable[] = u"QMZRJWAEXKTCLGYOUFIBNSVPDH";
+inline constexpr char16_t DescrambleLowerTable[] = u"hpdvsnbifuoyglctkxeawjrzmq";
+
+// Undoes the tablet's scrambling: the substitution above, then the text cut into
+// head (L div 3 + L mod 3 code points), middle and tail (L div 3 each) is put back as
+// tail, middle, head.
+QString DescrambleText(const QString& text);
+
+// URL-decodes the zero-terminated text (DescrambleURLDecodeToBuffer descrambles it
+// first) and returns the decoded length in bytes (UTF-16 units x 2). When ABuffer is
+// given and that length is smaller than ALength, the whole buffer is zero-filled, the
+// text copied without terminator and ALength set to the length; otherwise ALength
+// becomes 0. An empty or missing text returns 0 and leaves ALength alone.
+qint64 URLDecodeToBuffer(const char16_t* AText, void* ABuffer, qint64& ALength);
+qint64 DescrambleURLDecodeToBuffer(const char16_t* AText, void* ABuffer, qint64& ALength);

@@ -1,0 +1,446 @@
+#include "shell/WinInetUtils.h"
+
+#include "CloudTestEnv.h"
+#include "shell/Log.h"
+#include "shell/ProxySettings.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+class WinInetUtilsTest : public TCloudTest {
+protected:
+    QString WriteTempFile(const QByteArray& bytes)
+    {
+        const QString path = FRoot.FilePath(QStringLiteral("source.bin"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+QList<QByteArray> HeaderNames(const TRecordedRequest& request)
+{
+    QList<QByteArray> names;
+    for (const auto& header : request.Headers)
+        names << header.first.toLower();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(WinInetUtilsTest, PostSendsExactlyTheGivenHeadersAndUtf8Body)
+{
+    FCloud.SetReply(QStringLiteral("/api/a b"), QStringLiteral("{\"名前\":\"工事\"}").toUtf8());
+    const QString reply = TWinInetUtils::HttpPost(FCloud.Url(QStringLiteral("/api/a%20b?x=1&y=%2F")),
+                                                  QStringLiteral("Content-type:application/json\r\nx-api-key: K1"),
+                                                  QStringLiteral("{\"id\":\"工\"}"));
+    EXPECT_EQ(reply, QStringLiteral("{\"名前\":\"工事\"}"));
+    const auto requests = FCloud.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    const TRecordedRequest& r = requests[0];
+    EXPECT_EQ(r.Method, QStringLiteral("POST"));
+    EXPECT_EQ(r.Target, QStringLiteral("/api/a%20b?x=1&y=%2F"));  // sent as given, never decoded
+    EXPECT_EQ(r.Body, QStringLiteral("{\"id\":\"工\"}").toUtf8());
+    EXPECT_EQ(HeaderNames(r), (QList<QByteArray>{"content-length", "content-type", "host", "x-api-key"}));
+    EXPECT_EQ(r.Header("Content-Type"), "application/json");
+    EXPECT_EQ(r.Header("x-api-key"), "K1");
+    EXPECT_EQ(r.Header("Host"), QStringLiteral("127.0.0.1:%1").arg(FCloud.Port()).toLatin1());
+    EXPECT_EQ(FClock.SleepCount(), 0);
+}
+
+TEST_F(WinInetUtilsTest, EmptyBodySendsAGetWithoutBodyOrContentHeaders)
+{
+    FCloud.SetReply(QStringLiteral("/q"), "ok");
+    EXPECT_EQ(TWinInetUtils::HttpPost(FCloud.Url(QStringLiteral("/q?el=1")), QStringLiteral("x-api-key: K2"), QString()),
+              QStringLiteral("ok"));
+    const auto requests = FCloud.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].Method, QStringLiteral("GET"));
+    EXPECT_EQ(requests[0].Target, QStringLiteral("/q?el=1"));
+    EXPECT_EQ(HeaderNames(requests[0]), (QList<QByteArray>{"host", "x-api-key"}));
+}
+
+TEST_F(WinInetUtilsTest, PostRetriesFiveTimesOneToFourSecondsApartThenGivesTheErrorCodeObject)
+{
+    FCloud.AddFault(QStringLiteral("/p"), QStringLiteral("status"), -1, 500);
+    EXPECT_EQ(TWinInetUtils::HttpPost(FCloud.Url(QStringLiteral("/p")), QString(), QStringLiteral("{}")),
+              QStringLiteral("{\"errorCode\":500}"));
+    EXPECT_EQ(FCloud.Requests().size(), 5);
+    EXPECT_EQ(FClock.SleepCount(), 4);
+    EXPECT_EQ(FClock.SleptMs(), 1000 + 2000 + 3000 + 4000);
+}
+
+TEST_F(WinInetUtilsTest, PostSucceedsOnTheAttemptAfterFailures)
+{
+    struct Case {
+        const char* kind;
+        int count;
+    };
+    // A reply cut off half-way is a failure, not a partial text.
+    for (const Case c : {Case{"status", 2}, Case{"reset", 1}, Case{"half", 1}}) {
+        SCOPED_TRACE(c.kind);
+        FCloud.Clear();
+        FCloud.SetReply(QStringLiteral("/p"), "{\"code\":200,\"pad\":\"0123456789\"}");
+        FCloud.AddFault(QStringLiteral("/p"), QString::fromLatin1(c.kind), c.count, 503);
+        EXPECT_EQ(TWinInetUtils::HttpPost(FCloud.Url(QStringLiteral("/p")), QString(), QStringLiteral("{}")),
+                  QStringLiteral("{\"code\":200,\"pad\":\"0123456789\"}"));
+        EXPECT_EQ(FCloud.Requests().size(), c.count + 1);
+    }
+}
+
+TEST_F(WinInetUtilsTest, ProxyAuthStatusRaisesAfterOneRequestWithoutRetry)
+{
+    FCloud.AddFault(QStringLiteral("/p"), QStringLiteral("status"), -1, 407);
+    EXPECT_THROW(TWinInetUtils::HttpPost(FCloud.Url(QStringLiteral("/p")), QString(), QStringLiteral("{}")), EProxyAuthError);
+    FCloud.AddFault(QStringLiteral("/up"), QStringLiteral("status"), -1, 407);
+    QBuffer body;
+    body.setData("abc");
+    body.open(QIODevice::ReadOnly);
+    EXPECT_THROW(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/up")), &body, nullptr, {}), EProxyAuthError);
+    EXPECT_EQ(FCloud.Requests().size(), 2);
+    EXPECT_EQ(FClock.SleepCount(), 0);
+}
+
+TEST_F(WinInetUtilsTest, ClosedPortGivesAWinInetCodeAfterFiveAttempts)
+{
+    const QString url = FCloud.Url(QStringLiteral("/p"));
+    FCloud.Stop();
+    const QString reply = TWinInetUtils::HttpPost(url, QString(), QStringLiteral("{}"));
+    ASSERT_TRUE(reply.startsWith(QStringLiteral("{\"errorCode\":"))) << reply.toStdString();
+    EXPECT_EQ(reply, QStringLiteral("{\"errorCode\":12029}"));
+    EXPECT_EQ(FClock.SleepCount(), 4);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(TWinInetUtils::UrlDownloadToStream(url, &sink, nullptr));
+}
+
+TEST_F(WinInetUtilsTest, TooLongUrlMakesNoRequest)
+{
+    const QString url = FCloud.Url(QStringLiteral("/p?") + QString(TWinInetUtils::MaxUrlLength, QLatin1Char('x')));
+    EXPECT_EQ(TWinInetUtils::HttpPost(url, QString(), QStringLiteral("{}")), QString());
+    EXPECT_TRUE(FCloud.Requests().isEmpty());
+}
+
+TEST_F(WinInetUtilsTest, DownloadFailingHalfWayThenSucceedingGivesExactlyTheBytes)
+{
+    const QByteArray bytes = TCloudStandIn::PatternBytes(300000);
+    FCloud.PutFile(QStringLiteral("pkg.bin"), bytes);
+    FCloud.AddFault(QStringLiteral("/files/pkg.bin"), QStringLiteral("half"), 1);
+    FCloud.AddFault(QStringLiteral("/files/pkg.bin"), QStringLiteral("status"), 1, 500);
+    // Into a stream that already holds something: only the failed attempts' bytes go.
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    buffer.write("HEAD");
+    std::vector<int> progress;
+    EXPECT_TRUE(TWinInetUtils::UrlDownloadToStream(FCloud.Url(QStringLiteral("/files/pkg.bin")), &buffer,
+                                                   [&](int p, bool&) { progress.push_back(p); }));
+    EXPECT_EQ(buffer.data(), "HEAD" + bytes);
+    EXPECT_EQ(FCloud.Requests().size(), 3);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+
+    // Into a file.
+    FCloud.AddFault(QStringLiteral("/files/pkg.bin"), QStringLiteral("half"), 1);
+    const QString path = FRoot.FilePath(QStringLiteral("pkg.bin"));
+    EXPECT_TRUE(TWinInetUtils::UrlDownloadToFile(FCloud.Url(QStringLiteral("/files/pkg.bin")), path, nullptr));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+}
+
+TEST_F(WinInetUtilsTest, DownloadWithErrorStatusNeverSavesTheErrorPage)
+{
+    const QString path = FRoot.FilePath(QStringLiteral("old.bin"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("previous");
+    }
+    FCloud.SetReply(QStringLiteral("/files/gone"), "<html>error page</html>", 404);
+    EXPECT_FALSE(TWinInetUtils::UrlDownloadToFile(FCloud.Url(QStringLiteral("/files/gone")), path, nullptr));
+    EXPECT_EQ(FCloud.Requests().size(), 5);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "previous");
+    EXPECT_EQ(QDir(FRoot.Path()).entryList(QDir::Files), QStringList{QStringLiteral("old.bin")});
+}
+
+TEST_F(WinInetUtilsTest, DownloadWithoutContentLengthFailsEveryAttempt)
+{
+    FCloud.PutFile(QStringLiteral("f"), "some bytes");
+    FCloud.AddFault(QStringLiteral("/files/f"), QStringLiteral("nolength"), -1);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_FALSE(TWinInetUtils::UrlDownloadToStream(FCloud.Url(QStringLiteral("/files/f")), &buffer, nullptr));
+    EXPECT_TRUE(buffer.data().isEmpty());
+    EXPECT_EQ(FCloud.Requests().size(), 5);
+}
+
+TEST_F(WinInetUtilsTest, DownloadStalledLongerThanTheReceiveTimeOutIsRetried)
+{
+    TWinInetUtils::SetReceiveTimeoutForTesting(1000);
+    const QByteArray bytes = TCloudStandIn::PatternBytes(1000);
+    FCloud.PutFile(QStringLiteral("slow"), bytes);
+    FCloud.AddFault(QStringLiteral("/files/slow"), QStringLiteral("stall"), 1, 0, 2500);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_TRUE(TWinInetUtils::UrlDownloadToStream(FCloud.Url(QStringLiteral("/files/slow")), &buffer, nullptr));
+    TWinInetUtils::SetReceiveTimeoutForTesting(0);
+    EXPECT_EQ(buffer.data(), bytes);
+    EXPECT_EQ(FCloud.Requests().size(), 2);
+}
+
+TEST_F(WinInetUtilsTest, DownloadCancelledFromTheCallbackStopsWithoutRetry)
+{
+    FCloud.GenerateFile(QStringLiteral("big"), 4 * 1024 * 1024);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    std::vector<int> progress;
+    EXPECT_FALSE(TWinInetUtils::UrlDownloadToStream(FCloud.Url(QStringLiteral("/files/big")), &buffer,
+                                                    [&](int p, bool& go) {
+                                                        progress.push_back(p);
+                                                        go = p < 10;
+                                                    }));
+    EXPECT_EQ(FCloud.Requests().size(), 1);
+    EXPECT_EQ(FClock.SleepCount(), 0);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_GE(progress.back(), 10);
+    EXPECT_LT(progress.back(), 100);
+}
+
+TEST_F(WinInetUtilsTest, PutStreamsTheFileWithContentLengthAndTheGivenHeaders)
+{
+    const QByteArray bytes = TCloudStandIn::PatternBytes(100000);
+    QFile file(WriteTempFile(bytes));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<int> progress;
+    EXPECT_TRUE(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/upload/u1?sig=1")), &file,
+                                       [&](int p, bool&) { progress.push_back(p); },
+                                       {QStringLiteral("Content-Type:application/zip"),
+                                        QStringLiteral("Content-MD5:old"), QStringLiteral("Content-MD5:abc==")}));
+    EXPECT_EQ(FCloud.Upload(QStringLiteral("u1")), bytes);
+    const auto requests = FCloud.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].Method, QStringLiteral("PUT"));
+    EXPECT_EQ(requests[0].Target, QStringLiteral("/upload/u1?sig=1"));
+    EXPECT_EQ(requests[0].Header("Content-Length"), "100000");
+    EXPECT_EQ(requests[0].Header("Content-MD5"), "abc==");
+    EXPECT_EQ(HeaderNames(requests[0]), (QList<QByteArray>{"content-length", "content-md5", "content-type", "host"}));
+    // 0 first, then one report per changed value of 8 KiB pieces, 100 last.
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress[1], 8);  // 8192 / 100000
+}
+
+TEST_F(WinInetUtilsTest, PutRetriedAfterAResetSendsTheWholeStreamAgain)
+{
+    const QByteArray bytes = TCloudStandIn::PatternBytes(200000);
+    QFile file(WriteTempFile(bytes));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    FCloud.AddFault(QStringLiteral("/upload/u2"), QStringLiteral("reset"), 1);
+    EXPECT_TRUE(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/upload/u2")), &file, nullptr, {}));
+    EXPECT_EQ(FCloud.Upload(QStringLiteral("u2")), bytes);
+    const auto requests = FCloud.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].BodySize, bytes.size());
+}
+
+TEST_F(WinInetUtilsTest, PutFailingEveryAttemptReturnsFalse)
+{
+    QBuffer body;
+    body.setData("abc");
+    body.open(QIODevice::ReadOnly);
+    FCloud.AddFault(QStringLiteral("/upload/u3"), QStringLiteral("status"), -1, 403);
+    EXPECT_FALSE(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/upload/u3")), &body, nullptr, {}));
+    EXPECT_EQ(FCloud.Requests().size(), 5);
+}
+
+TEST_F(WinInetUtilsTest, PutCancelledFromTheCallbackStops)
+{
+    const QByteArray bytes = TCloudStandIn::PatternBytes(1024 * 1024);
+    QFile file(WriteTempFile(bytes));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Stopped at the first report: no request at all.
+    EXPECT_FALSE(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/upload/c1")), &file,
+                                        [](int, bool& go) { go = false; }, {}));
+    EXPECT_TRUE(FCloud.Requests().isEmpty());
+    // Stopped half-way: no retry, nothing stored.
+    int last = -1;
+    EXPECT_FALSE(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/upload/c2")), &file,
+                                        [&](int p, bool& go) {
+                                            last = p;
+                                            go = p < 50;
+                                        },
+                                        {}));
+    EXPECT_GE(last, 50);
+    EXPECT_LT(last, 100);
+    EXPECT_FALSE(FCloud.HasUpload(QStringLiteral("c2")));
+    EXPECT_EQ(FClock.SleepCount(), 0);
+}
+
+TEST_F(WinInetUtilsTest, SignedUrlQueriesNeverReachTheLog)
+{
+    const QString logDir = FRoot.FilePath(QStringLiteral("Log"));
+    QDir().mkpath(logDir);
+    ASSERT_TRUE(OpenLogFile(logDir, QStringLiteral("test.log")));
+    QBuffer body;
+    body.setData("abc");
+    body.open(QIODevice::ReadOnly);
+    FCloud.AddFault(QStringLiteral("/upload/s1"), QStringLiteral("status"), 1, 500);
+    EXPECT_TRUE(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/upload/s1?X-Signature=SECRETSIG")), &body, nullptr, {}));
+    const QString path = LogFilePath();
+    CloseLogFile();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    const QString log = QString(reinterpret_cast<const QChar*>(raw.constData() + 2), (raw.size() - 2) / 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("retry(1) to ") + FCloud.Url(QStringLiteral("/upload/s1")))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("DoHttpPut failed. (code=500: http status 500)")));
+    EXPECT_FALSE(log.contains(QStringLiteral("SECRETSIG")));
+}
+
+TEST_F(WinInetUtilsTest, StoredProxyCredentialsGoToPostAndPutOnlyWhenUseIsSet)
+{
+    // The stand-in serves as the environment's proxy for a host that does not exist.
+    TEnvVar proxy("http_proxy", FCloud.BaseUrl().toLatin1());
+    FCloud.DemandProxyCredentials(QStringLiteral("山田"), QStringLiteral("p:w"));
+    FCloud.SetReply(QStringLiteral("/api"), "ok");
+    const QString url = QStringLiteral("http://tablet.invalid/api");
+
+    EXPECT_THROW(TWinInetUtils::HttpPost(url, QString(), QStringLiteral("{}")), EProxyAuthError);
+    SaveProxyAuthInfo({false, QStringLiteral("山田"), QStringLiteral("p:w")});
+    EXPECT_THROW(TWinInetUtils::HttpPost(url, QString(), QStringLiteral("{}")), EProxyAuthError);
+    const auto refused = FCloud.Requests();
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_FALSE(refused[1].HasHeader("Proxy-Authorization"));
+
+    SaveProxyAuthInfo({true, QStringLiteral("山田"), QStringLiteral("p:w")});
+    EXPECT_EQ(TWinInetUtils::HttpPost(url, QString(), QStringLiteral("{\"a\":1}")), QStringLiteral("ok"));
+    const QByteArray bytes = TCloudStandIn::PatternBytes(30000);
+    QBuffer body;
+    body.setData(bytes);
+    body.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(TWinInetUtils::HttpPut(QStringLiteral("http://tablet.invalid/upload/px"), &body, nullptr, {}));
+    EXPECT_EQ(FCloud.Upload(QStringLiteral("px")), bytes);
+    const auto requests = FCloud.Requests();
+    EXPECT_EQ(requests.last().Target, QStringLiteral("http://tablet.invalid/upload/px"));
+    EXPECT_EQ(requests.last().Header("Proxy-Authorization"),
+              "Basic " + QStringLiteral("山田:p:w").toUtf8().toBase64());
+
+    // Downloads carry no proxy credentials.
+    FCloud.PutFile(QStringLiteral("f"), "data");
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_THROW(TWinInetUtils::UrlDownloadToStream(QStringLiteral("http://tablet.invalid/files/f"), &sink, nullptr),
+                 EProxyAuthError);
+    EXPECT_TRUE(sink.data().isEmpty());
+}
+
+TEST(WinInetUtilsTextTest, CrackUrlKeepsTheQueryAndTheExplicitPort)
+{
+    TWinInetUtils::TUrlInfo info;
+    ASSERT_TRUE(TWinInetUtils::CrackUrl(QStringLiteral("HTTPS://Host.example:8443/a%20b/c?x=1?y"), info));
+    EXPECT_EQ(info.Scheme, QStringLiteral("https"));
+    EXPECT_EQ(info.HostName, QStringLiteral("host.example"));
+    EXPECT_EQ(info.UrlPath, QStringLiteral("/a%20b/c"));
+    EXPECT_EQ(info.Param, QStringLiteral("?x=1?y"));
+    EXPECT_EQ(info.Port, 8443);
+    ASSERT_TRUE(TWinInetUtils::CrackUrl(QStringLiteral("https://h/p"), info));
+    EXPECT_EQ(info.Port, 443);
+    EXPECT_EQ(info.Param, QString());
+    EXPECT_FALSE(TWinInetUtils::CrackUrl(QStringLiteral("no url"), info));
+    EXPECT_EQ(TWinInetUtils::LoggableUrl(QStringLiteral("http://h/p?sig=1")), QStringLiteral("http://h/p"));
+}
+
+TEST(WinInetUtilsTextTest, DescrambleCutsIntoThirdsByCodePoints)
+{
+    // Substitution first, then head (3) middle (2) tail (2) -> tail middle head.
+    EXPECT_EQ(DescrambleText(QStringLiteral("1234567")), QStringLiteral("6745123"));
+    EXPECT_EQ(DescrambleText(QStringLiteral("Aa")), QString(QChar(DescrambleUpperTable[0])) + QChar(DescrambleLowerTable[0]));
+    // A surrogate pair is one code point: "𠀋" + "12" gives c=1, r=0.
+    EXPECT_EQ(DescrambleText(QStringLiteral("𠀋12")), QStringLiteral("21𠀋"));
+    EXPECT_EQ(DescrambleText(QString()), QString());
+}
+
+TEST(WinInetUtilsTextTest, UrlDecodeToBufferCopiesOnlyWhenTheBufferIsLarger)
+{
+    const char16_t* text = u"%E5%B7%A5%E4%BA%8B+a%41";  // 工事+aA
+    const QString expected = QStringLiteral("工事+aA");
+    const qint64 bytes = expected.size() * 2;
+
+    std::vector<char> buffer(64, 'x');
+    qint64 size = qint64(buffer.size());
+    EXPECT_EQ(URLDecodeToBuffer(text, buffer.data(), size), bytes);
+    EXPECT_EQ(size, bytes);
+    EXPECT_EQ(QString(reinterpret_cast<const QChar*>(buffer.data()), expected.size()), expected);
+    EXPECT_TRUE(std::all_of(buffer.begin() + bytes, buffer.end(), [](char c) { return c == 0; }));
+
+    size = bytes;  // equal: nothing copied
+    std::vector<char> exact(size_t(bytes), 'x');
+    EXPECT_EQ(URLDecodeToBuffer(text, exact.data(), size), bytes);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(exact[0], 'x');
+
+    size = 10;
+    EXPECT_EQ(URLDecodeToBuffer(u"", buffer.data(), size), 0);
+    EXPECT_EQ(size, 10);
+    EXPECT_EQ(URLDecodeToBuffer(nullptr, nullptr, size), 0);
+
+    // No cap on the decoded length.
+    const QString longText = QString(100000, QLatin1Char('a'));
+    std::vector<char> big(300000);
+    size = qint64(big.size());
+    EXPECT_EQ(URLDecodeToBuffer(reinterpret_cast<const char16_t*>(longText.utf16()), big.data(), size), 200000);
+    EXPECT_EQ(size, 200000);
+}
+
+TEST(WinInetUtilsTextTest, DescrambleUrlDecodeUndoesTheTabletScrambling)
+{
+    // The tablet writes: URL-encode, reorder (head, middle, tail) = (tail', middle', head'),
+    // then the inverse substitution. Build that here from the plain text.
+    const QString plain = QStringLiteral("工事 No.7");
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(plain));
+    QString scrambled;
+    {
+        // Inverse of the thirds reordering for a text of L code points (all ASCII here).
+        const qsizetype L = encoded.size(), c = L / 3, r = L % 3;
+        // DescrambleText gives tail + middle + head of its input, so the input is the
+        // encoded text's last c + r, middle c and first c code points.
+        const QString head = encoded.right(c + r), middle = encoded.mid(c, c), tail = encoded.left(c);
+        scrambled = head + middle + tail;
+        for (QChar& ch : scrambled) {
+            for (int i = 0; i < 26; ++i) {
+                if (ch.unicode() == DescrambleUpperTable[i]) {
+                    ch = QChar(u'A' + i);
+                    break;
+                }
+                if (ch.unicode() == DescrambleLowerTable[i]) {
+                    ch = QChar(u'a' + i);
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<char> buffer(256);
+    qint64 size = qint64(buffer.size());
+    const qint64 n = DescrambleURLDecodeToBuffer(reinterpret_cast<const char16_t*>(scrambled.utf16()), buffer.data(), size);
+    EXPECT_EQ(QString(reinterpret_cast<const QChar*>(buffer.data()), int(n / 2)), plain);
+}
+
+TEST(WinInetUtilsTextTest, FirstMacAddressIsEmptyOrSixUpperCasePairs)
+{
+    const QString mac = GetFirstMacAddress();
+    if (!mac.isEmpty())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9A-F]{2}-){5}[0-9A-F]{2}$")).match(mac).hasMatch()) << mac.toStdString();
+}
+
+}  // namespace
