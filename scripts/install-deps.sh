@@ -18,7 +18,7 @@ PACKAGES=(
   fonts-ipaexfont-gothic fonts-motoya-l-maruberi
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth zip unzip openssl
+  xvfb xauth zip unzip openssl curl
 )
 
 missing=()
