@@ -26,5 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (i > 0 && tmpl.GetField(i - 1)->FieldIndex() > f->FieldIndex())
             __builtin_trap();  // fields must come sorted
     }
-    return sum == 42 ? 0 : 0;
+    static volatile qint64 sink;
+    sink = sum;
+    return 0;
 }

@@ -156,8 +156,6 @@ public:
     static void SetInitializedFolder(const QString& AFolderPath);
 
 private:
-    void Clear();
-
     TTargetAppType FTargetAppType = tatNone;
     int FVersion = 1;
     int FRevision = 0;

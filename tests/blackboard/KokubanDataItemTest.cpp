@@ -425,7 +425,6 @@ TEST_F(KokubanDataItemTest, GoldenStreamsOfEveryVersion)
 
         const TDateTime written = JapanTime(2026, 4, 1, 9, 30, 15);
         GItem rewritten = expected;
-        rewritten.kokubanVersion = expected.kokubanVersion;
         rewritten.lastModifiedMs = g.lastModifiedMs;
         EXPECT_EQ(Save(item, written).toHex(), Encode(13, rewritten).toHex());
     }
