@@ -1,5 +1,14 @@
 #include "app/FirstMenuForm.h"
 
+#include "platform/HandOver.h"
+#include "shell/BootUtils.h"
+#include "shell/CopyData.h"
+#include "shell/Log.h"
+
+namespace {
+const QString kLogTag = QStringLiteral("TFirstMenuForm");
+}
+
 TFirstMenuForm::TFirstMenuForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TFirstMenuForm"));
@@ -9,4 +18,51 @@ TFirstMenuForm::TFirstMenuForm(QWidget* parent) : QMainWindow(parent)
 
 TFirstMenuForm::~TFirstMenuForm() = default;
 
-QString TFirstMenuForm::ProgramTitle() { return QStringLiteral("TovelinConnect2020 for 工事黒板"); }
+QString TFirstMenuForm::ProgramTitle() { return GetAppTitle(); }
+
+bool TFirstMenuForm::ListenForHandOver()
+{
+    if (!FHandOver)
+        FHandOver = std::make_unique<THandOverServer>(
+            HandOverNameOf(QStringLiteral("TFirstMenuForm"), ProgramTitle()),
+            [this](const QByteArray& block) { return qint32(HandOverReceived(block)); });
+    if (!FHandOver->Listen())
+        return false;
+    WriteLog(kLogTag, QStringLiteral("Listening for hand-overs."));
+    return true;
+}
+
+int TFirstMenuForm::HandOverReceived(const QByteArray& block)
+{
+    RestoreAndRaise();
+    if (block.isEmpty()) {
+        WriteLog(kLogTag, QStringLiteral("Activated by another start."));
+        return 1;
+    }
+    const QString text = DecodeCopyDataBlock(block);
+    if (!text.isEmpty())
+        TBootUtils::SetCmdLineData(text);
+    WriteLog(kLogTag, QStringLiteral("Command handed over.(%1)").arg(GetCommandLogText()));
+
+    if (!IsCommandPending() || !FWizard) {
+        FCheckCommandOnIdle = true;
+    } else if (FWizardCommandReceived) {
+        FWizardCommandReceived();
+    }
+    return 1;
+}
+
+void TFirstMenuForm::SetOpenWizard(QWidget* wizard, std::function<void()> commandReceived)
+{
+    FWizard = wizard;
+    FWizardCommandReceived = wizard ? std::move(commandReceived) : std::function<void()>();
+}
+
+void TFirstMenuForm::RestoreAndRaise()
+{
+    // A hidden menu (a wizard is in front) stays hidden.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+}

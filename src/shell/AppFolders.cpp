@@ -1,6 +1,7 @@
 #include "shell/AppFolders.h"
 
 #include "platform/Folders.h"
+#include "platform/Registry.h"
 
 #include <QDir>
 
@@ -28,6 +29,32 @@ QString GetDekigataTmplsDirOf(int version)
 {
     return GetCommonAppDataDir() + QStringLiteral("/DekigataTmpls/") + QString::number(version);
 }
+
+namespace {
+
+int ReadTmplsVersion(const QString& key)
+{
+    TRegistry reg(THive::LocalMachine);
+    const QString name = QStringLiteral("CuurentVersion");
+    if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(name))
+        return 0;
+    return reg.ReadInteger(name);
+}
+
+}  // namespace
+
+int ReadKokubanTmplsVersion()
+{
+    return ReadTmplsVersion(QStringLiteral("SoftWare\\Merdane\\TovelinConnect2020_iOS\\KokubanTmpls"));
+}
+
+int ReadDekigataTmplsVersion()
+{
+    return ReadTmplsVersion(QStringLiteral("SoftWare\\Merdane\\TovelinConnect2020_iOS\\DekigataTmpls"));
+}
+
+QString GetKokubanTmplsDir() { return GetKokubanTmplsDirOf(ReadKokubanTmplsVersion()); }
+QString GetDekigataTmplsDir() { return GetDekigataTmplsDirOf(ReadDekigataTmplsVersion()); }
 
 bool ForceAppDataDir()
 {

@@ -26,6 +26,15 @@ QString GetDekigataWorkDir();  // "Dekigata/Work": as-built packages in progress
 // "KokubanTmpls2/<version>" (blackboard app) and "DekigataTmpls/<version>" (as-built app).
 QString GetKokubanTmplsDirOf(int version);
 QString GetDekigataTmplsDirOf(int version);
+// The installed template versions from the machine-wide store ("CuurentVersion" of
+// "SoftWare\Merdane\TovelinConnect2020_iOS\KokubanTmpls" and "...\DekigataTmpls"),
+// 0 when the key or the value is missing; a value of another type raises
+// ERegistryException.
+int ReadKokubanTmplsVersion();
+int ReadDekigataTmplsVersion();
+// The template folders of the installed versions ("0" when none is stored).
+QString GetKokubanTmplsDir();
+QString GetDekigataTmplsDir();
 
 // Creates the per-user data folder with its missing parents; returns whether it exists.
 bool ForceAppDataDir();

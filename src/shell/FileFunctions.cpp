@@ -1,5 +1,7 @@
 #include "shell/FileFunctions.h"
 
+#include "platform/ProcessStarter.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -126,3 +128,5 @@ bool DeletePathByShell(const QString& path, bool toRecycleBin)
         return QDir(path).removeRecursively();
     return QFile::remove(path);
 }
+
+void ShellExecuteOpen(const QString& fileOrUrl) { TProcessStarter::Instance().OpenWithDesktop(fileOrUrl); }

@@ -44,3 +44,7 @@ void SaveFileBytes(const QString& path, const QByteArray& bytes);
 // Deletes a file, or a folder with everything in it, without asking; into the trash
 // when toRecycleBin is set. Returns whether it succeeded.
 bool DeletePathByShell(const QString& path, bool toRecycleBin);
+
+// Opens a file, folder or web address with the user's desktop handler (browser,
+// viewer); whether the handler then succeeds is not reported.
+void ShellExecuteOpen(const QString& fileOrUrl);

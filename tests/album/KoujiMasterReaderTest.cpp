@@ -1,29 +1,15 @@
 #include "album/KoujiMasterReader.h"
+#include "AlbumTestText.h"
 #include "shell/Log.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A tree as text: code:kind, children in parentheses.
-QString Dump(const TKoujiMasterItem* node)
-{
-    if (!node)
-        return QStringLiteral("nil");
-    QString text = node->Id() + QLatin1Char(':') + QString::number(node->KoujiMasterKind());
-    const TKoujiMasterItemArray children = node->ListupChilds();
-    if (!children.empty()) {
-        QStringList parts;
-        for (const TKoujiMasterItem* child : children)
-            parts << Dump(child);
-        text += QLatin1Char('(') + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return text;
-}
+QString Dump(const TKoujiMasterItem* node) { return KoujiMasterTreeText(node); }
 
 QString DumpList(const TKoujiMasterItemList& list)
 {
@@ -201,10 +187,7 @@ TEST(KoujiMasterReaderTest, DroppedNodesAreLogged)
         {"itemId":"12","itemName":"a"},{"itemId":"012","itemName":"b"},{"itemId":5,"itemName":"c"}]})"));
     const QString log = LogFilePath();
     CloseLogFile();
-    QFile file(log);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    const QString text = ReadLogText(log);
     EXPECT_TRUE(text.contains(QStringLiteral("node with duplicate code dropped. (code=012, name=b, parent=1)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("node without itemId dropped. (name=c)"))) << text.toStdString();
 }

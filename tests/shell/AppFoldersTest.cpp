@@ -1,5 +1,6 @@
 #include "shell/AppFolders.h"
 
+#include "platform/Registry.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -40,4 +41,31 @@ TEST(AppFoldersTest, PathsUnderMovedRoot)
     EXPECT_TRUE(QFileInfo(user).isDir());
     EXPECT_TRUE(ForceAppDataDir());
     EXPECT_FALSE(QFileInfo::exists(GetAppLogDir()));
+}
+
+// The installed template versions come from the machine-wide store, spelt as the
+// installer writes them; without them the folders of version 0 are named.
+TEST(AppFoldersTest, InstalledTemplateVersions)
+{
+    TTestDataRoot root;
+    const QString common = GetCommonAppDataDir();
+    EXPECT_EQ(ReadKokubanTmplsVersion(), 0);
+    EXPECT_EQ(ReadDekigataTmplsVersion(), 0);
+    EXPECT_EQ(GetKokubanTmplsDir(), common + QStringLiteral("/KokubanTmpls2/0"));
+    EXPECT_EQ(GetDekigataTmplsDir(), common + QStringLiteral("/DekigataTmpls/0"));
+
+    TRegistry reg(THive::LocalMachine);
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("SoftWare\\Merdane\\TovelinConnect2020_iOS\\KokubanTmpls"), true));
+    EXPECT_EQ(ReadKokubanTmplsVersion(), 0);  // the key without the value
+    reg.WriteInteger(QStringLiteral("CuurentVersion"), 27);
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SoftWare\\Merdane\\TovelinConnect2020_iOS\\DekigataTmpls"), true));
+    reg.WriteInteger(QStringLiteral("CurrentVersion"), 9);  // not the name the installer writes
+    EXPECT_EQ(ReadKokubanTmplsVersion(), 27);
+    EXPECT_EQ(GetKokubanTmplsDir(), common + QStringLiteral("/KokubanTmpls2/27"));
+    EXPECT_EQ(ReadDekigataTmplsVersion(), 0);
+    reg.WriteInteger(QStringLiteral("CuurentVersion"), 4);
+    EXPECT_EQ(GetDekigataTmplsDir(), common + QStringLiteral("/DekigataTmpls/4"));
+
+    reg.WriteString(QStringLiteral("CuurentVersion"), QStringLiteral("4"));
+    EXPECT_THROW(ReadDekigataTmplsVersion(), ERegistryException);
 }

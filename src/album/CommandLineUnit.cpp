@@ -1,0 +1,164 @@
+#include "album/CommandLineUnit.h"
+
+#include "platform/ProcessList.h"
+#include "shell/Compat.h"
+#include "shell/Log.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+const QString kLogTag = QStringLiteral("CommandLine");
+
+// How long one poll waits for the child at most: the wait ends at once when the
+// child prints something or ends, so progress reaches the callback within a poll.
+constexpr int kPollMs = 50;
+
+bool OnMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Ends the child when the run leaves early (a callback raised): the child must not
+// outlive the command that started it.
+class TChildGuard {
+public:
+    explicit TChildGuard(QProcess& process) : FProcess(process) {}
+    ~TChildGuard()
+    {
+        if (FProcess.state() == QProcess::NotRunning)
+            return;
+        FProcess.kill();
+        FProcess.waitForFinished(-1);
+    }
+
+private:
+    QProcess& FProcess;
+};
+
+}  // namespace
+
+TCommandLineUnit::TCommandLineUnit() = default;
+
+QString TCommandLineUnit::QuotedCommandLine(const QString& program, const QStringList& arguments)
+{
+    QStringList items;
+    items.reserve(arguments.size() + 1);
+    items.append(QLatin1Char('"') + program + QLatin1Char('"'));
+    for (const QString& a : arguments)
+        items.append(QLatin1Char('"') + a + QLatin1Char('"'));
+    return items.join(QLatin1Char(' '));
+}
+
+QString TCommandLineUnit::Decode(const QByteArray& output) const
+{
+    if (FUseUtf8)
+        return Trim(QString::fromUtf8(output));
+    return QString::fromLocal8Bit(output);
+}
+
+QString TCommandLineUnit::GrabStdOutText(const QString& program, const QStringList& arguments)
+{
+    QByteArray output;
+    if (!RunProcess(program, arguments, QByteArray(), output))
+        return QString();
+    return Decode(output);
+}
+
+void TCommandLineUnit::NotifyOutput(const QByteArray& output)
+{
+    if (FCallback)
+        FCallback(this, clctInterim, Decode(output));
+}
+
+bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arguments, const QByteArray& input,
+                                  QByteArray& output)
+{
+    FLastExitCode = -1;
+    output.clear();
+    if (program.isEmpty())
+        return false;
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    TChildGuard guard(process);
+    process.start(QIODevice::ReadWrite);
+    if (!process.waitForStarted(-1)) {
+        WriteLog(kLogTag, QStringLiteral("start failed : %1 (%2)").arg(program, process.errorString()));
+        return false;
+    }
+
+    if (!input.isEmpty()) {
+        process.write(input);
+        while (process.bytesToWrite() > 0 && process.waitForBytesWritten(-1)) {
+        }
+    }
+    process.closeWriteChannel();
+
+    QByteArray errorText;
+    qsizetype reportedSize = 0;
+    const bool loop = FLoopProcessMessages && OnMainThread();
+    for (;;) {
+        if (output.size() != reportedSize) {
+            reportedSize = output.size();
+            NotifyOutput(output);
+        }
+        if (loop)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Blocks until the child prints, ends or the poll time is over: no busy loop.
+        const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(kPollMs);
+        const QByteArray out = process.readAllStandardOutput();
+        if (!out.isEmpty()) {
+            output.append(out);
+            reportedSize = output.size();
+            NotifyOutput(output);
+        }
+        const QByteArray err = process.readAllStandardError();
+        if (!err.isEmpty()) {
+            output.append(err);
+            errorText.append(err);
+        }
+        if (ended)
+            break;
+    }
+
+    // Whatever the pipes still hold after the end belongs to the output as well.
+    const QByteArray restOut = process.readAllStandardOutput();
+    const QByteArray restErr = process.readAllStandardError();
+    output.append(restOut);
+    output.append(restErr);
+    errorText.append(restErr);
+    if (output.size() != reportedSize)
+        NotifyOutput(output);
+
+    if (!errorText.isEmpty())
+        WriteLog(kLogTag, QStringLiteral("stderr : %1").arg(Trim(QString::fromUtf8(errorText))));
+    if (process.exitStatus() == QProcess::NormalExit) {
+        FLastExitCode = process.exitCode();
+        WriteLog(kLogTag, QStringLiteral("exit code : %1").arg(FLastExitCode));
+    } else {
+        WriteLog(kLogTag, QStringLiteral("crashed : %1").arg(process.errorString()));
+    }
+    return true;
+}
+
+void ListupProcesses(QList<TProcessItem>& list)
+{
+    list.clear();
+    const QList<TProcessEntry> entries = TProcessList::Instance().Snapshot();
+    list.reserve(entries.size());
+    for (const TProcessEntry& e : entries) {
+        TProcessItem item;
+        item.ID = quint32(e.Pid);
+        item.ParentProcessID = quint32(e.ParentPid);
+        item.Name = e.Name;
+        item.Path = e.Path;
+        list.append(item);
+    }
+}

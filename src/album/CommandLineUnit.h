@@ -1,0 +1,85 @@
+#pragma once
+// Runs one child process with its standard input, output and error on pipes, waits
+// until it has ended and returns everything it printed. While waiting it can keep the
+// calling thread's event loop turning (user input held back) and reports the output
+// so far through a callback, so a caller can show the progress lines that a long
+// command prints before its answer.
+//
+// The program and its arguments are passed as a vector and reach the child exactly as
+// given (no shell, no quoting); QuotedCommandLine gives the quoted form for log lines.
+//
+// The runner takes no lock of its own: callers that must serialise their commands hold
+// their own lock around it. The callback runs on the caller's thread.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+enum TCommandLineCallbackType { clctStarted, clctInterim, clctFinished, clctAborted, clctFailed };
+
+class TCommandLineUnit;
+// Sender, kind (the runner sends only clctInterim) and the whole output so far.
+using TCommandLineCallback =
+    std::function<void(TCommandLineUnit* sender, TCommandLineCallbackType clct, const QString& text)>;
+
+class TCommandLineUnit {
+public:
+    TCommandLineUnit();
+
+    // While waiting, turn the event loop of the calling thread (user input held back)
+    // between polls. False after construction.
+    bool LoopProcessMessages() const { return FLoopProcessMessages; }
+    void SetLoopProcessMessages(bool value) { FLoopProcessMessages = value; }
+    // The child's output is UTF-8 (decoded and trimmed); else local 8-bit text, untrimmed.
+    bool UseUtf8() const { return FUseUtf8; }
+    void SetUseUtf8(bool value) { FUseUtf8 = value; }
+    const TCommandLineCallback& Callback() const { return FCallback; }
+    void SetCallback(const TCommandLineCallback& callback) { FCallback = callback; }
+
+    // Runs the program with an empty standard input and returns its whole output
+    // decoded as Decode does; the empty text when it cannot be started. Never raises
+    // for a failed start.
+    QString GrabStdOutText(const QString& program, const QStringList& arguments);
+
+    // The core runner: true when the child was started and has ended; false when it
+    // could not be started. output receives the raw bytes of standard output and
+    // standard error in the order in which they arrived; what standard error still
+    // holds after the child's end is read as well (and logged). An exception from
+    // the callback passes out; the child is then killed.
+    bool RunProcess(const QString& program, const QStringList& arguments, const QByteArray& input,
+                    QByteArray& output);
+
+    // Reports the whole output so far through the callback (when one is set).
+    void NotifyOutput(const QByteArray& output);
+
+    // The output as text: UTF-8 trimmed, or local 8-bit untrimmed (per UseUtf8).
+    QString Decode(const QByteArray& output) const;
+
+    // Exit code of the last child that ended normally; -1 before, after a failed start
+    // or after a crash.
+    int LastExitCode() const { return FLastExitCode; }
+
+    // "program" "arg1" "arg2": every item in double quotes, one blank between items.
+    // Only for log lines; the child never sees this form.
+    static QString QuotedCommandLine(const QString& program, const QStringList& arguments);
+
+private:
+    bool FLoopProcessMessages = false;
+    bool FUseUtf8 = false;
+    TCommandLineCallback FCallback;
+    int FLastExitCode = -1;
+};
+
+// One running process.
+struct TProcessItem {
+    quint32 ID = 0;
+    quint32 ParentProcessID = 0;
+    QString Name;  // the executable's file name
+    QString Path;  // the full canonical path of the executable
+};
+
+// Fills list (emptied first) with the running processes this user may inspect, from
+// the platform's process list.
+void ListupProcesses(QList<TProcessItem>& list);

@@ -1,0 +1,184 @@
+#include "album/OldPellaroBookShelf.h"
+
+#include "album/PellaroApplications.h"
+#include "album/WindowsTextFile.h"
+#include "shell/FileFunctions.h"
+#include "shell/Log.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString ProfileName = QStringLiteral("BKSPROF.DAT");
+const QString KoujiXmlName = QStringLiteral("KOUJI.XML");
+
+QString ReadTextFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EOldPellaroBookShelfError(QStringLiteral("cannot read %1 : %2").arg(fileName, file.errorString()));
+    return DecodeWindowsText(file.readAll());
+}
+
+struct TXmlDocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+// The text of the first element of each wanted name, in document order.
+class TKoujiXmlValues {
+public:
+    TKoujiXmlValues(const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        // The text is already decoded; the declared encoding of the file is overridden.
+        std::unique_ptr<xmlDoc, TXmlDocFree> doc(
+            xmlReadMemory(utf8.constData(), int(utf8.size()), nullptr, "UTF-8",
+                          XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        if (doc)
+            Collect(xmlDocGetRootElement(doc.get()));
+    }
+
+    QString Value(const QString& tag) const
+    {
+        const auto it = FValues.find(tag);
+        return it == FValues.end() ? QString() : it->second;
+    }
+
+private:
+    void Collect(xmlNode* node)
+    {
+        for (; node; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE)
+                continue;
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(node->name));
+            if (FValues.find(name) == FValues.end()) {
+                xmlChar* content = xmlNodeGetContent(node);
+                FValues[name] = content ? QString::fromUtf8(reinterpret_cast<const char*>(content)) : QString();
+                xmlFree(content);
+            }
+            Collect(node->children);
+        }
+    }
+
+    std::map<QString, QString> FValues;
+};
+
+}  // namespace
+
+TOldPellaroBookShelf::TOldPellaroBookShelf(const QString& folder)
+{
+    FDataFolderPath = GetLongFileName(folder);
+    FDataFolderNum = StrToIntDef(QFileInfo(FDataFolderPath).fileName().mid(4), 0);
+    const QString profile = FDataFolderPath + QLatin1Char('/') + ProfileName;
+    if (LongPathFileExists(profile))
+        ReadProfile(profile);
+    const QString koujiXml = FDataFolderPath + QLatin1Char('/') + KoujiXmlName;
+    if (LongPathFileExists(koujiXml))
+        ReadKoujiXml(koujiXml);
+}
+
+void TOldPellaroBookShelf::ReadProfile(const QString& fileName)
+{
+    std::map<QString, QString> values;  // by lower-case name, the first line counting
+    const QStringList lines = ReadTextFile(fileName).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (const QString& line : lines) {
+        const qsizetype equal = line.indexOf(QLatin1Char('='));
+        if (equal < 0)
+            continue;
+        values.emplace(line.left(equal).toLower(), line.mid(equal + 1));
+    }
+    const auto value = [&values](const char* name) {
+        const auto it = values.find(QString::fromLatin1(name).toLower());
+        return it == values.end() ? QString() : it->second;
+    };
+    FBookShelfName = value("bksname");
+    const QString dataDir = value("DataDir");
+    if (!dataDir.isEmpty())
+        FDataFolderPath = GetLongFileName(dataDir);
+}
+
+void TOldPellaroBookShelf::ReadKoujiXml(const QString& fileName)
+{
+    const TKoujiXmlValues xml(ReadTextFile(fileName));
+    const auto value = [&xml](const char* tag) { return xml.Value(QString::fromUtf8(tag)); };
+    const auto firstOf = [&value](std::initializer_list<const char*> tags) {
+        for (const char* tag : tags) {
+            const QString text = value(tag);
+            if (!text.isEmpty())
+                return text;
+        }
+        return QString();
+    };
+
+    FKijunNo = StrToIntDef(value("電子納品基準案"), 0);
+    FNendo = StrToIntDef(value("発注年度"), 0);
+    FKoujiId = firstOf({"工事番号", "設計書コード"});
+    FStartDT = ParseDigitsDate(value("工期開始日"));
+    FFinishDT = ParseDigitsDate(value("工期終了日"));
+    if (FStartDT == 0 && FFinishDT == 0) {
+        FStartDT = ParseDigitsDate(value("履行期間-着手"));
+        FFinishDT = ParseDigitsDate(value("履行期間-完了"));
+    }
+    FHachusha = firstOf({"発注者名称", "発注者機関事務所名"});
+    if (FHachusha.isEmpty())
+        FHachusha = Trim(value("発注者-大分類") + QLatin1Char(' ') + value("発注者-中分類") + QLatin1Char(' ') +
+                         value("発注者-小分類"));
+    FJuchuusha = firstOf({"受注者名", "請負者名"});
+}
+
+TDateTime TOldPellaroBookShelf::ParseDigitsDate(const QString& text)
+{
+    static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
+    if (!eightDigits.match(text).hasMatch())
+        return 0;
+    try {
+        return EncodeDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+    } catch (const EConvertError&) {
+        return 0;
+    }
+}
+
+bool TOldPellaroUtils::SameNameBKSExists(const QString& koujiName)
+{
+    try {
+        const QString wanted = Trim(koujiName);
+        if (wanted.isEmpty())
+            return false;
+        TPellaroApplications& applications = PellaroApplications();
+        std::vector<TPellaroAppItem*> items;
+        applications.ListupItems(items);
+        for (TPellaroAppItem* item : items) {
+            if (item->MajorVersion() < 15 || item->MajorVersion() > 18)
+                continue;
+            applications.SetUseItem(item);
+            const QString dataPath = item->AppDataPath();
+            if (dataPath.isEmpty() || !LongPathDirectoryExists(dataPath))
+                continue;
+            const QDir dir(dataPath);
+            for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+                const QString folder = dir.filePath(name);
+                try {
+                    const TOldPellaroBookShelf bookShelf(folder);
+                    if (Trim(bookShelf.BookShelfName()) == wanted)
+                        return true;
+                } catch (const Exception& e) {
+                    qDebug().noquote() << QStringLiteral("load BookShelf data failed. (%1 : %2)").arg(e.message(), folder);
+                }
+            }
+        }
+        return false;
+    } catch (const Exception& e) {
+        WriteLogFailed(QStringLiteral("SameNameBKSExists"), e);
+    } catch (const std::exception& e) {
+        WriteLogFailed(QStringLiteral("SameNameBKSExists"), QStringLiteral("std::exception"), QString::fromUtf8(e.what()));
+    }
+    return false;
+}

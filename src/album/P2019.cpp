@@ -1,0 +1,421 @@
+#include "album/P2019.h"
+
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+#include "shell/AppFolders.h"
+#include "shell/Compat.h"
+#include "shell/FileFunctions.h"
+#include "shell/Json.h"
+#include "shell/Log.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QReadWriteLock>
+#include <QRecursiveMutex>
+#include <QRegularExpression>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+const QString kLogTag = QStringLiteral("PellaroCommand");
+constexpr int kMaxProcessWaits = 20;
+constexpr int kProcessWaitMs = 500;
+constexpr int kMaxJsonFiles = 50;
+constexpr int kMaxJsonSubDirs = 8;
+
+// Serialises every command of the executable across threads, for the whole wait and
+// run; re-entrant, because a command on the main thread turns the event loop and an
+// event handled meanwhile may run another command.
+QRecursiveMutex& CommandLock()
+{
+    static QRecursiveMutex lock;
+    return lock;
+}
+
+// The executable path fixed at start-up. Its own short lock only guards the string;
+// it is never held across a command, so reading the path never waits for one.
+QReadWriteLock gPathLock;
+QString gExePath;
+
+void LogPellaroCommand(const QString& text) { WriteLog(kLogTag, text); }
+
+QString ReadPellaroInstallPath(int year)
+{
+    TRegistry reg(THive::LocalMachine);
+    if (!reg.OpenKeyReadOnly(QStringLiteral("SOFTWARE\\Merdane\\PELLARO\\%1").arg(year)))
+        return QString();
+    if (!reg.ValueExists(QStringLiteral("InstallPath")))
+        return QString();
+    return reg.ReadString(QStringLiteral("InstallPath"));
+}
+
+// The edition's executable, empty when it is not installed.
+QString GetPellaroExeOfYear(int year)
+{
+    QString folder = ReadPellaroInstallPath(year);
+    if (folder.isEmpty())
+        return QString();
+    folder = QDir::fromNativeSeparators(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString exe = folder + TP2019::ExeName();
+    return QFileInfo(exe).isFile() ? exe : QString();
+}
+
+void CheckPellaroInstalled()
+{
+    if (!IsPellaroInstalled())
+        throw TP2019::EInnerError(QStringLiteral("Pellaroがインストールされていません。"));
+}
+
+// Runs the executable with arguments; the executable must be installed.
+QString RunChecked(const QStringList& arguments, const TCommandLineCallback& callback = {})
+{
+    CheckPellaroInstalled();
+    return TP2019::RunPellaroCommand(arguments, callback);
+}
+
+QString Num(int value) { return QString::number(value); }
+
+// A file command with progress lines: the answer's last line as JSON of the kind wanted.
+std::optional<TJson> RunProgressCommand(const QString& word, int koujiId, const TJson& input, bool wantObject,
+                                        const TCommandLineCallback& callback)
+{
+    CheckPellaroInstalled();
+    const QString file = TP2019::WriteCommandJson(input, word);
+    const QString answer =
+        Trim(TP2019::RunPellaroCommand({QStringLiteral("--command"), word, QStringLiteral("--target"), Num(koujiId),
+                                        file, QStringLiteral("2")},
+                                       callback));
+    if (answer.isEmpty())
+        return std::nullopt;
+    const QStringList lines = answer.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    std::optional<TJson> value = ParseJson(lines.last());
+    if (!value)
+        return std::nullopt;
+    if (wantObject ? !value->is_object() : !value->is_array())
+        throw EConvertError(QStringLiteral("%1 : invalid answer type").arg(word));
+    return value;
+}
+
+// Starts the album product and returns when that process has ended. Only the
+// not-installed error reaches the caller.
+void BootWith(const QStringList& arguments)
+{
+    CheckPellaroInstalled();
+    try {
+        TP2019::RunPellaroCommand(arguments);
+    } catch (const Exception& e) {
+        WriteLogFailed(QStringLiteral("boot pellaro"), e);
+    }
+}
+
+struct TJsonFileInfo {
+    QString FFileName;
+    QDateTime FTime;
+};
+
+}  // namespace
+
+QString GetPellaroExePath()
+{
+    QReadLocker lock(&gPathLock);
+    return gExePath;
+}
+
+bool IsPellaroInstalled()
+{
+    const QString path = GetPellaroExePath();
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QString TP2019::PellaroLogDir(int year)
+{
+    return TPlatformFolders::UserAppData() + QStringLiteral("/Merdane/Pellaro%1/logs").arg(year);
+}
+
+QDateTime TP2019::GetNewestLogTime(int year)
+{
+    QDateTime newest;
+    QDirIterator it(PellaroLogDir(year), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QDateTime t = it.fileInfo().lastModified();
+        if (!newest.isValid() || t > newest)
+            newest = t;
+    }
+    return newest;
+}
+
+void TP2019::InitializePellaroPath()
+{
+    const QString exe2020 = GetPellaroExeOfYear(2020);
+    const QString exe2021 = GetPellaroExeOfYear(2021);
+    QString chosen;
+    if (!exe2020.isEmpty() && !exe2021.isEmpty()) {
+        // 2020 only when its logs are strictly newer; a missing log folder counts as
+        // the earliest time.
+        const QDateTime t2020 = GetNewestLogTime(2020);
+        const QDateTime t2021 = GetNewestLogTime(2021);
+        const bool newer2020 = t2020.isValid() && (!t2021.isValid() || t2020 > t2021);
+        chosen = newer2020 ? exe2020 : exe2021;
+    } else {
+        chosen = exe2020.isEmpty() ? exe2021 : exe2020;
+    }
+    {
+        QWriteLocker lock(&gPathLock);
+        gExePath = chosen;
+    }
+    LogPellaroCommand(QStringLiteral("Pellaro path : %1").arg(chosen));
+}
+
+bool TP2019::ProcessExists()
+{
+    const QString exe = GetPellaroExePath();
+    if (exe.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(exe).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    QList<TProcessItem> processes;
+    ListupProcesses(processes);
+    // The process list gives the paths the system resolved when the processes
+    // started, which are canonical already.
+    return std::any_of(processes.cbegin(), processes.cend(),
+                       [&](const TProcessItem& p) { return p.Path == canonical; });
+}
+
+void TP2019::CheckPellaroCommandResult(const QString& Answer)
+{
+    if (Answer.isEmpty())
+        return;
+    const std::optional<TJson> obj = ParseLastLineJsonObject(Answer);
+    if (!obj)
+        return;
+    const QString command = GetJsonString(*obj, QStringLiteral("command"));
+    const QString target = GetJsonString(*obj, QStringLiteral("target"));
+    const QString error = GetJsonString(*obj, QStringLiteral("error"));
+    const QString cause = GetJsonString(*obj, QStringLiteral("cause"));
+    if (error.isEmpty())
+        return;
+    const QString message = QStringLiteral("%1 failed : target=\"%2\" : %3").arg(command, target, error);
+    if (SameText(error, QStringLiteral("construction lock busy"))) {
+        if (SameText(cause, QStringLiteral("synchronization timeout")))
+            throw EPellaroBoxTimeoutError(message);
+        throw EPellaroLockBusyError(message);
+    }
+    if (SameText(error, QStringLiteral("c_1")))
+        throw EPellaroCloudUpdatedError(message);
+    if (SameText(error, QStringLiteral("c_2")))
+        throw EPellaroCloudBusyError(message);
+    if (SameText(error, QStringLiteral("c_3")))
+        throw EPellaroRenkeiVersionError(message);
+    if (!command.isEmpty())
+        throw EPellaroCommandError(message);
+}
+
+QString TP2019::RunPellaroCommand(const QStringList& Arguments, const TCommandLineCallback& Callback)
+{
+    const QString exe = GetPellaroExePath();
+    const QString commandLine = TCommandLineUnit::QuotedCommandLine(exe, Arguments);
+    QMutexLocker lock(&CommandLock());
+    try {
+        int waits = 0;
+        while (ProcessExists()) {
+            ++waits;
+            if (waits > kMaxProcessWaits)
+                throw EPellaroProcessExistsError(QStringLiteral("Pellaro process exists : %1").arg(commandLine));
+            LogPellaroCommand(QStringLiteral("Wait for the process to finish.(%1)").arg(waits));
+            TClock::Instance().Sleep(kProcessWaitMs);
+        }
+        TCommandLineUnit runner;
+        runner.SetLoopProcessMessages(true);
+        runner.SetUseUtf8(true);
+        runner.SetCallback(Callback);
+        LogPellaroCommand(QStringLiteral("call : %1").arg(commandLine));
+        const QString answer = Trim(runner.GrabStdOutText(exe, Arguments));
+        LogPellaroCommand(QStringLiteral("result : %1").arg(answer));
+        CheckPellaroCommandResult(answer);
+        return answer;
+    } catch (const Exception& e) {
+        WriteLogFailed(kLogTag, e);
+        throw;
+    } catch (const std::exception& e) {
+        WriteLogFailed(kLogTag, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
+        throw;
+    }
+}
+
+void TP2019::PruneCommandJsonFiles(const QString& Folder, int keep)
+{
+    QDir dir(Folder);
+    if (!dir.exists())
+        return;
+    QList<TJsonFileInfo> files;
+    const QFileInfoList infos = dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& fi : infos)
+        files.append({fi.fileName(), fi.lastModified()});
+    if (files.size() <= keep)
+        return;
+    // Oldest first; equal times by name, which holds the time stamp of the name.
+    std::sort(files.begin(), files.end(), [](const TJsonFileInfo& a, const TJsonFileInfo& b) {
+        return a.FTime != b.FTime ? a.FTime < b.FTime : a.FFileName < b.FFileName;
+    });
+    for (qsizetype i = 0; i < files.size() - keep; ++i)
+        if (!dir.remove(files[i].FFileName))
+            LogPellaroCommand(QStringLiteral("delete failed : %1").arg(files[i].FFileName));
+}
+
+QString TP2019::WriteCommandJson(const TJson& Value, const QString& CommandWord)
+{
+    QString path;
+    {
+        QMutexLocker lock(&CommandLock());
+        const QString folder = GetAppJsonDir();
+        if (!LongPathForceDirectories(folder))
+            throw EFileStreamError(QStringLiteral("Cannot create folder %1").arg(folder));
+        // Room for the new file: the folder holds the newest 50 files after the write.
+        PruneCommandJsonFiles(folder, kMaxJsonFiles - 1);
+        const QString suffix = QStringLiteral("_%1.json").arg(CommandWord);
+        // The name holds the local time to the millisecond; when that name is taken
+        // (two files of one word in one millisecond) the time moves on by one
+        // millisecond, so no exchange file is overwritten. The command lock makes the
+        // test and the write one step.
+        QDateTime stamp = TClock::Instance().Now();
+        for (;;) {
+            path = folder + QLatin1Char('/') + FormatDateTime(QStringLiteral("yyyymmdd_hhnnss.zzz"), stamp) + suffix;
+            if (!QFileInfo::exists(path))
+                break;
+            stamp = stamp.addMSecs(1);
+        }
+        if (!SaveJsonToFile(Value, path))
+            throw EFileStreamError(QStringLiteral("Cannot write %1").arg(path));
+    }
+    return path;
+}
+
+void TP2019::ClearSubJsonDir()
+{
+    QMutexLocker lock(&CommandLock());
+    try {
+        QDir dir(GetAppJsonDir());
+        if (!dir.exists())
+            return;
+        QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (names.size() <= kMaxJsonSubDirs)
+            return;
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return CompareText(a, b) < 0; });
+        for (qsizetype i = 0; names.size() - i > kMaxJsonSubDirs; ++i) {
+            QDir sub(dir.filePath(names[i]));
+            const QStringList files = sub.entryList(QDir::Files | QDir::Hidden | QDir::System);
+            for (const QString& f : files)
+                sub.remove(f);
+            if (!dir.rmdir(names[i]))
+                throw EInnerError(QStringLiteral("Cannot remove folder %1").arg(sub.path()));
+        }
+    } catch (const Exception& e) {
+        WriteLogFailed(QStringLiteral("ClearSubJsonDir"), e);
+    }
+}
+
+void TP2019::Boot(int KoujiID)
+{
+    BootWith(KoujiID > 0 ? QStringList{QStringLiteral("--show"), Num(KoujiID)} : QStringList());
+}
+
+void TP2019::Boot(const QString& BookShelfId)
+{
+    BootWith(BookShelfId.isEmpty() ? QStringList() : QStringList{QStringLiteral("--show"), BookShelfId});
+}
+
+QString TP2019::GetKoujiInfo(int AKoujiId)
+{
+    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-construction-information"),
+                       QStringLiteral("--target"), Num(AKoujiId)});
+}
+
+QString TP2019::ListupKouji()
+{
+    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-constructions")});
+}
+
+QString TP2019::GetBookShelfTree(int AKoujiID)
+{
+    return RunChecked(
+        {QStringLiteral("--command"), QStringLiteral("get-bookrack-tree"), QStringLiteral("--target"), Num(AKoujiID)});
+}
+
+QString TP2019::GetPhotoInfoTree(int AKoujiID)
+{
+    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-photo-information-tree"),
+                       QStringLiteral("--target"), Num(AKoujiID)});
+}
+
+QString TP2019::GetBuildingMasterInfo(int AReferenceNumber)
+{
+    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-building-master"), QStringLiteral("--target"),
+                       Num(AReferenceNumber)});
+}
+
+QString TP2019::GetClassificationsMasterInfo(int AReferenceNumber)
+{
+    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-photo-classifications"),
+                       QStringLiteral("--target"), Num(AReferenceNumber)});
+}
+
+QString TP2019::GetConstructionTypeMasterInfo(int AReferenceNumber)
+{
+    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-construction-type-master"),
+                       QStringLiteral("--target"), Num(AReferenceNumber)});
+}
+
+int TP2019::RegsitKouji(const TJson& NewKoujiJson)
+{
+    CheckPellaroInstalled();
+    const QString word = QStringLiteral("register-construction");
+    const QString file = WriteCommandJson(NewKoujiJson, word);
+    const QString answer = RunPellaroCommand({QStringLiteral("--command"), word, QStringLiteral("--target"), file});
+    const std::optional<TJson> obj = ParseJsonObject(answer);
+    const TJson* id = obj ? FindJsonMember(*obj, QStringLiteral("constructionId")) : nullptr;
+    if (!id || !id->is_number_integer())
+        throw EInnerError(QStringLiteral("register-construction failed. (invalid answer)"));
+    const qint64 koujiId = id->get<qint64>();
+    if (koujiId == 0 || koujiId < INT_MIN || koujiId > INT_MAX)
+        throw EInnerError(QStringLiteral("register-construction failed. (ErrorCode=%1)")
+                              .arg(GetJsonInteger(*obj, QStringLiteral("error"))));
+    return int(koujiId);
+}
+
+std::optional<TJson> TP2019::RegistPhotoSet(int AKoujiId, const TJson& PhotoSetJson,
+                                            const TCommandLineCallback& Callback)
+{
+    return RunProgressCommand(QStringLiteral("register-album-photos-set"), AKoujiId, PhotoSetJson, true, Callback);
+}
+
+std::optional<TJson> TP2019::GetRegisterState(int AKoujiId, const TJson& AFileJsonArray,
+                                              const TCommandLineCallback& Callback)
+{
+    return RunProgressCommand(QStringLiteral("get-register-state"), AKoujiId, AFileJsonArray, false, Callback);
+}
+
+std::optional<TJson> TP2019::RegistBookrackItems(int AKoujiId, const TJson& AFileJsonArray,
+                                                 const TCommandLineCallback& Callback)
+{
+    return RunProgressCommand(QStringLiteral("register-bookrack-items"), AKoujiId, AFileJsonArray, false, Callback);
+}
+
+bool TP2019::DeleteEmptyBookrack(const QString& ABookrackId)
+{
+    const QString answer = RunChecked({QStringLiteral("--command"), QStringLiteral("delete-empty-bookrack"),
+                                       QStringLiteral("--target"), ABookrackId, QStringLiteral("2")});
+    const std::optional<TJson> obj = ParseJsonObject(answer);
+    if (!obj)
+        return false;
+    const TJson* error = FindJsonMember(*obj, QStringLiteral("error"));
+    return error && error->is_number() && error->get<double>() == 0;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The album product's command interface: finds the installed edition (2020 or 2021)
+// of the album product's main executable "PELLARO.exe", starts it, runs its commands,
+// hands input data to it as JSON files in the exchange folder "Json" and reads its
+// answers from standard output. An error object printed as the answer becomes an
+// exception of the EPellaroCommandError family.
+//
+// Every command runs on the caller's thread under one process-wide re-entrant lock,
+// held for the whole wait and run; each command first waits while a process of the
+// executable is still running (20 checks 500 ms apart through the program's clock;
+// the 21st positive check raises EPellaroProcessExistsError). The executable's path is
+// fixed once at start-up by InitializePellaroPath and read without the command lock.
+
+#include "album/CommandLineUnit.h"
+#include "platform/Exception.h"
+#include "shell/JsonFwd.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The album product answered with an error object ("%s failed : target=\"%s\" : %s").
+TC_DECLARE_EXCEPTION(EPellaroCommandError, Exception);
+// "construction lock busy" with any cause but "synchronization timeout".
+TC_DECLARE_EXCEPTION(EPellaroLockBusyError, EPellaroCommandError);
+// "construction lock busy" with the cause "synchronization timeout".
+TC_DECLARE_EXCEPTION(EPellaroBoxTimeoutError, EPellaroCommandError);
+// A process of the executable was still running after 20 waits.
+TC_DECLARE_EXCEPTION(EPellaroProcessExistsError, EPellaroCommandError);
+// "c_1", "c_2", "c_3".
+TC_DECLARE_EXCEPTION(EPellaroCloudUpdatedError, EPellaroCommandError);
+TC_DECLARE_EXCEPTION(EPellaroCloudBusyError, EPellaroCommandError);
+TC_DECLARE_EXCEPTION(EPellaroRenkeiVersionError, EPellaroCommandError);
+
+class TP2019 {
+public:
+    // Not installed ("Pellaroがインストールされていません。"); register-construction failed.
+    TC_DECLARE_EXCEPTION(EInnerError, Exception);
+
+    // The executable's file name inside the install folder.
+    static QString ExeName() { return QStringLiteral("PELLARO.exe"); }
+
+    // Chooses the installed edition from the machine-wide settings and fixes its
+    // executable path (empty when none is installed). Called once by the start-up
+    // sequence before any other thread runs.
+    static void InitializePellaroPath();
+
+    // A process of the chosen executable is running (canonical paths compared).
+    static bool ProcessExists();
+
+    // Start the album product, showing a construction (id > 0) or a bookrack (id not
+    // empty); they return when the started process has ended. Only the not-installed
+    // error reaches the caller; other failures are logged.
+    static void Boot(int KoujiID = 0);
+    static void Boot(const QString& BookShelfId);
+
+    // Queries: the whole trimmed answer text. Raise EInnerError when not installed.
+    static QString GetKoujiInfo(int AKoujiId);
+    static QString ListupKouji();
+    static QString GetBookShelfTree(int AKoujiID);
+    static QString GetPhotoInfoTree(int AKoujiID);
+    static QString GetBuildingMasterInfo(int AReferenceNumber);
+    static QString GetClassificationsMasterInfo(int AReferenceNumber);
+    static QString GetConstructionTypeMasterInfo(int AReferenceNumber);
+
+    // register-construction: the new construction id; raises EInnerError when the
+    // answer's "constructionId" is 0 or the answer is not such an object.
+    static int RegsitKouji(const TJson& NewKoujiJson);
+    // File commands with progress lines: the answer's last line as an object
+    // (RegistPhotoSet) or array (the other two); nothing when it is not JSON; a JSON
+    // value of the other kind raises EConvertError.
+    static std::optional<TJson> RegistPhotoSet(int AKoujiId, const TJson& PhotoSetJson,
+                                               const TCommandLineCallback& Callback = {});
+    static std::optional<TJson> GetRegisterState(int AKoujiId, const TJson& AFileJsonArray,
+                                                 const TCommandLineCallback& Callback = {});
+    static std::optional<TJson> RegistBookrackItems(int AKoujiId, const TJson& AFileJsonArray,
+                                                    const TCommandLineCallback& Callback = {});
+    // True exactly when the answer is an object whose "error" is the number 0.
+    static bool DeleteEmptyBookrack(const QString& ABookrackId);
+
+    // Prunes the subfolders of the exchange folder to the 8 with the greatest names;
+    // failures are logged, never raised. Called at exit.
+    static void ClearSubJsonDir();
+
+    // Runs one command of the executable under the command lock (wait, run, error
+    // check) and returns the trimmed answer. Raises the EPellaroCommandError family.
+    static QString RunPellaroCommand(const QStringList& Arguments, const TCommandLineCallback& Callback = {});
+    // Raises the exception an error object on the answer's last line stands for.
+    static void CheckPellaroCommandResult(const QString& Answer);
+    // Writes the value as a new exchange file named by the local time and the command
+    // word; the folder then holds the newest 50 files with the new one. Returns its path.
+    static QString WriteCommandJson(const TJson& Value, const QString& CommandWord);
+    // Deletes the oldest "*.json" files directly in folder until at most keep remain.
+    static void PruneCommandJsonFiles(const QString& Folder, int keep = 50);
+    // Latest last-write time of the files in the edition's log folder, invalid when none.
+    static QDateTime GetNewestLogTime(int year);
+    // The folder the edition's logs are written to.
+    static QString PellaroLogDir(int year);
+};
+
+// The chosen executable path (empty when none is installed); read without a lock.
+QString GetPellaroExePath();
+// The path is not empty and the file exists (tested on each call).
+bool IsPellaroInstalled();

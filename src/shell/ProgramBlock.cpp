@@ -1,0 +1,71 @@
+#include "shell/ProgramBlock.h"
+
+#include "platform/ProcessStarter.h"
+#include "shell/AppFolders.h"
+#include "shell/FileFunctions.h"
+#include "shell/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// text in single quotes for the POSIX shell; an inner single quote becomes '\''.
+QString ShellQuoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+}  // namespace
+
+bool OpenAppLog()
+{
+    const QString folder = GetAppLogDir();
+    if (!LongPathDirectoryExists(folder) && !LongPathForceDirectories(folder))
+        return false;
+    return OpenLogFile(folder);
+}
+
+QString UpdaterScriptPath(const QString& installerPath)
+{
+    const QFileInfo info(installerPath);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot > 0 ? name.left(dot) : name;
+    return QDir(info.absolutePath()).filePath(base + QStringLiteral(".sh"));
+}
+
+QString UpdaterScriptText(const QString& installerPath, const QString& scriptPath)
+{
+    return ShellQuoted(installerPath) + QStringLiteral(" /VERYSILENT /AUTOUPDATE\n")
+           + QStringLiteral("rm -f -- ") + ShellQuoted(installerPath) + u'\n'
+           + QStringLiteral("rm -f -- ") + ShellQuoted(scriptPath);
+}
+
+bool RunUpdaterBatch()
+{
+    const QString installer = QFileInfo(AcceptedUpdaterPath).absoluteFilePath();
+    const QString script = UpdaterScriptPath(installer);
+    try {
+        SaveFileBytes(script, UpdaterScriptText(installer, script).toUtf8());
+    } catch (const Exception& e) {
+        WriteLogFailed(QStringLiteral("RunUpdaterBatch"), e);
+        return false;
+    }
+    if (!LongPathFileExists(script))
+        return false;
+    // A downloaded installer is not yet marked as a program.
+    QFile::setPermissions(installer, QFile::permissions(installer) | QFile::ExeOwner | QFile::ExeUser);
+    return TProcessStarter::Instance().StartDetached(QStringLiteral("/bin/sh"), {script},
+                                                     QFileInfo(script).absolutePath());
+}
+
+bool RunAcceptedUpdater()
+{
+    if (!RunUpdaterOnExit || AcceptedUpdaterPath.isEmpty() || !LongPathFileExists(AcceptedUpdaterPath))
+        return false;
+    return RunUpdaterBatch();
+}

@@ -1,0 +1,350 @@
+#include "shell/ZipUtils.h"
+
+#include "shell/Compat.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <exception>
+#include <zip.h>
+
+namespace {
+
+// File type bits of a Unix mode, as zip files keep them in the upper half of an entry's
+// external attributes.
+constexpr zip_uint32_t UnixFileTypeMask = 0170000;
+constexpr zip_uint32_t UnixSymLink = 0120000;
+
+constexpr qint64 ReadChunkSize = 64 * 1024;
+
+// Owns an open archive; discards it (writing nothing) unless it was closed.
+struct TZipHandle {
+    zip_t* Archive = nullptr;
+    ~TZipHandle()
+    {
+        if (Archive)
+            zip_discard(Archive);
+    }
+};
+
+QString ArchiveErrorText(zip_t* archive)
+{
+    return QString::fromLocal8Bit(zip_strerror(archive));
+}
+
+QString OpenErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// Hands the percentage to the caller's event when it changes and keeps its abort flag.
+// libzip calls it through C frames, which an exception must not cross: one raised by
+// the event is kept, stops the job and is raised again afterwards.
+class TProgressRelay {
+public:
+    explicit TProgressRelay(const TArchiveProgressEvent& event) : FEvent(event) {}
+
+    void Report(double fraction)
+    {
+        if (!FEvent || FAborted)
+            return;
+        const int percent = qBound(0, int(fraction * 100.0), 100);
+        if (percent == FLastPercent)
+            return;
+        FLastPercent = percent;
+        try {
+            bool abort = false;
+            FEvent(percent, abort);
+            FAborted = abort;
+        } catch (...) {
+            FError = std::current_exception();
+            FAborted = true;
+        }
+    }
+
+    bool Aborted() const { return FAborted; }
+
+    // Raises what stopped the job: the event's own exception or EAbort.
+    [[noreturn]] void RaiseAbort(const QString& what) const
+    {
+        if (FError)
+            std::rethrow_exception(FError);
+        throw EAbort(what + QStringLiteral(" aborted."));
+    }
+
+private:
+    const TArchiveProgressEvent& FEvent;
+    int FLastPercent = -1;
+    bool FAborted = false;
+    std::exception_ptr FError;
+};
+
+void ZipProgress(zip_t*, double fraction, void* relay)
+{
+    static_cast<TProgressRelay*>(relay)->Report(fraction);
+}
+
+int ZipCancel(zip_t*, void* relay)
+{
+    return static_cast<TProgressRelay*>(relay)->Aborted() ? 1 : 0;
+}
+
+// The callers log what they catch; the message carries the cause and the entry.
+[[noreturn]] void Fail(const QString& message)
+{
+    throw EArchiveError(message);
+}
+
+// An entry's name as text: UTF-8 when it is (flagged or not), else the Windows code
+// page that zip tools on Japanese Windows write.
+QString EntryName(zip_t* archive, zip_uint64_t index)
+{
+    const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (!raw)
+        Fail(QStringLiteral("entry %1 has no name. (%2)").arg(index).arg(ArchiveErrorText(archive)));
+    const QByteArray rawName(raw);
+    const char* guessed = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+    if (guessed && rawName == QByteArray(guessed))
+        return QString::fromUtf8(rawName);
+    return DecodeCp932(rawName);
+}
+
+bool IsSymLinkEntry(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) < 0)
+        return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & UnixFileTypeMask) == UnixSymLink;
+}
+
+// The entry's path below the target folder ("/" between the steps, "." and empty steps
+// dropped), or nothing when it would leave it: an absolute path, a drive or stream
+// colon, a ".." step.
+std::optional<QString> SafeRelativePath(const QString& name)
+{
+    QString path = name;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    QStringList steps;
+    for (const QString& step : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("."))
+            continue;
+        if (step == QLatin1String("..") || step.contains(QLatin1Char(':')))
+            return std::nullopt;
+        steps.append(step);
+    }
+    return steps.join(QLatin1Char('/'));
+}
+
+struct TPlannedEntry {
+    zip_uint64_t Index = 0;
+    QString Name;          // as stored, for messages
+    QString RelativePath;  // below the target folder
+    bool IsFolder = false;
+    zip_uint64_t Size = 0;
+    bool SizeKnown = false;
+    time_t ModifiedTime = 0;
+    bool TimeKnown = false;
+};
+
+// Every entry checked before anything is written, so an unsafe archive leaves nothing.
+QList<TPlannedEntry> PlanExtraction(zip_t* archive, const QString& archivePath)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    QList<TPlannedEntry> plan;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        TPlannedEntry entry;
+        entry.Index = zip_uint64_t(i);
+        entry.Name = EntryName(archive, entry.Index);
+        if (IsSymLinkEntry(archive, entry.Index))
+            Fail(QStringLiteral("symbolic link entry refused. (%1 in %2)").arg(entry.Name, archivePath));
+        const std::optional<QString> relative = SafeRelativePath(entry.Name);
+        if (!relative)
+            Fail(QStringLiteral("entry outside the target folder refused. (%1 in %2)").arg(entry.Name, archivePath));
+        entry.RelativePath = *relative;
+        entry.IsFolder = entry.Name.endsWith(QLatin1Char('/')) || entry.Name.endsWith(QLatin1Char('\\'));
+        if (entry.RelativePath.isEmpty()) {
+            if (entry.IsFolder)
+                continue;  // "./": the target folder itself
+            Fail(QStringLiteral("entry without a file name refused. (%1 in %2)").arg(entry.Name, archivePath));
+        }
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, entry.Index, 0, &stat) < 0)
+            Fail(QStringLiteral("can not read entry %1. (%2)").arg(entry.Name, ArchiveErrorText(archive)));
+        entry.SizeKnown = stat.valid & ZIP_STAT_SIZE;
+        entry.Size = entry.SizeKnown ? stat.size : 0;
+        entry.TimeKnown = stat.valid & ZIP_STAT_MTIME;
+        entry.ModifiedTime = entry.TimeKnown ? stat.mtime : 0;
+        plan.append(entry);
+    }
+    return plan;
+}
+
+// The target path of an entry; refuses one whose way passes an existing symbolic link
+// below the target folder (which could lead anywhere).
+QString TargetPath(const QString& destDir, const TPlannedEntry& entry)
+{
+    QString path = destDir;
+    for (const QString& step : entry.RelativePath.split(QLatin1Char('/'))) {
+        path += QLatin1Char('/') + step;
+        if (QFileInfo(path).isSymLink())
+            Fail(QStringLiteral("entry through a symbolic link refused. (%1 at %2)").arg(entry.Name, path));
+    }
+    return path;
+}
+
+void ExtractFile(zip_t* archive, const TPlannedEntry& entry, const QString& target, qint64& doneBytes,
+                 qint64 totalBytes, TProgressRelay& relay)
+{
+    if (!QDir().mkpath(QFileInfo(target).path()))
+        Fail(QStringLiteral("can not create folder for %1.").arg(target));
+    zip_file_t* file = zip_fopen_index(archive, entry.Index, 0);
+    if (!file)
+        Fail(QStringLiteral("can not open entry %1. (%2)").arg(entry.Name, ArchiveErrorText(archive)));
+    struct TCloser {
+        zip_file_t* File;
+        ~TCloser() { zip_fclose(File); }
+    } closer{file};
+
+    // Written beside the target and renamed into place only when the whole entry read
+    // back with the right size and checksum (a wrong password that passes the check
+    // byte shows here).
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        Fail(QStringLiteral("can not create %1. (%2)").arg(target, out.errorString()));
+    QByteArray buffer(ReadChunkSize, Qt::Uninitialized);
+    zip_uint64_t written = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (got < 0)
+            Fail(QStringLiteral("can not read entry %1. (%2)")
+                     .arg(entry.Name, QString::fromLocal8Bit(zip_file_strerror(file))));
+        if (got == 0)
+            break;
+        written += zip_uint64_t(got);
+        if (entry.SizeKnown && written > entry.Size)
+            Fail(QStringLiteral("entry %1 is longer than its stated size.").arg(entry.Name));
+        if (out.write(buffer.constData(), got) != got)
+            Fail(QStringLiteral("can not write %1. (%2)").arg(target, out.errorString()));
+        doneBytes += got;
+        if (totalBytes > 0)
+            relay.Report(double(doneBytes) / double(totalBytes));
+        if (relay.Aborted())
+            relay.RaiseAbort(QStringLiteral("extraction of ") + entry.Name);
+    }
+    if (entry.SizeKnown && written != entry.Size)
+        Fail(QStringLiteral("entry %1 is shorter than its stated size.").arg(entry.Name));
+    if (!out.commit())
+        Fail(QStringLiteral("can not write %1. (%2)").arg(target, out.errorString()));
+
+    if (entry.TimeKnown) {
+        QFile done(target);
+        if (done.open(QIODevice::Append))
+            done.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(entry.ModifiedTime)), QFileDevice::FileModificationTime);
+    }
+}
+
+}  // namespace
+
+bool ZipFolderWithPassword(const QString& srcDir, const QString& zipPath, const QString& password,
+                           const TArchiveProgressEvent& onProgress)
+{
+    if (!QFileInfo(srcDir).isDir())
+        Fail(QStringLiteral("source folder not found. (%1)").arg(srcDir));
+    if (!QDir().mkpath(QFileInfo(zipPath).absolutePath()))
+        Fail(QStringLiteral("can not create folder for %1.").arg(zipPath));
+    const QFileInfo existing(zipPath);
+    if ((existing.exists() || existing.isSymLink()) && !QFile::remove(zipPath))
+        Fail(QStringLiteral("can not delete %1.").arg(zipPath));
+
+    QStringList files;
+    QDirIterator it(srcDir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+
+    int openError = 0;
+    TZipHandle handle{zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError)};
+    if (!handle.Archive)
+        Fail(QStringLiteral("can not create %1. (%2)").arg(zipPath, OpenErrorText(openError)));
+    zip_t* archive = handle.Archive;
+
+    const QDir base(srcDir);
+    const QByteArray passwordBytes = password.toUtf8();
+    for (const QString& file : files) {
+        const QByteArray entryName = base.relativeFilePath(file).toUtf8();
+        zip_source_t* source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
+        if (!source)
+            Fail(QStringLiteral("can not read %1. (%2)").arg(file, ArchiveErrorText(archive)));
+        const zip_int64_t index = zip_file_add(archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            Fail(QStringLiteral("can not add %1. (%2)").arg(file, ArchiveErrorText(archive)));
+        }
+        if (!passwordBytes.isEmpty()
+            && zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, passwordBytes.constData()) < 0)
+            Fail(QStringLiteral("can not encrypt %1. (%2)").arg(file, ArchiveErrorText(archive)));
+    }
+
+    TProgressRelay relay(onProgress);
+    zip_register_progress_callback_with_state(archive, 0.01, ZipProgress, nullptr, &relay);
+    zip_register_cancel_callback_with_state(archive, ZipCancel, nullptr, &relay);
+    // libzip writes a temporary file beside zipPath and renames it into place.
+    if (zip_close(archive) < 0) {
+        if (relay.Aborted())
+            relay.RaiseAbort(QStringLiteral("zip of ") + srcDir);
+        Fail(QStringLiteral("can not write %1. (%2)").arg(zipPath, ArchiveErrorText(archive)));
+    }
+    handle.Archive = nullptr;
+    return QFileInfo(zipPath).isFile();
+}
+
+bool ExtractArchive(const QString& archivePath, const QString& destDir, const QString& password,
+                    const TArchiveProgressEvent& onProgress)
+{
+    if (QFileInfo(archivePath).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0)
+        Fail(QStringLiteral("unknown archive type. (%1)").arg(archivePath));
+    if (!QDir().mkpath(destDir))
+        Fail(QStringLiteral("can not create folder %1.").arg(destDir));
+
+    int openError = 0;
+    TZipHandle handle{zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &openError)};
+    if (!handle.Archive)
+        Fail(QStringLiteral("can not open %1. (%2)").arg(archivePath, OpenErrorText(openError)));
+    zip_t* archive = handle.Archive;
+    if (!password.isEmpty() && zip_set_default_password(archive, password.toUtf8().constData()) < 0)
+        Fail(QStringLiteral("can not set the password. (%1)").arg(ArchiveErrorText(archive)));
+
+    const QList<TPlannedEntry> plan = PlanExtraction(archive, archivePath);
+    qint64 totalBytes = 0;
+    for (const TPlannedEntry& entry : plan)
+        totalBytes += qint64(entry.Size);
+
+    const QString root = QDir(destDir).absolutePath();
+    TProgressRelay relay(onProgress);
+    relay.Report(0);
+    qint64 doneBytes = 0;
+    for (const TPlannedEntry& entry : plan) {
+        const QString target = TargetPath(root, entry);
+        if (entry.IsFolder) {
+            if (!QDir().mkpath(target))
+                Fail(QStringLiteral("can not create folder %1.").arg(target));
+            continue;
+        }
+        ExtractFile(archive, entry, target, doneBytes, totalBytes, relay);
+    }
+    relay.Report(1.0);
+    if (relay.Aborted())
+        relay.RaiseAbort(QStringLiteral("extraction of ") + archivePath);
+    return true;
+}

@@ -1,0 +1,149 @@
+#include "album/CommandLineUnit.h"
+#include "LogCapture.h"
+#include "platform/Exception.h"
+#include "support/AlbumProductStandIn.h"
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CommandLineUnitTest : public ::testing::Test {
+protected:
+    TTestDataRoot FRoot;
+    TAlbumProductStandIn FStandIn;
+
+    bool StandInRuns() const
+    {
+        QList<TProcessItem> list;
+        ListupProcesses(list);
+        const QString exe = QFileInfo(FStandIn.ExePath()).canonicalFilePath();
+        return std::any_of(list.cbegin(), list.cend(), [&](const TProcessItem& p) { return p.Path == exe; });
+    }
+};
+
+TEST_F(CommandLineUnitTest, ArgumentsReachTheChildUnchangedAndOnlyTheLogSeesTheQuotedForm)
+{
+    const QStringList args = {QStringLiteral("--command"), QStringLiteral("a b"), QStringLiteral("工事\"x\""),
+                              QString(), QStringLiteral("c:\\d\\")};
+    TCommandLineUnit runner;
+    runner.GrabStdOutText(FStandIn.ExePath(), args);
+    ASSERT_EQ(FStandIn.Calls().size(), 1);
+    EXPECT_EQ(FStandIn.Calls()[0].Args, args);
+    EXPECT_EQ(TCommandLineUnit::QuotedCommandLine(QStringLiteral("/p/PELLARO.exe"), {QStringLiteral("--show"), QStringLiteral("12")}),
+              QStringLiteral("\"/p/PELLARO.exe\" \"--show\" \"12\""));
+}
+
+TEST_F(CommandLineUnitTest, OutputOfBothPipesIsReturnedAndStandardErrorAndExitCodeAreLogged)
+{
+    TLogCapture log(FRoot);
+    FStandIn.SetScenario(QStringLiteral("[* *]\nout  first\nerr second\nout third\nerr 最後 \nexit 3\n"));
+    TCommandLineUnit runner;
+    runner.SetUseUtf8(true);
+    QByteArray raw;
+    ASSERT_TRUE(runner.RunProcess(FStandIn.ExePath(), {}, QByteArray(), raw));
+    // The two pipes interleave as their polls found them; every byte arrives.
+    EXPECT_TRUE(raw.contains(" first\n")) << raw.toStdString();
+    EXPECT_TRUE(raw.contains("second\n")) << raw.toStdString();
+    EXPECT_TRUE(raw.contains("third\n")) << raw.toStdString();
+    EXPECT_TRUE(raw.contains("最後 \n")) << raw.toStdString();
+    EXPECT_EQ(raw.size(), QByteArray(" first\nsecond\nthird\n最後 \n").size());
+    EXPECT_EQ(runner.LastExitCode(), 3);
+    const QString text = log.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("exit code : 3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("stderr : second\n最後"))) << text.toStdString();
+}
+
+TEST_F(CommandLineUnitTest, DecodingAndEmptyResults)
+{
+    FStandIn.SetScenario(QStringLiteral("[blank *]\nout   \nout \t\n[text *]\nout  工事 \n"));
+    TCommandLineUnit utf8;
+    utf8.SetUseUtf8(true);
+    EXPECT_EQ(utf8.GrabStdOutText(FStandIn.ExePath(), {QStringLiteral("--command"), QStringLiteral("none")}), QString());
+    EXPECT_EQ(utf8.GrabStdOutText(FStandIn.ExePath(), {QStringLiteral("--command"), QStringLiteral("blank")}), QString());
+    EXPECT_EQ(utf8.GrabStdOutText(FStandIn.ExePath(), {QStringLiteral("--command"), QStringLiteral("text")}),
+              QStringLiteral("工事"));
+    TCommandLineUnit local;  // untrimmed local 8-bit text
+    EXPECT_EQ(local.GrabStdOutText(FStandIn.ExePath(), {QStringLiteral("--command"), QStringLiteral("text")}),
+              QStringLiteral(" 工事 \n"));
+}
+
+TEST_F(CommandLineUnitTest, AProgramThatCannotStartGivesTheEmptyText)
+{
+    TCommandLineUnit runner;
+    runner.SetUseUtf8(true);
+    QByteArray raw = "old";
+    EXPECT_FALSE(runner.RunProcess(FRoot.FilePath(QStringLiteral("missing.exe")), {}, QByteArray(), raw));
+    EXPECT_TRUE(raw.isEmpty());
+    EXPECT_EQ(runner.GrabStdOutText(FRoot.FilePath(QStringLiteral("missing.exe")), {}), QString());
+    EXPECT_EQ(runner.GrabStdOutText(QString(), {}), QString());
+    EXPECT_EQ(runner.LastExitCode(), -1);
+}
+
+TEST_F(CommandLineUnitTest, TheCallbackSeesTheGrowingWholeOutputAndTheEventLoopTurns)
+{
+    FStandIn.SetScenario(QStringLiteral("[* *]\nsleep 30\nprogress 1 2\nsleep 150\nprogress 2 2\nout {\"success\":[]}\n"));
+    for (const bool loop : {true, false}) {
+        bool timerFired = false;
+        QTimer::singleShot(0, [&] { timerFired = true; });
+        QStringList reports;
+        bool timerFiredAtFirstReport = false;
+        TCommandLineUnit runner;
+        runner.SetUseUtf8(true);
+        runner.SetLoopProcessMessages(loop);
+        runner.SetCallback([&](TCommandLineUnit* sender, TCommandLineCallbackType clct, const QString& text) {
+            EXPECT_EQ(sender, &runner);
+            EXPECT_EQ(clct, clctInterim);
+            if (reports.isEmpty())
+                timerFiredAtFirstReport = timerFired;
+            reports.append(text);
+        });
+        const QString whole = runner.GrabStdOutText(FStandIn.ExePath(), {});
+        EXPECT_EQ(whole, QStringLiteral("{\"total\":2,\"done\":1}\n{\"total\":2,\"done\":2}\n{\"success\":[]}"));
+        ASSERT_GE(reports.size(), 2);
+        EXPECT_EQ(reports.first(), QStringLiteral("{\"total\":2,\"done\":1}"));
+        EXPECT_EQ(reports.last(), whole);
+        for (qsizetype i = 1; i < reports.size(); ++i)
+            EXPECT_TRUE(reports[i].startsWith(reports[i - 1])) << i;
+        // Only a runner that turns the event loop lets the queued timer fire meanwhile.
+        EXPECT_EQ(timerFiredAtFirstReport, loop);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(CommandLineUnitTest, AnExceptionFromTheCallbackEndsTheChild)
+{
+    FStandIn.SetScenario(QStringLiteral("[* *]\nout started\nstay\n"));
+    TCommandLineUnit runner;
+    runner.SetUseUtf8(true);
+    runner.SetLoopProcessMessages(true);
+    bool sawChild = false;
+    runner.SetCallback([&](TCommandLineUnit*, TCommandLineCallbackType, const QString&) {
+        sawChild = StandInRuns();
+        throw EAbort(QStringLiteral("cancelled"));
+    });
+    EXPECT_THROW(runner.GrabStdOutText(FStandIn.ExePath(), {}), EAbort);
+    EXPECT_TRUE(sawChild);
+    EXPECT_FALSE(StandInRuns());
+}
+
+TEST_F(CommandLineUnitTest, TheProcessListShowsARunningChildWithItsCanonicalPath)
+{
+    EXPECT_FALSE(StandInRuns());
+    FStandIn.StartStaying();
+    QList<TProcessItem> list;
+    ListupProcesses(list);
+    const QString exe = QFileInfo(FStandIn.ExePath()).canonicalFilePath();
+    const auto it = std::find_if(list.cbegin(), list.cend(), [&](const TProcessItem& p) { return p.Path == exe; });
+    ASSERT_NE(it, list.cend());
+    EXPECT_EQ(it->Name, QStringLiteral("PELLARO.exe"));
+    EXPECT_EQ(qint64(it->ParentProcessID), QCoreApplication::applicationPid());
+    FStandIn.Release();
+    EXPECT_FALSE(StandInRuns());
+}
+
+}  // namespace

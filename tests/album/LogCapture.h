@@ -1,0 +1,34 @@
+#pragma once
+// Opens the program's log in a folder under the test's data root and reads it back.
+
+#include "shell/Log.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+class TLogCapture {
+public:
+    explicit TLogCapture(const TTestDataRoot& root)
+    {
+        const QString dir = root.FilePath(QStringLiteral("testlog"));
+        QDir().mkpath(dir);
+        OpenLogFile(dir, QStringLiteral("t.log"));
+        FPath = LogFilePath();
+    }
+    ~TLogCapture() { CloseLogFile(); }
+
+    // Everything written so far (the log is UTF-16LE).
+    QString Text() const
+    {
+        QFile file(FPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray bytes = file.readAll();
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    }
+
+private:
+    QString FPath;
+};

@@ -1,0 +1,134 @@
+#include "album/OldPellaroBookShelf.h"
+
+#include "PeImageWriter.h"
+#include "album/PellaroApplications.h"
+#include "platform/Registry.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void CopyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& info : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (info.isDir())
+            CopyFolder(info.filePath(), to + QLatin1Char('/') + info.fileName());
+        else
+            QFile::copy(info.filePath(), to + QLatin1Char('/') + info.fileName());
+    }
+}
+
+// An installed release whose data folder is its install folder, holding the bookshelf
+// folders of the fixture.
+QString InstallRelease(const TTestDataRoot& root, const QString& subKey, const QString& version)
+{
+    const QString folder = root.FilePath(QStringLiteral("Programs/") + subKey);
+    WriteFile(folder + QStringLiteral("/VORNALE.EXE"), PeImageWriter::ImageWithVersion(version));
+    TRegistry registry(THive::LocalMachine);
+    EXPECT_TRUE(registry.OpenKey(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + subKey, true));
+    registry.WriteString(QStringLiteral("DisplayName"), subKey + QStringLiteral(" Professional"));
+    registry.WriteString(QStringLiteral("UninstallString"), folder + QStringLiteral("/unins000.exe"));
+    return folder;
+}
+
+}  // namespace
+
+TEST(OldPellaroBookShelfTest, ReadsBookShelfFolder)
+{
+    const TOldPellaroBookShelf b(FixturePath(QStringLiteral("album/OldData/BKS_0001/")));
+    EXPECT_EQ(b.BookShelfName(), QStringLiteral("国道１号　改良工事"));
+    EXPECT_EQ(b.DataFolderPath(), FixturePath(QStringLiteral("album/OldData/BKS_0001")));
+    EXPECT_EQ(b.DataFolderNum(), 1);
+    EXPECT_EQ(b.KijunNo(), 25);
+    EXPECT_EQ(b.Nendo(), 2018);
+    EXPECT_EQ(b.KoujiId(), QStringLiteral("K-18-001"));
+    EXPECT_EQ(b.StartDT(), EncodeDate(2018, 4, 1));
+    EXPECT_EQ(b.FinishDT(), EncodeDate(2019, 3, 31));
+    EXPECT_EQ(b.Hachusha(), QStringLiteral("関東地方整備局 & 事務所"));
+    EXPECT_EQ(b.Juchuusha(), QStringLiteral("山田建設"));
+}
+
+TEST(OldPellaroBookShelfTest, FallbackTags)
+{
+    const TOldPellaroBookShelf b(FixturePath(QStringLiteral("album/OldData/BKS_0002")));
+    EXPECT_EQ(b.BookShelfName(), QStringLiteral("河川工事"));
+    EXPECT_EQ(b.DataFolderNum(), 2);
+    EXPECT_EQ(b.KijunNo(), 0);
+    EXPECT_EQ(b.KoujiId(), QStringLiteral("D-77"));
+    // Empty 工期 tags: the dates come from the 履行期間 tags.
+    EXPECT_EQ(b.StartDT(), EncodeDate(2020, 5, 15));
+    EXPECT_EQ(b.FinishDT(), EncodeDate(2021, 2, 28));
+    EXPECT_EQ(b.Hachusha(), QStringLiteral("農林水産省  北陸農政局"));
+    EXPECT_EQ(b.Juchuusha(), QStringLiteral("ＡＢＣ建設"));
+}
+
+TEST(OldPellaroBookShelfTest, DataDirMovesTheConstructionData)
+{
+    TTestDataRoot root;
+    const QString moved = root.FilePath(QStringLiteral("moved"));
+    CopyFolder(FixturePath(QStringLiteral("album/OldData/BKS_0001")), moved);
+    WriteFile(root.FilePath(QStringLiteral("BKSX/BKSPROF.DAT")),
+              EncodeCp932(QStringLiteral("bksname=移動先\r\nDATADIR=") + moved + QStringLiteral("/\r\nDataDir=other\r\n")));
+    const TOldPellaroBookShelf b(root.FilePath(QStringLiteral("BKSX")));
+    EXPECT_EQ(b.BookShelfName(), QStringLiteral("移動先"));
+    EXPECT_EQ(b.DataFolderPath(), moved);
+    EXPECT_EQ(b.DataFolderNum(), 0);
+    EXPECT_EQ(b.KijunNo(), 25);
+
+    // A folder without either file is a bookshelf without a name.
+    QDir().mkpath(root.FilePath(QStringLiteral("BKS_0009")));
+    const TOldPellaroBookShelf empty(root.FilePath(QStringLiteral("BKS_0009")));
+    EXPECT_EQ(empty.BookShelfName(), QString());
+    EXPECT_EQ(empty.DataFolderNum(), 9);
+}
+
+TEST(OldPellaroBookShelfTest, DigitDates)
+{
+    EXPECT_EQ(TOldPellaroBookShelf::ParseDigitsDate(QStringLiteral("20240105")), EncodeDate(2024, 1, 5));
+    for (const char* text : {"2024015", "202401050", "2024-1-5", "20240230", " 2024010", ""})
+        EXPECT_EQ(TOldPellaroBookShelf::ParseDigitsDate(QString::fromUtf8(text)), 0) << text;
+}
+
+TEST(OldPellaroBookShelfTest, SameNameInReleases15To18)
+{
+    TTestDataRoot root;
+    const QString r18 = InstallRelease(root, QStringLiteral("Tovelin Pellaro18"), QStringLiteral("18.2"));
+    const QString r16 = InstallRelease(root, QStringLiteral("Tovelin Pellaro16"), QStringLiteral("16.0"));
+    const QString r14 = InstallRelease(root, QStringLiteral("Tovelin Pellaro14"), QStringLiteral("14.0"));
+    const QString r19 = InstallRelease(root, QStringLiteral("Tovelin Pellaro19"), QStringLiteral("19.0"));
+    CopyFolder(FixturePath(QStringLiteral("album/OldData/BKS_0001")), r16 + QStringLiteral("/BKS_0001"));
+    CopyFolder(FixturePath(QStringLiteral("album/OldData/BKS_0002")), r18 + QStringLiteral("/BKS_0002"));
+    for (const QString& folder : {r14, r19})
+        WriteFile(folder + QStringLiteral("/BKS_0001/BKSPROF.DAT"), EncodeCp932(QStringLiteral("bksname=旧工事\r\n")));
+    PellaroApplications().Initialize();
+
+    EXPECT_TRUE(TOldPellaroUtils::SameNameBKSExists(QStringLiteral("国道１号　改良工事")));
+    EXPECT_TRUE(TOldPellaroUtils::SameNameBKSExists(QStringLiteral(" 河川工事\r\n")));
+    // U+3000 is part of the name.
+    EXPECT_FALSE(TOldPellaroUtils::SameNameBKSExists(QStringLiteral("河川工事　")));
+    // Releases 14 and 19 are not examined.
+    EXPECT_FALSE(TOldPellaroUtils::SameNameBKSExists(QStringLiteral("旧工事")));
+    std::vector<TPellaroAppItem*> items;
+    PellaroApplications().ListupItems(items);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(PellaroApplications().UseItem(), items[2]);
+    EXPECT_EQ(items[2]->MajorVersion(), 16);
+
+    // Every folder without a profile has an empty name; an empty name still matches nothing.
+    QDir().mkpath(r18 + QStringLiteral("/Backup"));
+    EXPECT_FALSE(TOldPellaroUtils::SameNameBKSExists(QString()));
+    EXPECT_FALSE(TOldPellaroUtils::SameNameBKSExists(QStringLiteral(" \r\n")));
+}
