@@ -1,6 +1,5 @@
 #include "blackboard/KokubanTmpl.h"
 
-#include "platform/Registry.h"
 #include "shell/AppFolders.h"
 #include "shell/Compat.h"
 #include "shell/FileFunctions.h"
@@ -371,21 +370,9 @@ void TKokubanTmpl::ReadXml(const QByteArray& xml)
     *this = std::move(t);
 }
 
-int TKokubanTmpl::ReadStoreVersion(TTargetAppType tat)
-{
-    const QString key = tat == tatDekigata ? QStringLiteral("SoftWare\\Merdane\\TovelinConnect2020_iOS\\DekigataTmpls")
-                                           : QStringLiteral("SoftWare\\Merdane\\TovelinConnect2020_iOS\\KokubanTmpls");
-    const QString name = QStringLiteral("CuurentVersion");
-    TRegistry reg(THive::LocalMachine);
-    if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(name))
-        return 0;
-    return reg.ReadInteger(name);
-}
-
 QString TKokubanTmpl::GetTmplsRootDir(TTargetAppType tat)
 {
-    const int version = ReadStoreVersion(tat);
-    return tat == tatDekigata ? GetDekigataTmplsDirOf(version) : GetKokubanTmplsDirOf(version);
+    return tat == tatDekigata ? GetDekigataTmplsDir() : GetKokubanTmplsDir();
 }
 
 QString TKokubanTmpl::GetTmplDir(TTargetAppType tat, int KokubanType)

@@ -124,11 +124,8 @@ public:
     int MamezuHeight() const { return FMamezuHeight; }
 
     // --- The store ---
-    // The installed template version of the app's store, from the machine-wide
-    // settings ("CuurentVersion"); 0 when absent.
-    static int ReadStoreVersion(TTargetAppType tat);
-    // The store root of the app: "DekigataTmpls/<version>" for tatDekigata, else
-    // "KokubanTmpls2/<version>", below the all-users folder.
+    // The store root of the app at its installed version: "DekigataTmpls/<version>"
+    // for tatDekigata, else "KokubanTmpls2/<version>", below the all-users folder.
     static QString GetTmplsRootDir(TTargetAppType tat);
     // The folder of one type (root/type) and its "template.xml".
     static QString GetTmplDir(TTargetAppType tat, int KokubanType);

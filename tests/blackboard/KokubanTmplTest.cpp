@@ -259,14 +259,13 @@ TEST(KokubanTmpl, MissingInstalledTemplateIsEmpty)
     EXPECT_THROW(TKokubanTmpl(tatNormal, store.FRoot.FilePath("none/template.xml")), EKokubanTmplError);
 }
 
-TEST(KokubanTmpl, StoreVersionFromMachineSettings)
+TEST(KokubanTmpl, StoreRootFollowsTheInstalledVersion)
 {
     TTestDataRoot root;
-    EXPECT_EQ(TKokubanTmpl::ReadStoreVersion(tatNormal), 0);
     EXPECT_TRUE(TKokubanTmpl::GetTmplsRootDir(tatNormal).endsWith(QStringLiteral("/KokubanTmpls2/0")));
     TTestTmplStore::SetVersion(QStringLiteral("DekigataTmpls"), 5);
-    EXPECT_EQ(TKokubanTmpl::ReadStoreVersion(tatDekigata), 5);
-    EXPECT_EQ(TKokubanTmpl::ReadStoreVersion(tatNormal), 0);
+    EXPECT_TRUE(TKokubanTmpl::GetTmplDir(tatDekigata, 12).endsWith(QStringLiteral("/DekigataTmpls/5/12")));
+    EXPECT_TRUE(TKokubanTmpl::GetTmplFilePath(tatNormal, 3).endsWith(QStringLiteral("/KokubanTmpls2/0/3/template.xml")));
 }
 
 TEST(KokubanTmpl, ReadsFolderRevision)
