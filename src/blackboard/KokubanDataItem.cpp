@@ -583,6 +583,7 @@ void TKokubanDataItem::LoadFromStream(QIODevice& ST)
 
     // What the stream does not carry stays with this item.
     item.FModified = FModified;
+    item.FExternalImageData.FModified = FExternalImageData.FModified;
     item.FFileBookName = std::move(FFileBookName);
     item.FMeasurementCount = FMeasurementCount;
     item.FRelatedObject = FRelatedObject;

@@ -562,6 +562,11 @@ TEST_F(KokubanDataItemTest, RoundTripThroughAStream)
     TKokubanDataItem copy(tatNormal);
     copy.SetMeasurementCount(1);
     Load(copy, bytes);
+    EXPECT_FALSE(copy.Modified());
+    copy.ExternalImageData().SetTop(1);
+    Load(copy, bytes);  // loading clears no change mark
+    EXPECT_TRUE(copy.Modified());
+    copy.ResetModified();
     EXPECT_EQ(copy.KokubanColor(), kcYellow);
     EXPECT_EQ(copy.KokubanAlpha(), 255);
     EXPECT_EQ(copy.CreatedKey(), item.CreatedKey());
