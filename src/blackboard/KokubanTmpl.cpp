@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSettings>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -221,6 +220,79 @@ bool CopyFileIfExists(const QString& srcDir, const QString& destDir, const QStri
         return false;
     CopyStoreFile(srcDir, destDir, name);
     return true;
+}
+
+// "tmpl.ini" is read and written like a Windows profile file: section and key names
+// compared without regard to case, values trimmed, other lines kept as they are.
+QStringList IniLines(const QString& path)
+{
+    if (!LongPathFileExists(path))
+        return {};
+    QStringList lines = QString::fromUtf8(LoadFileBytes(path)).split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool IsSectionLine(const QString& line, QString* name = nullptr)
+{
+    const QString t = Trim(line);
+    if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
+        return false;
+    if (name)
+        *name = Trim(t.mid(1, t.size() - 2));
+    return true;
+}
+
+// The lines [first, end) of a section's keys; first is -1 when the section is missing.
+std::pair<qsizetype, qsizetype> IniSection(const QStringList& lines, const QString& section)
+{
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (!IsSectionLine(lines[i], &name))
+            continue;
+        if (first >= 0)
+            return {first, i};
+        if (SameText(name, section))
+            first = i + 1;
+    }
+    return {first, lines.size()};
+}
+
+qsizetype IniKeyLine(const QStringList& lines, std::pair<qsizetype, qsizetype> range, const QString& key)
+{
+    for (qsizetype i = range.first; range.first >= 0 && i < range.second; ++i) {
+        const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
+        if (eq > 0 && SameText(Trim(lines[i].left(eq)), key))
+            return i;
+    }
+    return -1;
+}
+
+QString IniValue(const QStringList& lines, const QString& section, const QString& key)
+{
+    const qsizetype at = IniKeyLine(lines, IniSection(lines, section), key);
+    return at < 0 ? QString() : Trim(lines[at].mid(lines[at].indexOf(QLatin1Char('=')) + 1));
+}
+
+void SetIniValue(QStringList& lines, const QString& section, const QString& key, const QString& value)
+{
+    auto range = IniSection(lines, section);
+    if (range.first < 0) {
+        lines << QLatin1Char('[') + section + QLatin1Char(']');
+        range = {lines.size(), lines.size()};
+    }
+    const QString line = key + QLatin1Char('=') + value;
+    const qsizetype at = IniKeyLine(lines, range, key);
+    if (at >= 0)
+        lines[at] = line;
+    else
+        lines.insert(range.second, line);
 }
 
 QImage LoadStoreImage(const QString& path)
@@ -454,9 +526,10 @@ bool TKokubanTmpl::IsInitializedFolder(const QString& AFolderPath)
         const QString path = JoinPath(AFolderPath, kIniFile);
         if (!LongPathFileExists(path))
             return false;
-        const QSettings ini(path, QSettings::IniFormat);
-        const bool initialized = StrToIntDef(ini.value(QStringLiteral("initialize/initialized")).toString(), 0) != 0;
-        const int revision = StrToIntDef(ini.value(QStringLiteral("initialize/revision")).toString(), 0);
+        const QStringList ini = IniLines(path);
+        const QString section = QStringLiteral("initialize");
+        const bool initialized = StrToIntDef(IniValue(ini, section, QStringLiteral("initialized")), 0) != 0;
+        const int revision = StrToIntDef(IniValue(ini, section, QStringLiteral("revision")), 0);
         return initialized && revision == ReadFolderRevision(AFolderPath);
     } catch (const Exception& e) {
         qDebug().noquote() << QStringLiteral("GetInitialized(%1) is failed. (%2)").arg(AFolderPath, e.message());
@@ -466,13 +539,11 @@ bool TKokubanTmpl::IsInitializedFolder(const QString& AFolderPath)
 
 void TKokubanTmpl::SetInitializedFolder(const QString& AFolderPath)
 {
-    QSettings ini(JoinPath(AFolderPath, kIniFile), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("initialize"));
-    ini.setValue(QStringLiteral("initialized"), QStringLiteral("1"));
-    ini.setValue(QStringLiteral("date"), FormatDateTime(QStringLiteral("ddddd"), NowDateTime()));
-    ini.setValue(QStringLiteral("revision"), QString::number(ReadFolderRevision(AFolderPath)));
-    ini.endGroup();
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
-        throw EKokubanTmplError(QStringLiteral("tmpl.ini can not be written."));
+    const QString path = JoinPath(AFolderPath, kIniFile);
+    QStringList ini = IniLines(path);
+    const QString section = QStringLiteral("initialize");
+    SetIniValue(ini, section, QStringLiteral("initialized"), QStringLiteral("1"));
+    SetIniValue(ini, section, QStringLiteral("date"), FormatDateTime(QStringLiteral("ddddd"), NowDateTime()));
+    SetIniValue(ini, section, QStringLiteral("revision"), QString::number(ReadFolderRevision(AFolderPath)));
+    SaveFileBytes(path, (ini.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }

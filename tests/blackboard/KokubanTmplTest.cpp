@@ -295,10 +295,15 @@ TEST(KokubanTmpl, InitializedFolderFollowsTheRevision)
     SaveFileBytes(root.FilePath("revision"), "3");
     TKokubanTmpl::SetInitializedFolder(dir);
     const QString text = QString::fromUtf8(LoadFileBytes(ini));
-    EXPECT_TRUE(text.contains(QStringLiteral("[initialize]")));
-    EXPECT_TRUE(text.contains(QStringLiteral("initialized=1")));
-    EXPECT_TRUE(text.contains(QStringLiteral("revision=3")));
-    EXPECT_TRUE(text.contains(QStringLiteral("date=2026/04/01"))) << qPrintable(text);
+    EXPECT_EQ(text, QStringLiteral("[initialize]\r\ninitialized=1\r\ndate=2026/04/01\r\nrevision=3\r\n"));
+    EXPECT_TRUE(TKokubanTmpl::IsInitializedFolder(dir));
+
+    // A second preparation updates the keys in place and keeps other lines.
+    SaveFileBytes(ini, "[other]\r\nx=1\r\n[INITIALIZE]\r\nRevision = 1\r\nnote=kept\r\n[last]\r\n");
+    TKokubanTmpl::SetInitializedFolder(dir);
+    EXPECT_EQ(QString::fromUtf8(LoadFileBytes(ini)),
+              QStringLiteral("[other]\r\nx=1\r\n[INITIALIZE]\r\nrevision=3\r\nnote=kept\r\ninitialized=1\r\n"
+                             "date=2026/04/01\r\n[last]\r\n"));
     EXPECT_TRUE(TKokubanTmpl::IsInitializedFolder(dir));
 
     SaveFileBytes(root.FilePath("revision"), "4");  // a newer template arrived
@@ -313,6 +318,7 @@ TEST(KokubanTmpl, InitializedFolderFollowsTheRevision)
         {"[initialize]\r\ninitialized=0\r\nrevision=4\r\n", false},
         {"[initialize]\r\ninitialized=true\r\nrevision=4\r\n", false},  // not an integer
         {"[initialize]\r\ninitialized=1\r\n", false},                   // revision 0
+        {"[Initialize]\nInitialized = 1\nREVISION=4", true},
         {"[other]\r\ninitialized=1\r\nrevision=4\r\n", false},
         {"\xff\xfe garbage [[[", false},
     };
