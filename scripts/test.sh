@@ -12,3 +12,23 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
+
+# Fuzzing of the readers of outside data (blackboard data stream, template document):
+# a small clang build of only what they need, then 60 seconds each from the committed
+# seeds and the template fixtures. Any crash, leak or sanitizer report fails the script.
+FUZZ_BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
+cmake -S fuzz -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build "$FUZZ_BUILD" -j "$JOBS"
+FUZZ_WORK=$(mktemp -d)
+trap 'rm -rf "$FUZZ_WORK"' EXIT
+run_fuzzer() {
+  local name=$1
+  shift
+  mkdir -p "$FUZZ_WORK/$name" "$FUZZ_BUILD/artifacts"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    "$FUZZ_BUILD/fuzz_$name" -max_total_time=60 -print_final_stats=1 \
+    -artifact_prefix="$FUZZ_BUILD/artifacts/" "$FUZZ_WORK/$name" "$@"
+}
+run_fuzzer kokuban_stream fuzz/corpus/stream
+run_fuzzer kokuban_tmpl fuzz/corpus/tmpl tests/fixtures/blackboard

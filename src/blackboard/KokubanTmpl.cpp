@@ -1,0 +1,549 @@
+#include "blackboard/KokubanTmpl.h"
+
+#include "shell/AppFolders.h"
+#include "shell/Compat.h"
+#include "shell/FileFunctions.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+namespace {
+
+const QString kTemplateFile = QStringLiteral("template.xml");
+const QString kRevisionFile = QStringLiteral("revision");
+const QString kIniFile = QStringLiteral("tmpl.ini");
+const QString kWebImage = QStringLiteral("web.png");
+
+// ---- Attribute conversions of the template document ----
+// An attribute reads like a variant: a missing one is Null, which no conversion
+// accepts; texts convert leniently to integers and Booleans.
+
+std::optional<QString> Attr(const xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
+    if (!value)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+[[noreturn]] void CastError(const char* from, const char* to)
+{
+    throw EVariantTypeCastError(
+        QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(QLatin1String(from), QLatin1String(to)));
+}
+
+std::optional<double> TextToFloat(const QString& text)
+{
+    bool ok = false;
+    const double value = Trim(text).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+int TextToInt(const QString& text)
+{
+    int value = 0;
+    if (TryStrToInt(text, value))
+        return value;
+    if (const auto f = TextToFloat(text)) {
+        const double rounded = std::nearbyint(*f);  // half to even
+        if (rounded >= double(std::numeric_limits<int>::min()) && rounded <= double(std::numeric_limits<int>::max()))
+            return int(rounded);
+    }
+    if (SameText(Trim(text), QStringLiteral("true")))
+        return -1;
+    if (SameText(Trim(text), QStringLiteral("false")))
+        return 0;
+    CastError("String", "Integer");
+}
+
+std::optional<bool> TryTextToBool(const QString& text)
+{
+    const QString t = Trim(text);
+    if (SameText(t, QStringLiteral("true")))
+        return true;
+    if (SameText(t, QStringLiteral("false")))
+        return false;
+    if (const auto f = TextToFloat(t))
+        return *f != 0;
+    return std::nullopt;
+}
+
+int IntAttr(const xmlNode* node, const char* name)
+{
+    const auto text = Attr(node, name);
+    if (!text)
+        CastError("Null", "Integer");
+    return TextToInt(*text);
+}
+
+int IntAttrDef(const xmlNode* node, const char* name, int def)
+{
+    const auto text = Attr(node, name);
+    return text ? TextToInt(*text) : def;
+}
+
+bool BoolAttr(const xmlNode* node, const char* name)
+{
+    const auto text = Attr(node, name);
+    if (!text)
+        CastError("Null", "Boolean");
+    const auto value = TryTextToBool(*text);
+    if (!value)
+        CastError("String", "Boolean");
+    return *value;
+}
+
+bool BoolAttrDef(const xmlNode* node, const char* name, bool def)
+{
+    return Attr(node, name) ? BoolAttr(node, name) : def;
+}
+
+QString TextAttr(const xmlNode* node, const char* name)
+{
+    const auto text = Attr(node, name);
+    if (!text)
+        CastError("Null", "String");
+    return *text;
+}
+
+QString TextAttrDef(const xmlNode* node, const char* name)
+{
+    return Attr(node, name).value_or(QString());
+}
+
+bool IsElement(const xmlNode* node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>(name));
+}
+
+// The first child element of that name (compared with case), or null.
+const xmlNode* ChildElement(const xmlNode* parent, const char* name)
+{
+    for (const xmlNode* child = parent->children; child; child = child->next) {
+        if (IsElement(child, name))
+            return child;
+    }
+    return nullptr;
+}
+
+// The "_" elements of a list element.
+template <typename F>
+void ForEachItem(const xmlNode* list, F&& f)
+{
+    if (!list)
+        return;
+    for (const xmlNode* child = list->children; child; child = child->next) {
+        if (IsElement(child, "_"))
+            f(child);
+    }
+}
+
+struct TXmlDocDeleter {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using TXmlDocPtr = std::unique_ptr<xmlDoc, TXmlDocDeleter>;
+
+// Parses the document in the encoding it declares. No network, no external entities;
+// a document that declares entities of its own is refused, so reading an attribute
+// can never expand them without bound.
+TXmlDocPtr ParseXml(const QByteArray& xml)
+{
+    static const bool initialized = [] {
+        xmlInitParser();
+        return true;
+    }();
+    (void)initialized;
+    if (xml.size() > std::numeric_limits<int>::max())
+        throw EXmlParseError(QStringLiteral("template.xml is too large."));
+    TXmlDocPtr doc(xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr,
+                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc) {
+        const xmlError* error = xmlGetLastError();
+        throw EXmlParseError(QStringLiteral("template.xml is not well-formed. (line %1: %2)")
+                                 .arg(error ? error->line : 0)
+                                 .arg(error && error->message ? Trim(QString::fromUtf8(error->message)) : QString()));
+    }
+    if ((doc->intSubset && doc->intSubset->entities) || (doc->extSubset && doc->extSubset->entities))
+        throw EXmlParseError(QStringLiteral("template.xml declares entities."));
+    if (!xmlDocGetRootElement(doc.get()))
+        throw EXmlParseError(QStringLiteral("template.xml has no document element."));
+    return doc;
+}
+
+bool ColorFromName(const QString& name, TKokubanColor& color)
+{
+    for (TKokubanColor c : AllKokubanColors) {
+        if (SameText(name, KokubanColorName(c))) {
+            color = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString JoinPath(const QString& dir, const QString& name)
+{
+    return QDir(dir).filePath(name);
+}
+
+void CopyStoreFile(const QString& srcDir, const QString& destDir, const QString& name)
+{
+    try {
+        SaveFileBytes(JoinPath(destDir, name), LoadFileBytes(JoinPath(srcDir, name)));
+    } catch (const Exception&) {
+        throw EKokubanTmplError(name + QStringLiteral(" copy failed."));
+    }
+}
+
+void CopyRequiredFile(const QString& srcDir, const QString& destDir, const QString& name)
+{
+    if (!LongPathFileExists(JoinPath(srcDir, name)))
+        throw EKokubanTmplError(name + QStringLiteral(" is not exists."));
+    CopyStoreFile(srcDir, destDir, name);
+}
+
+bool CopyFileIfExists(const QString& srcDir, const QString& destDir, const QString& name)
+{
+    if (!LongPathFileExists(JoinPath(srcDir, name)))
+        return false;
+    CopyStoreFile(srcDir, destDir, name);
+    return true;
+}
+
+// "tmpl.ini" is read and written like a Windows profile file: section and key names
+// compared without regard to case, values trimmed, other lines kept as they are.
+QStringList IniLines(const QString& path)
+{
+    if (!LongPathFileExists(path))
+        return {};
+    QStringList lines = QString::fromUtf8(LoadFileBytes(path)).split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool IsSectionLine(const QString& line, QString* name = nullptr)
+{
+    const QString t = Trim(line);
+    if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
+        return false;
+    if (name)
+        *name = Trim(t.mid(1, t.size() - 2));
+    return true;
+}
+
+// The lines [first, end) of a section's keys; first is -1 when the section is missing.
+std::pair<qsizetype, qsizetype> IniSection(const QStringList& lines, const QString& section)
+{
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (!IsSectionLine(lines[i], &name))
+            continue;
+        if (first >= 0)
+            return {first, i};
+        if (SameText(name, section))
+            first = i + 1;
+    }
+    return {first, lines.size()};
+}
+
+qsizetype IniKeyLine(const QStringList& lines, std::pair<qsizetype, qsizetype> range, const QString& key)
+{
+    for (qsizetype i = range.first; range.first >= 0 && i < range.second; ++i) {
+        const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
+        if (eq > 0 && SameText(Trim(lines[i].left(eq)), key))
+            return i;
+    }
+    return -1;
+}
+
+QString IniValue(const QStringList& lines, const QString& section, const QString& key)
+{
+    const qsizetype at = IniKeyLine(lines, IniSection(lines, section), key);
+    return at < 0 ? QString() : Trim(lines[at].mid(lines[at].indexOf(QLatin1Char('=')) + 1));
+}
+
+void SetIniValue(QStringList& lines, const QString& section, const QString& key, const QString& value)
+{
+    auto range = IniSection(lines, section);
+    if (range.first < 0) {
+        lines << QLatin1Char('[') + section + QLatin1Char(']');
+        range = {lines.size(), lines.size()};
+    }
+    const QString line = key + QLatin1Char('=') + value;
+    const qsizetype at = IniKeyLine(lines, range, key);
+    if (at >= 0)
+        lines[at] = line;
+    else
+        lines.insert(range.second, line);
+}
+
+QImage LoadStoreImage(const QString& path)
+{
+    if (!LongPathFileExists(path))
+        return {};
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EKokubanTmplError(QStringLiteral("%1 could not be decoded. (%2)").arg(path, reader.errorString()));
+    return image;
+}
+
+}  // namespace
+
+// ---- TKokubanEntry ----
+
+TKokubanEntry::TKokubanEntry(const xmlNode* node)
+{
+    FEntryType = SameText(TextAttr(node, "type"), QStringLiteral("title")) ? ketTitle : ketValue;
+    FEditable = BoolAttr(node, "editable");
+    FLeft = IntAttr(node, "left");
+    FTop = IntAttr(node, "top");
+    FWidth = IntAttr(node, "width");
+    FHeight = IntAttr(node, "height");
+    FMaxSize = IntAttrDef(node, "maxsize", 0);
+    FMlutiLine = BoolAttrDef(node, "multiline", false);
+    FMaxLines = IntAttrDef(node, "maxlines", 0);
+    if (const auto h = Attr(node, "horzalign")) {
+        if (SameText(*h, QStringLiteral("center")))
+            FHorzAlign = khalCenter;
+        else if (SameText(*h, QStringLiteral("right")))
+            FHorzAlign = khalRight;
+        else
+            FHorzAlign = khalLeft;
+    }
+    // Absent: centre; present but unknown: top.
+    if (const auto v = Attr(node, "vertalign")) {
+        if (SameText(*v, QStringLiteral("center")))
+            FVertAlign = kvalCenter;
+        else if (SameText(*v, QStringLiteral("bottom")))
+            FVertAlign = kvalBottom;
+        else
+            FVertAlign = kvalTop;
+    }
+    // "ture" is accepted as written by some templates.
+    if (const auto a = Attr(node, "adjustwidthbydate")) {
+        const auto value = TryTextToBool(*a);
+        FAdjustWidthByDate = value ? *value : SameText(*a, QStringLiteral("ture")) || SameText(*a, QStringLiteral("true"));
+    }
+}
+
+// ---- TKokubanField ----
+
+TKokubanField::TKokubanField(const xmlNode* node)
+{
+    FFieldIndex = IntAttr(node, "index");
+    FFieldType = StrToFieldType(TextAttr(node, "type"));
+    FFieldName = TextAttr(node, "fieldname");
+    FFieldTitle = TextAttrDef(node, "fieldtitle");
+    FFieldValue = TextAttrDef(node, "value");
+    ForEachItem(ChildElement(node, "entrys"),
+                [this](const xmlNode* item) { FEntrys.push_back(std::make_unique<TKokubanEntry>(item)); });
+    std::stable_sort(FEntrys.begin(), FEntrys.end(),
+                     [](const auto& a, const auto& b) { return a->EntryType() < b->EntryType(); });
+    for (const auto& entry : FEntrys) {
+        FHasTitleEntry = FHasTitleEntry || entry->EntryType() == ketTitle;
+        FHasValueEntry = FHasValueEntry || entry->EntryType() == ketValue;
+    }
+}
+
+namespace {
+const char* const kFieldTypeNames[] = {"unknown", "koujiName", "albumName", "company", "date", "text", "comment", "cals"};
+}
+
+TKokubanFieldType TKokubanField::StrToFieldType(const QString& text)
+{
+    for (int ft = kftKoujiName; ft <= kftCals; ++ft) {
+        if (SameText(text, QLatin1String(kFieldTypeNames[ft])))
+            return TKokubanFieldType(ft);
+    }
+    return kftText;
+}
+
+QString TKokubanField::FieldTypeToStr(TKokubanFieldType ft)
+{
+    if (ft < kftUnknow || ft > kftCals)
+        ft = kftUnknow;
+    return QLatin1String(kFieldTypeNames[ft]);
+}
+
+// ---- TKokubanTmpl ----
+
+TKokubanTmpl::TKokubanTmpl(TTargetAppType tat) : FTargetAppType(tat) {}
+
+TKokubanTmpl::TKokubanTmpl(TTargetAppType tat, const QString& XMLPath) : FTargetAppType(tat)
+{
+    QByteArray xml;
+    try {
+        xml = LoadFileBytes(XMLPath);
+    } catch (const Exception& e) {
+        throw EKokubanTmplError(QStringLiteral("%1 can not be read. (%2)").arg(XMLPath, e.message()));
+    }
+    ReadXml(xml);
+    FRevision = ReadFolderRevision(QFileInfo(XMLPath).path());
+}
+
+TKokubanTmpl::TKokubanTmpl(TTargetAppType tat, int KokubanType, bool /*IsPad3*/) : FTargetAppType(tat)
+{
+    const QString path = GetTmplFilePath(tat, KokubanType);
+    if (LongPathFileExists(path))
+        *this = TKokubanTmpl(tat, path);
+    else
+        FType = KokubanType;
+}
+
+void TKokubanTmpl::ReadXml(const QByteArray& xml)
+{
+    const TXmlDocPtr doc = ParseXml(xml);
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+
+    TKokubanTmpl t(FTargetAppType);
+    t.FRevision = FRevision;
+    t.FVersion = IntAttrDef(root, "version", 1);
+    t.FType = IntAttr(root, "type");
+    ForEachItem(ChildElement(root, "colors"), [&t](const xmlNode* item) {
+        TKokubanColor color = kcGreen;
+        const auto name = Attr(item, "type");
+        if (!name || !ColorFromName(*name, color))
+            return;
+        t.FSupportColors.Include(color);
+        t.FFrontImageUrl[size_t(color)] = TextAttrDef(item, "foreground");
+        const QString background = TextAttrDef(item, "background");
+        t.FBackImageUrl[size_t(color)] = SameText(background, QStringLiteral("default")) ? QString() : background;
+    });
+    ForEachItem(ChildElement(root, "fields"),
+                [&t](const xmlNode* item) { t.FFields.push_back(std::make_unique<TKokubanField>(item)); });
+    std::stable_sort(t.FFields.begin(), t.FFields.end(),
+                     [](const auto& a, const auto& b) { return a->FieldIndex() < b->FieldIndex(); });
+    if (const xmlNode* mamezu = ChildElement(root, "mamezu")) {
+        t.FMamezuLeft = IntAttr(mamezu, "left");
+        t.FMamezuTop = IntAttr(mamezu, "top");
+        t.FMamezuWidth = IntAttr(mamezu, "width");
+        t.FMamezuHeight = IntAttr(mamezu, "height");
+        t.FMamezuExists = true;
+    }
+    *this = std::move(t);
+}
+
+QString TKokubanTmpl::GetTmplsRootDir(TTargetAppType tat)
+{
+    return tat == tatDekigata ? GetDekigataTmplsDir() : GetKokubanTmplsDir();
+}
+
+QString TKokubanTmpl::GetTmplDir(TTargetAppType tat, int KokubanType)
+{
+    return JoinPath(GetTmplsRootDir(tat), QString::number(KokubanType));
+}
+
+QString TKokubanTmpl::GetTmplFilePath(TTargetAppType tat, int KokubanType)
+{
+    return JoinPath(GetTmplDir(tat, KokubanType), kTemplateFile);
+}
+
+int TKokubanTmpl::ReadFolderRevision(const QString& AFolderPath)
+{
+    const QString path = JoinPath(AFolderPath, kRevisionFile);
+    if (!LongPathFileExists(path))
+        return 0;
+    try {
+        return StrToIntDef(QString::fromUtf8(LoadFileBytes(path)), 0);
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
+QString TKokubanTmpl::CompositeImageName(TKokubanColor color)
+{
+    return KokubanColorJpegStem(color) + QStringLiteral(".jpg");
+}
+
+QString TKokubanTmpl::MiddleImageName(TKokubanColor color)
+{
+    return KokubanColorJpegStem(color) + QStringLiteral("_m.jpg");
+}
+
+QString TKokubanTmpl::ThumbnailImageName(TKokubanColor color)
+{
+    return KokubanColorJpegStem(color) + QStringLiteral("_s.jpg");
+}
+
+QImage TKokubanTmpl::GetKokubanMiddleImage(TTargetAppType tat, int KokubanType, TKokubanColor KokubanColor)
+{
+    return LoadStoreImage(JoinPath(GetTmplDir(tat, KokubanType), MiddleImageName(KokubanColor)));
+}
+
+QImage TKokubanTmpl::GetKokubanThumbsnail(TTargetAppType tat, int KokubanType, TKokubanColor KokubanColor)
+{
+    return LoadStoreImage(JoinPath(GetTmplDir(tat, KokubanType), ThumbnailImageName(KokubanColor)));
+}
+
+void TKokubanTmpl::CopyTmplsFile(TTargetAppType tat, int KokubanType, const QString& DestDirPath)
+{
+    const QString src = GetTmplDir(tat, KokubanType);
+    if (!LongPathDirectoryExists(src))
+        throw EKokubanTmplError(QStringLiteral("tmpl dir is not exists."));
+    if (!LongPathFileExists(JoinPath(src, kTemplateFile)))
+        throw EKokubanTmplError(QStringLiteral("tmpl file is not exists."));
+
+    const TKokubanTmpl tmpl(tat, JoinPath(src, kTemplateFile));
+    const QString dest = JoinPath(DestDirPath, QStringLiteral("%1/%2").arg(tmpl.TmplVersion()).arg(tmpl.KokubanType()));
+    if (!LongPathForceDirectories(dest))
+        throw EKokubanTmplError(QStringLiteral("can not create dest dir."));
+
+    CopyRequiredFile(src, dest, kTemplateFile);
+    CopyFileIfExists(src, dest, kRevisionFile);
+    CopyRequiredFile(src, dest, kWebImage);
+    for (TKokubanColor color : AllKokubanColors) {
+        const QString name = KokubanColorName(color);
+        if (!CopyFileIfExists(src, dest, name + QStringLiteral(".png"))) {
+            const bool dark = color == kcGreen || color == kcJetBlack;
+            CopyRequiredFile(src, dest, dark ? QStringLiteral("black.png") : QStringLiteral("white.png"));
+        }
+        CopyFileIfExists(src, dest, name + QStringLiteral("_background.png"));
+    }
+}
+
+bool TKokubanTmpl::IsInitializedFolder(const QString& AFolderPath)
+{
+    try {
+        const QString path = JoinPath(AFolderPath, kIniFile);
+        if (!LongPathFileExists(path))
+            return false;
+        const QStringList ini = IniLines(path);
+        const QString section = QStringLiteral("initialize");
+        const bool initialized = StrToIntDef(IniValue(ini, section, QStringLiteral("initialized")), 0) != 0;
+        const int revision = StrToIntDef(IniValue(ini, section, QStringLiteral("revision")), 0);
+        return initialized && revision == ReadFolderRevision(AFolderPath);
+    } catch (const Exception& e) {
+        qDebug().noquote() << QStringLiteral("GetInitialized(%1) is failed. (%2)").arg(AFolderPath, e.message());
+        return false;
+    }
+}
+
+void TKokubanTmpl::SetInitializedFolder(const QString& AFolderPath)
+{
+    const QString path = JoinPath(AFolderPath, kIniFile);
+    QStringList ini = IniLines(path);
+    const QString section = QStringLiteral("initialize");
+    SetIniValue(ini, section, QStringLiteral("initialized"), QStringLiteral("1"));
+    SetIniValue(ini, section, QStringLiteral("date"), FormatDateTime(QStringLiteral("ddddd"), NowDateTime()));
+    SetIniValue(ini, section, QStringLiteral("revision"), QString::number(ReadFolderRevision(AFolderPath)));
+    SaveFileBytes(path, (ini.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+}
