@@ -11,7 +11,6 @@ cmake --build "$BUILD" -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
 
 # Fuzzing of the readers of outside data (blackboard data stream, template document):
 # a small clang build of only what they need, then 60 seconds each from the committed
@@ -32,3 +31,6 @@ run_fuzzer() {
 }
 run_fuzzer kokuban_stream fuzz/corpus/stream
 run_fuzzer kokuban_tmpl fuzz/corpus/tmpl tests/fixtures/blackboard
+
+# Every test last, so that its summary closes the output.
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
