@@ -312,8 +312,7 @@ void TKokubanDataItem::SetKokubanType(int value)
 {
     if (value == FKokubanType && !FAllDataItems.empty())
         return;
-    FKokubanType = value;
-    RebuildDataItems();
+    RebuildDataItems(value);
     FModified = true;
 }
 
@@ -376,12 +375,15 @@ void TKokubanDataItem::SetKoujiKind(const QString& value)
         FSecondarydataItem->SetValue(value);
 }
 
-void TKokubanDataItem::RebuildDataItems()
+void TKokubanDataItem::RebuildDataItems(int kokubanType)
 {
+    // The template is read first: a template that cannot be read raises before the
+    // item's type or fields change.
+    const TKokubanTmpl tmpl(FTargetAppType, kokubanType, false);
+    FKokubanType = kokubanType;
     FAllDataItems.clear();
     FPrimaryDataItem = nullptr;
     FSecondarydataItem = nullptr;
-    const TKokubanTmpl tmpl(FTargetAppType, FKokubanType, false);
     FTmplVersion = tmpl.TmplVersion();
     FTmplRevision = tmpl.TmplRevision();
     for (int i = 0; i < tmpl.FieldCount(); ++i) {
@@ -575,7 +577,7 @@ void TKokubanDataItem::LoadFromStream(QIODevice& ST)
         for (qint32 i = 0; i < count; ++i)
             item.RegistDataItem(r.Field());
     } else {
-        item.RebuildDataItems();
+        item.RebuildDataItems(item.FKokubanType);
         item.CarryLegacyRecords();
     }
     item.FKokubanVersion = version >= 12 ? r.Int32() : 0;

@@ -353,6 +353,31 @@ TEST_F(KokubanDataItemTest, TypeBuildsFieldsAndSettersMarkChanges)
     EXPECT_EQ(item.DataCount(), 0);
 }
 
+TEST_F(KokubanDataItemTest, UnreadableTemplateLeavesTheItemAsItWas)
+{
+    const QString broken = TKokubanTmpl::GetTmplDir(tatNormal, 6);
+    QDir().mkpath(broken);
+    SaveFileBytes(broken + "/template.xml", "<template type=\"6\"><fields>");
+    TKokubanDataItem item(tatNormal);
+    item.SetKokubanType(1);
+    item.SetKoujiName(QStringLiteral("国道改良工事"));
+    item.ResetModified();
+
+    EXPECT_THROW(item.SetKokubanType(6), EXmlParseError);
+    EXPECT_EQ(item.KokubanType(), 1);
+    EXPECT_EQ(item.DataCount(), 6);
+    EXPECT_EQ(item.KoujiName(), QStringLiteral("国道改良工事"));
+    EXPECT_EQ(item.TmplVersion(), 3);
+    EXPECT_FALSE(item.Modified());
+
+    // An old stream of that type builds its fields from the template: it fails alike.
+    GItem g = Consistent();
+    g.type = 6;
+    EXPECT_THROW(Load(item, Encode(10, g)), EXmlParseError);
+    EXPECT_EQ(item.KokubanType(), 1);
+    EXPECT_EQ(item.KoujiName(), QStringLiteral("国道改良工事"));
+}
+
 TEST_F(KokubanDataItemTest, CreatedKeysCountWithinOneSecond)
 {
     FClock.SetNow(QDateTime(QDate(2026, 4, 2), QTime(13, 5, 9, 100)));
