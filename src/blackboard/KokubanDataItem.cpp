@@ -81,13 +81,9 @@ void TExternalImageData::SetLeft(int value) { SetMarked(FLeft, value, FModified)
 void TExternalImageData::SetTop(int value) { SetMarked(FTop, value, FModified); }
 void TExternalImageData::SetWidth(int value) { SetMarked(FWidth, value, FModified); }
 void TExternalImageData::SetHeight(int value) { SetMarked(FHeight, value, FModified); }
-void TExternalImageData::SetFilePath(const QString& value)
-{
-    if (FFilePath.compare(value, Qt::CaseInsensitive) != 0) {
-        FFilePath = value;
-        FModified = true;
-    }
-}
+// File names on this system are case-sensitive: a path that differs only in case names
+// another file, so it is a change like any other.
+void TExternalImageData::SetFilePath(const QString& value) { SetMarked(FFilePath, value, FModified); }
 
 void TDataItem::SetUse(bool value) { SetMarked(FUse, value, FModified); }
 void TDataItem::SetTitle(const QString& value) { SetMarked(FTitle, value, FModified); }

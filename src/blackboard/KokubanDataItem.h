@@ -70,7 +70,7 @@ public:
     void SetTop(int value);
     void SetWidth(int value);
     void SetHeight(int value);
-    // Compared without regard to case.
+    // Compared exactly (file names are case-sensitive here).
     void SetFilePath(const QString& value);
 
 private:

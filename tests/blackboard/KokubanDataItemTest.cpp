@@ -335,7 +335,7 @@ TEST_F(KokubanDataItemTest, TypeBuildsFieldsAndSettersMarkChanges)
     EXPECT_EQ(item.KoujiKind(), QString());  // the mamezu template has no album-name field
     EXPECT_EQ(item.TmplRevision(), 0);
 
-    // Setters mark only effective changes; the image path compares without case.
+    // Setters mark only effective changes.
     item.SetKokubanType(1);
     item.SetCompanyName(QStringLiteral("A"));
     item.GetDataItem(0)->SetValueHAlign(khalRight);
@@ -343,9 +343,14 @@ TEST_F(KokubanDataItemTest, TypeBuildsFieldsAndSettersMarkChanges)
     item.ResetModified();
     item.SetCompanyName(QStringLiteral("A"));
     item.GetDataItem(0)->SetValueHAlign(khalRight);
-    item.ExternalImageData().SetFilePath(QStringLiteral("/TMP/A.PNG"));
+    item.ExternalImageData().SetFilePath(QStringLiteral("/tmp/a.png"));
     EXPECT_FALSE(item.Modified());
     item.ExternalImageData().SetLeft(4);
+    EXPECT_TRUE(item.Modified());
+    // A path that differs only in case names another file here: it is kept and marks.
+    item.ResetModified();
+    item.ExternalImageData().SetFilePath(QStringLiteral("/tmp/A.png"));
+    EXPECT_EQ(item.ExternalImageData().FilePath(), QStringLiteral("/tmp/A.png"));
     EXPECT_TRUE(item.Modified());
 
     // An unknown type gives an empty field list.
