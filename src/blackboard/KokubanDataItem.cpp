@@ -81,13 +81,9 @@ void TExternalImageData::SetLeft(int value) { SetMarked(FLeft, value, FModified)
 void TExternalImageData::SetTop(int value) { SetMarked(FTop, value, FModified); }
 void TExternalImageData::SetWidth(int value) { SetMarked(FWidth, value, FModified); }
 void TExternalImageData::SetHeight(int value) { SetMarked(FHeight, value, FModified); }
-void TExternalImageData::SetFilePath(const QString& value)
-{
-    if (FFilePath.compare(value, Qt::CaseInsensitive) != 0) {
-        FFilePath = value;
-        FModified = true;
-    }
-}
+// File names on this system are case-sensitive: a path that differs only in case names
+// another file, so it is a change like any other.
+void TExternalImageData::SetFilePath(const QString& value) { SetMarked(FFilePath, value, FModified); }
 
 void TDataItem::SetUse(bool value) { SetMarked(FUse, value, FModified); }
 void TDataItem::SetTitle(const QString& value) { SetMarked(FTitle, value, FModified); }
@@ -312,8 +308,7 @@ void TKokubanDataItem::SetKokubanType(int value)
 {
     if (value == FKokubanType && !FAllDataItems.empty())
         return;
-    FKokubanType = value;
-    RebuildDataItems();
+    RebuildDataItems(value);
     FModified = true;
 }
 
@@ -376,12 +371,15 @@ void TKokubanDataItem::SetKoujiKind(const QString& value)
         FSecondarydataItem->SetValue(value);
 }
 
-void TKokubanDataItem::RebuildDataItems()
+void TKokubanDataItem::RebuildDataItems(int kokubanType)
 {
+    // The template is read first: a template that cannot be read raises before the
+    // item's type or fields change.
+    const TKokubanTmpl tmpl(FTargetAppType, kokubanType, false);
+    FKokubanType = kokubanType;
     FAllDataItems.clear();
     FPrimaryDataItem = nullptr;
     FSecondarydataItem = nullptr;
-    const TKokubanTmpl tmpl(FTargetAppType, FKokubanType, false);
     FTmplVersion = tmpl.TmplVersion();
     FTmplRevision = tmpl.TmplRevision();
     for (int i = 0; i < tmpl.FieldCount(); ++i) {
@@ -575,7 +573,7 @@ void TKokubanDataItem::LoadFromStream(QIODevice& ST)
         for (qint32 i = 0; i < count; ++i)
             item.RegistDataItem(r.Field());
     } else {
-        item.RebuildDataItems();
+        item.RebuildDataItems(item.FKokubanType);
         item.CarryLegacyRecords();
     }
     item.FKokubanVersion = version >= 12 ? r.Int32() : 0;

@@ -70,7 +70,7 @@ public:
     void SetTop(int value);
     void SetWidth(int value);
     void SetHeight(int value);
-    // Compared without regard to case.
+    // Compared exactly (file names are case-sensitive here).
     void SetFilePath(const QString& value);
 
 private:
@@ -185,7 +185,9 @@ public:
 
     int KokubanType() const { return FKokubanType; }
     // Stores the type and rebuilds the field list from the installed template (typed
-    // values are lost), unless the type is the same and the list is not empty.
+    // values are lost), unless the type is the same and the list is not empty. A
+    // template file that cannot be read raises (EXmlParseError, EVariantTypeCastError,
+    // EKokubanTmplError) and leaves the item as it was.
     void SetKokubanType(int value);
     TKokubanColor KokubanColor() const { return FKokubanColor; }
     void SetKokubanColor(TKokubanColor value);
@@ -250,7 +252,8 @@ public:
     // 65,535 UTF-8 bytes raises EKokubanDataItemError and nothing is written.
     void SaveToStream(QIODevice& ST, TDateTime ALastModified);
     // Reads one item from the device's position. A truncated or corrupt stream raises
-    // EKokubanDataItemError and leaves the item as it was.
+    // EKokubanDataItemError and leaves the item as it was; so does a template that
+    // cannot be read for a stream older than version 11 (with the template's error).
     void LoadFromStream(QIODevice& ST);
 
 private:
@@ -262,7 +265,8 @@ private:
     friend class TKokubanDataReader;
     friend class TKokubanDataWriter;
 
-    void RebuildDataItems();
+    // Stores the type and builds the field list from its installed template.
+    void RebuildDataItems(int kokubanType);
     void RegistDataItem(std::unique_ptr<TDataItem2> item);
     // The ten legacy records that text fields map to, in this order: locate,
     // designSize, realSize, observer, exInfo5 to exInfo10.

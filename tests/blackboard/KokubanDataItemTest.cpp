@@ -335,7 +335,7 @@ TEST_F(KokubanDataItemTest, TypeBuildsFieldsAndSettersMarkChanges)
     EXPECT_EQ(item.KoujiKind(), QString());  // the mamezu template has no album-name field
     EXPECT_EQ(item.TmplRevision(), 0);
 
-    // Setters mark only effective changes; the image path compares without case.
+    // Setters mark only effective changes.
     item.SetKokubanType(1);
     item.SetCompanyName(QStringLiteral("A"));
     item.GetDataItem(0)->SetValueHAlign(khalRight);
@@ -343,14 +343,44 @@ TEST_F(KokubanDataItemTest, TypeBuildsFieldsAndSettersMarkChanges)
     item.ResetModified();
     item.SetCompanyName(QStringLiteral("A"));
     item.GetDataItem(0)->SetValueHAlign(khalRight);
-    item.ExternalImageData().SetFilePath(QStringLiteral("/TMP/A.PNG"));
+    item.ExternalImageData().SetFilePath(QStringLiteral("/tmp/a.png"));
     EXPECT_FALSE(item.Modified());
     item.ExternalImageData().SetLeft(4);
+    EXPECT_TRUE(item.Modified());
+    // A path that differs only in case names another file here: it is kept and marks.
+    item.ResetModified();
+    item.ExternalImageData().SetFilePath(QStringLiteral("/tmp/A.png"));
+    EXPECT_EQ(item.ExternalImageData().FilePath(), QStringLiteral("/tmp/A.png"));
     EXPECT_TRUE(item.Modified());
 
     // An unknown type gives an empty field list.
     item.SetKokubanType(77);
     EXPECT_EQ(item.DataCount(), 0);
+}
+
+TEST_F(KokubanDataItemTest, UnreadableTemplateLeavesTheItemAsItWas)
+{
+    const QString broken = TKokubanTmpl::GetTmplDir(tatNormal, 6);
+    QDir().mkpath(broken);
+    SaveFileBytes(broken + "/template.xml", "<template type=\"6\"><fields>");
+    TKokubanDataItem item(tatNormal);
+    item.SetKokubanType(1);
+    item.SetKoujiName(QStringLiteral("国道改良工事"));
+    item.ResetModified();
+
+    EXPECT_THROW(item.SetKokubanType(6), EXmlParseError);
+    EXPECT_EQ(item.KokubanType(), 1);
+    EXPECT_EQ(item.DataCount(), 6);
+    EXPECT_EQ(item.KoujiName(), QStringLiteral("国道改良工事"));
+    EXPECT_EQ(item.TmplVersion(), 3);
+    EXPECT_FALSE(item.Modified());
+
+    // An old stream of that type builds its fields from the template: it fails alike.
+    GItem g = Consistent();
+    g.type = 6;
+    EXPECT_THROW(Load(item, Encode(10, g)), EXmlParseError);
+    EXPECT_EQ(item.KokubanType(), 1);
+    EXPECT_EQ(item.KoujiName(), QStringLiteral("国道改良工事"));
 }
 
 TEST_F(KokubanDataItemTest, CreatedKeysCountWithinOneSecond)
