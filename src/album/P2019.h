@@ -18,7 +18,10 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+class TP2019Kouji;
 
 // The album product answered with an error object ("%s failed : target=\"%s\" : %s").
 TC_DECLARE_EXCEPTION(EPellaroCommandError, Exception);
@@ -63,6 +66,9 @@ public:
     static QString GetBuildingMasterInfo(int AReferenceNumber);
     static QString GetClassificationsMasterInfo(int AReferenceNumber);
     static QString GetConstructionTypeMasterInfo(int AReferenceNumber);
+    // get-bookrack-tree read into the construction's bookrack tree (ParseBookShelfTree
+    // of P2019Kouji.h), owned by the caller; nullptr when the reply holds no tree.
+    static std::unique_ptr<TP2019Kouji> GetBookShelfTreeEx(int AKoujiID);
 
     // register-construction: the new construction id; raises EInnerError when the
     // answer's "constructionId" is 0 or the answer is not such an object.
