@@ -305,7 +305,8 @@ void TP2019::ClearSubJsonDir()
         QDir dir(GetAppJsonDir());
         if (!dir.exists())
             return;
-        QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        // Only real folders: through a link the pruning would delete files elsewhere.
+        QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
         if (names.size() <= kMaxJsonSubDirs)
             return;
         std::sort(names.begin(), names.end(),

@@ -278,6 +278,20 @@ TEST_F(P2019Test, ClearSubJsonDirKeepsTheEightGreatestNames)
     EXPECT_TRUE(log.Text().contains(QStringLiteral("ClearSubJsonDir is Failed."))) << log.Text().toStdString();
 }
 
+TEST_F(P2019Test, ClearSubJsonDirLeavesLinkedFoldersAlone)
+{
+    // A link to a folder elsewhere is no job folder: its files are never deleted.
+    const QString outside = FRoot.FilePath(QStringLiteral("outside"));
+    WriteFile(outside + QStringLiteral("/photo.jpg"));
+    QDir().mkpath(JsonDir());
+    ASSERT_TRUE(QFile::link(outside, JsonDir() + QStringLiteral("/00000000_link")));
+    for (int i = 1; i <= 8; ++i)
+        WriteFile(JsonDir() + QStringLiteral("/2025010%1_1/p.json").arg(i));
+    TP2019::ClearSubJsonDir();
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/photo.jpg")));
+    EXPECT_EQ(QDir(JsonDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks).size(), 8);
+}
+
 TEST(P2019EditionTest, TheInstalledEditionIsChosenByTheNewestLogs)
 {
     struct TCase {
