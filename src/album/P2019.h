@@ -6,7 +6,9 @@
 // exception of the EPellaroCommandError family.
 //
 // Every command runs on the caller's thread under one process-wide re-entrant lock,
-// held for the whole wait and run; each command first waits while a process of the
+// held for the whole wait and run (on the main thread every wait, the one for the lock
+// too, keeps the event loop turning with user input held back, so a worker holding
+// the lock can still hand a report to it); each command first waits while a process of the
 // executable is still running (20 checks 500 ms apart through the program's clock;
 // the 21st positive check raises EPellaroProcessExistsError). The executable's path is
 // fixed once at start-up by InitializePellaroPath and read without the command lock.

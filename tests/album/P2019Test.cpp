@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <thread>
@@ -492,6 +493,38 @@ TEST(P2019LockTest, CommandsOfTwoThreadsRunOneAfterTheOtherWhileThePathStaysRead
     EXPECT_EQ(first, QStringLiteral("first"));
     EXPECT_EQ(second, QStringLiteral("second"));
     EXPECT_EQ(clock.SleepCount(), 0);
+}
+
+TEST(P2019LockTest, TheMainThreadWaitsForTheLockWithTheEventLoopTurning)
+{
+    // A worker's command holds the lock while its callback waits for the main thread;
+    // a command of the main thread meanwhile must let that report through.
+    TTestDataRoot root;
+    TFakeClock clock;
+    TAlbumProductStandIn standIn;
+    TP2019::InitializePellaroPath();
+    standIn.SetScenario(QStringLiteral("[get-register-state *]\nprogress 1 1\nout []\n"
+                                       "[get-constructions *]\nout {\"constructions\":[]}\n"));
+    std::atomic<bool> inCallback{false};
+    std::atomic<bool> reportTaken{false};
+    std::thread worker([&] {
+        TP2019::GetRegisterState(1, TJson::array(), [&](TCommandLineUnit*, TCommandLineCallbackType, const QString&) {
+            if (inCallback.exchange(true))
+                return;
+            auto taken = std::make_shared<std::promise<void>>();
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [taken] { taken->set_value(); }, Qt::QueuedConnection);
+            // Bounded only so that a deadlock fails the test instead of hanging it.
+            reportTaken = taken->get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        });
+    });
+    // Waits without turning the event loop, so the report is still pending when the
+    // main thread's command starts.
+    for (int i = 0; i < 10000 && !inCallback; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(inCallback);
+    EXPECT_EQ(TP2019::ListupKouji(), QStringLiteral("{\"constructions\":[]}"));
+    worker.join();
+    EXPECT_TRUE(reportTaken);
 }
 
 }  // namespace
