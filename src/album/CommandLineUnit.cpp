@@ -134,8 +134,8 @@ bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arg
     output.append(restOut);
     output.append(restErr);
     errorText.append(restErr);
-    if (output.size() != reportedSize)
-        NotifyOutput(output);
+    // The last report always comes after the end, with the whole output.
+    NotifyOutput(output);
 
     if (!errorText.isEmpty())
         WriteLog(kLogTag, QStringLiteral("stderr : %1").arg(Trim(QString::fromUtf8(errorText))));

@@ -10,6 +10,10 @@ namespace {
 
 const QString LogTag = QStringLiteral("KoujiMasterReader");
 
+// Levels below a reply's top nodes that are read; the album product's masters have
+// at most seven, and a deeper reply must not exhaust the stack of the reading thread.
+constexpr int MaxTreeDepth = 64;
+
 // The members of one level of a reply; a level without a children member ends the tree.
 struct TLevelFormat {
     QString Code;
@@ -91,6 +95,10 @@ void ReadChildren(TKoujiMasterItem& parent, const TJson& obj, const TReplyFormat
 // freed without reading what lies below it.
 void ReadChild(TKoujiMasterItem& parent, const TJson& obj, const TReplyFormat& format, int depth)
 {
+    if (depth > MaxTreeDepth) {
+        WriteLog(LogTag, QStringLiteral("node deeper than %1 levels dropped. (parent=%2)").arg(MaxTreeDepth).arg(parent.Id()));
+        return;
+    }
     auto node = NewNode(obj, format, depth);
     if (!node)
         return;

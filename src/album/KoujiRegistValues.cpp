@@ -11,7 +11,8 @@ const QString BaseKey = QStringLiteral("\\Software\\Merdane\\TovelinConnect2020_
 
 QString ValueName(const QString& koujiName, int number)
 {
-    return QStringLiteral("%1(%2)").arg(RemoveLineBreaks(koujiName)).arg(number);
+    // One pass: a name holding "%1" or "%2" stays as it is.
+    return QStringLiteral("%1(%2)").arg(RemoveLineBreaks(koujiName), QString::number(number));
 }
 
 void WriteValue(const QString& subKey, const QString& koujiName, int number,

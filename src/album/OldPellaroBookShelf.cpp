@@ -10,10 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <map>
-#include <memory>
 
 namespace {
 
@@ -28,48 +25,20 @@ QString ReadTextFile(const QString& fileName)
     return DecodeWindowsText(file.readAll());
 }
 
-struct TXmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-// The text of the first element of each wanted name, in document order.
-class TKoujiXmlValues {
-public:
-    TKoujiXmlValues(const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        // The text is already decoded; the declared encoding of the file is overridden.
-        std::unique_ptr<xmlDoc, TXmlDocFree> doc(
-            xmlReadMemory(utf8.constData(), int(utf8.size()), nullptr, "UTF-8",
-                          XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-        if (doc)
-            Collect(xmlDocGetRootElement(doc.get()));
-    }
-
-    QString Value(const QString& tag) const
-    {
-        const auto it = FValues.find(tag);
-        return it == FValues.end() ? QString() : it->second;
-    }
-
-private:
-    void Collect(xmlNode* node)
-    {
-        for (; node; node = node->next) {
-            if (node->type != XML_ELEMENT_NODE)
-                continue;
-            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(node->name));
-            if (FValues.find(name) == FValues.end()) {
-                xmlChar* content = xmlNodeGetContent(node);
-                FValues[name] = content ? QString::fromUtf8(reinterpret_cast<const char*>(content)) : QString();
-                xmlFree(content);
-            }
-            Collect(node->children);
-        }
-    }
-
-    std::map<QString, QString> FValues;
-};
+// The text between the first "<tag>" and the first "</tag>" of the file, found by
+// plain text search: the older releases' files are read as they are, whether or not
+// they are well-formed XML. Empty when either tag is missing or the closing tag comes
+// first.
+QString TagText(const QString& text, const QString& tag)
+{
+    const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
+    const QString close = QStringLiteral("</") + tag + QLatin1Char('>');
+    const qsizetype start = text.indexOf(open);
+    const qsizetype end = text.indexOf(close);
+    if (start < 0 || end < 0 || end < start + open.size())
+        return QString();
+    return text.mid(start + open.size(), end - start - open.size());
+}
 
 }  // namespace
 
@@ -107,8 +76,8 @@ void TOldPellaroBookShelf::ReadProfile(const QString& fileName)
 
 void TOldPellaroBookShelf::ReadKoujiXml(const QString& fileName)
 {
-    const TKoujiXmlValues xml(ReadTextFile(fileName));
-    const auto value = [&xml](const char* tag) { return xml.Value(QString::fromUtf8(tag)); };
+    const QString xml = ReadTextFile(fileName);
+    const auto value = [&xml](const char* tag) { return TagText(xml, QString::fromUtf8(tag)); };
     const auto firstOf = [&value](std::initializer_list<const char*> tags) {
         for (const char* tag : tags) {
             const QString text = value(tag);

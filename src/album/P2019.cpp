@@ -9,13 +9,14 @@
 #include "shell/Json.h"
 #include "shell/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QReadWriteLock>
 #include <QRecursiveMutex>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <climits>
 
@@ -26,6 +27,7 @@ constexpr int kMaxProcessWaits = 20;
 constexpr int kProcessWaitMs = 500;
 constexpr int kMaxJsonFiles = 50;
 constexpr int kMaxJsonSubDirs = 8;
+constexpr int kLockPollMs = 20;
 
 // Serialises every command of the executable across threads, for the whole wait and
 // run; re-entrant, because a command on the main thread turns the event loop and an
@@ -35,6 +37,26 @@ QRecursiveMutex& CommandLock()
     static QRecursiveMutex lock;
     return lock;
 }
+
+// Holds the command lock for a scope. On the main thread the wait for the lock keeps
+// the event loop turning with user input held back: a worker that holds the lock may
+// be waiting for the main thread to take one of its reports.
+class TCommandLocker {
+public:
+    TCommandLocker()
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            while (!CommandLock().tryLock(kLockPollMs))
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        } else {
+            CommandLock().lock();
+        }
+    }
+    ~TCommandLocker() { CommandLock().unlock(); }
+    TCommandLocker(const TCommandLocker&) = delete;
+    TCommandLocker& operator=(const TCommandLocker&) = delete;
+};
 
 // The executable path fixed at start-up. Its own short lock only guards the string;
 // it is never held across a command, so reading the path never waits for one.
@@ -222,7 +244,7 @@ QString TP2019::RunPellaroCommand(const QStringList& Arguments, const TCommandLi
 {
     const QString exe = GetPellaroExePath();
     const QString commandLine = TCommandLineUnit::QuotedCommandLine(exe, Arguments);
-    QMutexLocker lock(&CommandLock());
+    TCommandLocker lock;
     try {
         int waits = 0;
         while (ProcessExists()) {
@@ -274,7 +296,7 @@ QString TP2019::WriteCommandJson(const TJson& Value, const QString& CommandWord)
 {
     QString path;
     {
-        QMutexLocker lock(&CommandLock());
+        TCommandLocker lock;
         const QString folder = GetAppJsonDir();
         if (!LongPathForceDirectories(folder))
             throw EFileStreamError(QStringLiteral("Cannot create folder %1").arg(folder));
@@ -300,12 +322,13 @@ QString TP2019::WriteCommandJson(const TJson& Value, const QString& CommandWord)
 
 void TP2019::ClearSubJsonDir()
 {
-    QMutexLocker lock(&CommandLock());
+    TCommandLocker lock;
     try {
         QDir dir(GetAppJsonDir());
         if (!dir.exists())
             return;
-        QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        // Only real folders: through a link the pruning would delete files elsewhere.
+        QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
         if (names.size() <= kMaxJsonSubDirs)
             return;
         std::sort(names.begin(), names.end(),

@@ -6,7 +6,9 @@
 // exception of the EPellaroCommandError family.
 //
 // Every command runs on the caller's thread under one process-wide re-entrant lock,
-// held for the whole wait and run; each command first waits while a process of the
+// held for the whole wait and run (on the main thread every wait, the one for the lock
+// too, keeps the event loop turning with user input held back, so a worker holding
+// the lock can still hand a report to it); each command first waits while a process of the
 // executable is still running (20 checks 500 ms apart through the program's clock;
 // the 21st positive check raises EPellaroProcessExistsError). The executable's path is
 // fixed once at start-up by InitializePellaroPath and read without the command lock.
@@ -18,7 +20,10 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+class TP2019Kouji;
 
 // The album product answered with an error object ("%s failed : target=\"%s\" : %s").
 TC_DECLARE_EXCEPTION(EPellaroCommandError, Exception);
@@ -63,6 +68,9 @@ public:
     static QString GetBuildingMasterInfo(int AReferenceNumber);
     static QString GetClassificationsMasterInfo(int AReferenceNumber);
     static QString GetConstructionTypeMasterInfo(int AReferenceNumber);
+    // get-bookrack-tree read into the construction's bookrack tree (ParseBookShelfTree
+    // of P2019Kouji.h), owned by the caller; nullptr when the reply holds no tree.
+    static std::unique_ptr<TP2019Kouji> GetBookShelfTreeEx(int AKoujiID);
 
     // register-construction: the new construction id; raises EInnerError when the
     // answer's "constructionId" is 0 or the answer is not such an object.

@@ -335,7 +335,8 @@ std::unique_ptr<TP2019Kouji> ParseBookShelfTree(const QString& reply)
     return root;
 }
 
-std::unique_ptr<TP2019Kouji> GetBookShelfTreeEx(int AKoujiID)
+// The album product's not-installed and command errors pass to the caller.
+std::unique_ptr<TP2019Kouji> TP2019::GetBookShelfTreeEx(int AKoujiID)
 {
-    return ParseBookShelfTree(TP2019::GetBookShelfTree(AKoujiID));
+    return ParseBookShelfTree(GetBookShelfTree(AKoujiID));
 }

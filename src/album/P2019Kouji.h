@@ -155,7 +155,3 @@ private:
 // value that is not an object, an item of the wrong shape or an unknown item type
 // raises (EP2019BookrackTreeError, EP2019FolderTypeError) and no tree is returned.
 std::unique_ptr<TP2019Kouji> ParseBookShelfTree(const QString& reply);
-
-// get-bookrack-tree of the construction read into its tree (ParseBookShelfTree); the
-// album product's not-installed and command errors pass to the caller.
-std::unique_ptr<TP2019Kouji> GetBookShelfTreeEx(int AKoujiID);

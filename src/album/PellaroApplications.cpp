@@ -193,6 +193,8 @@ int TPellaroApplications::CompareVersionText(const QString& a, const QString& b)
         int result;
         if (okA && okB)
             result = na < nb ? -1 : (na > nb ? 1 : 0);
+        else if (okA != okB)
+            result = okA ? -1 : 1;  // a number before a text, so the order stays consistent
         else
             result = CompareText(pa, pb);
         if (result != 0)

@@ -69,7 +69,8 @@ public:
     // followed by "VORNALE.EXE".
     static QString ExePathOfUninstallString(const QString& uninstallString);
     // Versions compared number by number ("18.10" after "18.9"); parts that are no
-    // numbers by text without regard to ASCII letter case; a missing part counts as 0.
+    // numbers by text without regard to ASCII letter case, after every number; a
+    // missing part counts as 0.
     static int CompareVersionText(const QString& a, const QString& b);
 
 private:

@@ -234,7 +234,7 @@ QString TPellaroBookShelf::CheckAndGetLastShowBookrackName(int koujiId, const QS
 {
     if (koujiId <= 0)
         return QString();
-    const std::unique_ptr<TP2019Kouji> tree = GetBookShelfTreeEx(koujiId);
+    const std::unique_ptr<TP2019Kouji> tree = TP2019::GetBookShelfTreeEx(koujiId);
     if (!tree)
         return QString();
     if (!bookrackName.isEmpty() && tree->Find(bookrackName, pftBookRack, false, nullptr))

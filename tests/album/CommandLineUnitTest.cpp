@@ -115,6 +115,28 @@ TEST_F(CommandLineUnitTest, TheCallbackSeesTheGrowingWholeOutputAndTheEventLoopT
     }
 }
 
+TEST_F(CommandLineUnitTest, TheLastReportComesAfterTheChildHasEnded)
+{
+    // The child prints its answer and runs on without printing more; it ends when the
+    // first report lets it go. The output is reported once more after its end.
+    FStandIn.SetScenario(QStringLiteral("[* *]\nout answer\nstay\n"));
+    TCommandLineUnit runner;
+    runner.SetUseUtf8(true);
+    bool released = false;
+    QStringList reportsAfterRelease;
+    runner.SetCallback([&](TCommandLineUnit*, TCommandLineCallbackType, const QString& text) {
+        if (released) {
+            reportsAfterRelease.append(text);
+            return;
+        }
+        FStandIn.Release();
+        released = true;
+    });
+    EXPECT_EQ(runner.GrabStdOutText(FStandIn.ExePath(), {}), QStringLiteral("answer"));
+    ASSERT_FALSE(reportsAfterRelease.isEmpty());
+    EXPECT_EQ(reportsAfterRelease.last(), QStringLiteral("answer"));
+}
+
 TEST_F(CommandLineUnitTest, AnExceptionFromTheCallbackEndsTheChild)
 {
     FStandIn.SetScenario(QStringLiteral("[* *]\nout started\nstay\n"));

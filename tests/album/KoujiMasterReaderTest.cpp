@@ -191,3 +191,22 @@ TEST(KoujiMasterReaderTest, DroppedNodesAreLogged)
     EXPECT_TRUE(text.contains(QStringLiteral("node with duplicate code dropped. (code=012, name=b, parent=1)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("node without itemId dropped. (name=c)"))) << text.toStdString();
 }
+
+TEST(KoujiMasterReaderTest, NodesBelowSixtyFourLevelsAreDropped)
+{
+    // A reply nested far deeper than any master is read to 64 levels below its root,
+    // without running the reading thread out of stack.
+    const int depth = 50000;
+    QString reply;
+    for (int i = 0; i < depth; ++i)
+        reply += QStringLiteral(R"({"itemId":"%1","children":[)").arg(i + 1);
+    reply += QStringLiteral(R"({"itemId":"0"})");
+    for (int i = 0; i < depth; ++i)
+        reply += QStringLiteral("]}");
+    const std::unique_ptr<TKoujiMasterItem> root = ReadPhotoInfoTreeReply(reply);
+    ASSERT_TRUE(root);
+    int levels = 0;
+    for (const TKoujiMasterItem* node = root.get(); node->HasChild(); node = node->GetChild(0))
+        ++levels;
+    EXPECT_EQ(levels, 64);
+}

@@ -47,6 +47,20 @@ TEST(KoujiRegistValuesTest, RoundTripPerConstructionAndNumber)
     EXPECT_EQ(registry.ReadInteger(QStringLiteral("現場A(691)")), 1);
 }
 
+TEST(KoujiRegistValuesTest, PercentSignsInNamesStayAsTheyAre)
+{
+    TTestDataRoot root;
+    WriteRegistKokubanTypes(QStringLiteral("勾配%1区間"), 9, 5);
+    WriteRegistKokubanTypes(QStringLiteral("勾配%2区間"), 9, 6);
+    EXPECT_EQ(ReadRegistKokubanTypes(QStringLiteral("勾配%1区間"), 9), 5);
+    EXPECT_EQ(ReadRegistKokubanTypes(QStringLiteral("勾配%2区間"), 9), 6);
+    TRegistry registry(THive::CurrentUser);
+    ASSERT_TRUE(registry.OpenKeyReadOnly(Base + QStringLiteral("RegistKokuban\\Types")));
+    QStringList names = registry.GetValueNames();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"勾配%1区間(9)", "勾配%2区間(9)"}));
+}
+
 TEST(KoujiRegistValuesTest, AlertShownSharedByNonCalsConstructions)
 {
     TTestDataRoot root;

@@ -57,7 +57,8 @@ TEST(OldPellaroBookShelfTest, ReadsBookShelfFolder)
     EXPECT_EQ(b.KoujiId(), QStringLiteral("K-18-001"));
     EXPECT_EQ(b.StartDT(), EncodeDate(2018, 4, 1));
     EXPECT_EQ(b.FinishDT(), EncodeDate(2019, 3, 31));
-    EXPECT_EQ(b.Hachusha(), QStringLiteral("関東地方整備局 & 事務所"));
+    // The text between the tags as it stands: no XML decoding.
+    EXPECT_EQ(b.Hachusha(), QStringLiteral("関東地方整備局 &amp; 事務所"));
     EXPECT_EQ(b.Juchuusha(), QStringLiteral("山田建設"));
 }
 
@@ -93,6 +94,30 @@ TEST(OldPellaroBookShelfTest, DataDirMovesTheConstructionData)
     const TOldPellaroBookShelf empty(root.FilePath(QStringLiteral("BKS_0009")));
     EXPECT_EQ(empty.BookShelfName(), QString());
     EXPECT_EQ(empty.DataFolderNum(), 9);
+}
+
+TEST(OldPellaroBookShelfTest, KoujiXmlIsReadByPlainTextSearch)
+{
+    // Not well-formed XML: a bare "&", a stray closing tag before its opening tag, a
+    // value holding markup and no root element. Each value is the text between the
+    // first opening and the first closing tag of its name.
+    TTestDataRoot root;
+    WriteFile(root.FilePath(QStringLiteral("BKS_0003/KOUJI.XML")),
+              EncodeCp932(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                                         "</工事番号><工事番号>K-1</工事番号><設計書コード>D-9</設計書コード>\r\n"
+                                         "<受注者名>A&B建設</受注者名>\r\n"
+                                         "<発注者名称><b>北陸</b></発注者名称>\r\n"
+                                         "<発注年度>2019</発注年度><電子納品基準案>31\r\n"
+                                         "<工期開始日>20190401</工期開始日><工期終了日>20200331</工期終了日>\r\n")));
+    const TOldPellaroBookShelf b(root.FilePath(QStringLiteral("BKS_0003")));
+    EXPECT_EQ(b.Juchuusha(), QStringLiteral("A&B建設"));
+    // The closing tag comes first: empty, so the design code stands in.
+    EXPECT_EQ(b.KoujiId(), QStringLiteral("D-9"));
+    EXPECT_EQ(b.Hachusha(), QStringLiteral("<b>北陸</b>"));
+    EXPECT_EQ(b.Nendo(), 2019);
+    EXPECT_EQ(b.KijunNo(), 0);  // no closing tag
+    EXPECT_EQ(b.StartDT(), EncodeDate(2019, 4, 1));
+    EXPECT_EQ(b.FinishDT(), EncodeDate(2020, 3, 31));
 }
 
 TEST(OldPellaroBookShelfTest, DigitDates)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <thread>
@@ -278,6 +279,20 @@ TEST_F(P2019Test, ClearSubJsonDirKeepsTheEightGreatestNames)
     EXPECT_TRUE(log.Text().contains(QStringLiteral("ClearSubJsonDir is Failed."))) << log.Text().toStdString();
 }
 
+TEST_F(P2019Test, ClearSubJsonDirLeavesLinkedFoldersAlone)
+{
+    // A link to a folder elsewhere is no job folder: its files are never deleted.
+    const QString outside = FRoot.FilePath(QStringLiteral("outside"));
+    WriteFile(outside + QStringLiteral("/photo.jpg"));
+    QDir().mkpath(JsonDir());
+    ASSERT_TRUE(QFile::link(outside, JsonDir() + QStringLiteral("/00000000_link")));
+    for (int i = 1; i <= 8; ++i)
+        WriteFile(JsonDir() + QStringLiteral("/2025010%1_1/p.json").arg(i));
+    TP2019::ClearSubJsonDir();
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/photo.jpg")));
+    EXPECT_EQ(QDir(JsonDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks).size(), 8);
+}
+
 TEST(P2019EditionTest, TheInstalledEditionIsChosenByTheNewestLogs)
 {
     struct TCase {
@@ -478,6 +493,38 @@ TEST(P2019LockTest, CommandsOfTwoThreadsRunOneAfterTheOtherWhileThePathStaysRead
     EXPECT_EQ(first, QStringLiteral("first"));
     EXPECT_EQ(second, QStringLiteral("second"));
     EXPECT_EQ(clock.SleepCount(), 0);
+}
+
+TEST(P2019LockTest, TheMainThreadWaitsForTheLockWithTheEventLoopTurning)
+{
+    // A worker's command holds the lock while its callback waits for the main thread;
+    // a command of the main thread meanwhile must let that report through.
+    TTestDataRoot root;
+    TFakeClock clock;
+    TAlbumProductStandIn standIn;
+    TP2019::InitializePellaroPath();
+    standIn.SetScenario(QStringLiteral("[get-register-state *]\nprogress 1 1\nout []\n"
+                                       "[get-constructions *]\nout {\"constructions\":[]}\n"));
+    std::atomic<bool> inCallback{false};
+    std::atomic<bool> reportTaken{false};
+    std::thread worker([&] {
+        TP2019::GetRegisterState(1, TJson::array(), [&](TCommandLineUnit*, TCommandLineCallbackType, const QString&) {
+            if (inCallback.exchange(true))
+                return;
+            auto taken = std::make_shared<std::promise<void>>();
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [taken] { taken->set_value(); }, Qt::QueuedConnection);
+            // Bounded only so that a deadlock fails the test instead of hanging it.
+            reportTaken = taken->get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        });
+    });
+    // Waits without turning the event loop, so the report is still pending when the
+    // main thread's command starts.
+    for (int i = 0; i < 10000 && !inCallback; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(inCallback);
+    EXPECT_EQ(TP2019::ListupKouji(), QStringLiteral("{\"constructions\":[]}"));
+    worker.join();
+    EXPECT_TRUE(reportTaken);
 }
 
 }  // namespace

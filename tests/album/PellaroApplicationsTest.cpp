@@ -154,4 +154,13 @@ TEST(PellaroApplicationsTest, TextRules)
     EXPECT_LT(TPellaroApplications::CompareVersionText(QStringLiteral("18.9.1"), QStringLiteral("18.10")), 0);
     EXPECT_EQ(TPellaroApplications::CompareVersionText(QStringLiteral("18.1"), QStringLiteral("18.1.0")), 0);
     EXPECT_LT(TPellaroApplications::CompareVersionText(QStringLiteral("18.1a"), QStringLiteral("18.1B")), 0);
+    // Parts of both sorts still give one order (the sort of the editions relies on it):
+    // 2 < 10 by number, and every number before a text.
+    const auto compare = [](const char* a, const char* b) {
+        return TPellaroApplications::CompareVersionText(QString::fromUtf8(a), QString::fromUtf8(b));
+    };
+    EXPECT_LT(compare("18.2", "18.10"), 0);
+    EXPECT_LT(compare("18.10", "18.1a"), 0);
+    EXPECT_LT(compare("18.2", "18.1a"), 0);
+    EXPECT_GT(compare("18.1a", "18.2"), 0);
 }

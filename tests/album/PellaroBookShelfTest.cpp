@@ -310,7 +310,7 @@ TEST_F(PellaroBookShelfStandInTest, ConstructionInformationAndTree)
     ASSERT_TRUE(bookShelf);
     EXPECT_EQ(bookShelf->LastShowBookrackId(), QStringLiteral("BR-3"));
     EXPECT_EQ(TPellaroBookShelf::GetLastShowBookrackId(0), QString());
-    auto tree = GetBookShelfTreeEx(12);
+    auto tree = TP2019::GetBookShelfTreeEx(12);
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->ChildCount(), 3);
     EXPECT_EQ(Words(), QStringList({"get-construction-information 12", "get-bookrack-tree 12"}));
