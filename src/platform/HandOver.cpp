@@ -11,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QtEndian>
 #include <algorithm>
 
@@ -23,11 +24,16 @@ QString SocketPathOf(const QString& name)
 {
     const QString path = TInstanceLock::RuntimePath(name, QStringLiteral(".sock"));
     // A socket address holds at most 107 bytes; a deeply moved root takes a short
-    // name in the temporary folder instead, still distinct per user and root.
+    // name instead, still distinct per root, in the user's private runtime folder: in
+    // the shared temporary folder another user could take the name first and receive
+    // the hand-overs.
     if (QFile::encodeName(path).size() <= 100)
         return path;
     const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(24);
-    return QDir::tempPath() + QStringLiteral("/tc-") + QString::fromLatin1(hash) + QStringLiteral(".sock");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/tc-") + QString::fromLatin1(hash) + QStringLiteral(".sock");
 }
 
 void LogLine(const QString& text) { platform::Log(QStringLiteral("THandOverServer"), text); }

@@ -176,12 +176,10 @@ QString GetCommandDisplayName()
 QString GetCommandLogText()
 {
     QMutexLocker lock(&gBootLock);
+    // One pass: a "%3" inside the handed-over texts stays as it is.
     return QStringLiteral("pending=%1, mode=%2, constructionId=%3, documentId=%4, csvfile=%5")
-        .arg(gCommand.Pending ? 1 : 0)
-        .arg(gCommand.Mode)
-        .arg(gCommand.KoujiId)
-        .arg(gCommand.DocumentId)
-        .arg(gCommand.CsvFile);
+        .arg(QString::number(gCommand.Pending ? 1 : 0), gCommand.Mode, QString::number(gCommand.KoujiId),
+             QString::number(gCommand.DocumentId), gCommand.CsvFile);
 }
 
 QString BootKeyPath() { return QStringLiteral("Software\\Merdane\\Vuzedez2019\\Boot"); }

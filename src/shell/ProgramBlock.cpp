@@ -35,7 +35,12 @@ QString UpdaterScriptPath(const QString& installerPath)
     const QString name = info.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString base = dot > 0 ? name.left(dot) : name;
-    return QDir(info.absolutePath()).filePath(base + QStringLiteral(".sh"));
+    const QDir folder(info.absolutePath());
+    // An installer that is itself a shell script ("setup.sh") keeps its name: writing the
+    // script over it would lose the installer and make the script run itself forever.
+    if (base + QStringLiteral(".sh") == name)
+        return folder.filePath(name + QStringLiteral(".sh"));
+    return folder.filePath(base + QStringLiteral(".sh"));
 }
 
 QString UpdaterScriptText(const QString& installerPath, const QString& scriptPath)

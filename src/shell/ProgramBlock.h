@@ -9,7 +9,8 @@
 // a log. Returns whether a log is open.
 bool OpenAppLog();
 
-// The update script beside the installer: its name with the extension ".sh".
+// The update script beside the installer: its name with the extension ".sh" ("setup.sh"
+// for "setup.exe"; "setup.sh.sh" for an installer "setup.sh", never the installer itself).
 QString UpdaterScriptPath(const QString& installerPath);
 // The script: runs the installer with "/VERYSILENT /AUTOUPDATE", deletes it, then
 // deletes itself. Paths are quoted for the shell.

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <curl/curl.h>
 #include <functional>
 #include <mutex>
@@ -86,6 +87,23 @@ public:
         FCallback(value, canContinue);
         return canContinue;
     }
+    // The same from inside libcurl's callbacks, whose C frames no exception may cross:
+    // what the caller's callback raises is kept, stops the transfer and is raised again
+    // by RaiseKept once libcurl has returned.
+    bool ReportInTransfer(int value) noexcept
+    {
+        try {
+            return Report(value);
+        } catch (...) {
+            FError = std::current_exception();
+            return false;
+        }
+    }
+    void RaiseKept() const
+    {
+        if (FError)
+            std::rethrow_exception(FError);
+    }
     static int Percent(qint64 done, qint64 total)
     {
         return total <= 0 ? 0 : int(std::trunc(double(done) / double(total) * 100.0 + 0.5));
@@ -94,6 +112,7 @@ public:
 private:
     const TWinInetUtils::TCallback& FCallback;
     int FLast = -1;
+    std::exception_ptr FError;
 };
 
 // One easy handle with its header list; closed in every case.
@@ -292,7 +311,7 @@ size_t PutRead(char* buffer, size_t size, size_t count, void* userdata)
         return CURL_READFUNC_ABORT;
     }
     c->Total += got;
-    if (!c->Progress->Report(TProgress::Percent(c->Total, c->Size))) {
+    if (!c->Progress->ReportInTransfer(TProgress::Percent(c->Total, c->Size))) {
         c->Stopped = true;
         return CURL_READFUNC_ABORT;
     }
@@ -353,6 +372,7 @@ bool DoHttpPut(const QString& url, QIODevice* stream, qint64 start, qint64 size,
     easy.Set(CURLOPT_WRITEDATA, &reply);
 
     const CURLcode rc = easy.Perform();
+    progress.RaiseKept();
     if (context.Stopped)
         return false;
     if (context.ReadFailed)
@@ -412,7 +432,7 @@ size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata)
         return 0;
     }
     c->Received += n;
-    if (!c->Progress->Report(TProgress::Percent(c->Received, c->Length))) {
+    if (!c->Progress->ReportInTransfer(TProgress::Percent(c->Received, c->Length))) {
         c->Stopped = true;
         return 0;
     }
@@ -443,6 +463,7 @@ bool DoUrlDownloadToStream(const QString& url, QIODevice* stream, const TWinInet
     easy.Set(CURLOPT_WRITEDATA, &context);
 
     const CURLcode rc = easy.Perform();
+    progress.RaiseKept();
     if (context.Stopped)
         return false;
     if (easy.NeedsProxyAuth())

@@ -267,8 +267,10 @@ bool ZipFolderWithPassword(const QString& srcDir, const QString& zipPath, const 
     if ((existing.exists() || existing.isSymLink()) && !QFile::remove(zipPath))
         Fail(QStringLiteral("can not delete %1.").arg(zipPath));
 
+    // Absolute: entry names are taken relative to it, which needs both sides absolute.
+    const QDir base(QDir(srcDir).absolutePath());
     QStringList files;
-    QDirIterator it(srcDir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(base.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(it.next());
     files.sort();
@@ -279,7 +281,6 @@ bool ZipFolderWithPassword(const QString& srcDir, const QString& zipPath, const 
         Fail(QStringLiteral("can not create %1. (%2)").arg(zipPath, OpenErrorText(openError)));
     zip_t* archive = handle.Archive;
 
-    const QDir base(srcDir);
     const QByteArray passwordBytes = password.toUtf8();
     for (const QString& file : files) {
         const QByteArray entryName = base.relativeFilePath(file).toUtf8();

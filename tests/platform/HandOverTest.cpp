@@ -1,10 +1,14 @@
 #include "platform/HandOver.h"
 
+#include "platform/Folders.h"
 #include "platform/InstanceLock.h"
 #include "PeerProcess.h"
 #include "support/TestEnv.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
 #include <QtEndian>
@@ -66,6 +70,26 @@ TEST(HandOver, RunningInstanceAnswersAndASuccessorTakesOverAfterItsCrash)
     ASSERT_TRUE(server.Listen());
     TPeer sender({QStringLiteral("send"), kName, QStringLiteral("xy"), QStringLiteral("10000")});
     EXPECT_EQ(sender.Output(), QStringLiteral("-2"));
+}
+
+// Under a root too deep for a socket address the socket takes a short name in a folder
+// that only the user can enter, never one in the shared temporary folder.
+TEST(HandOver, DeeplyMovedRootKeepsTheSocketPrivate)
+{
+    TTestDataRoot root;
+    const QString deep = root.FilePath(QString(60, u'd') + QLatin1Char('/') + QString(60, u'e'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    qputenv(TPlatformFolders::RootVariable(), QFile::encodeName(deep));
+    THandOverServer server(kName, [](const QByteArray& block) { return qint32(block.size()); });
+    ASSERT_TRUE(server.Listen());
+    const QFileInfo socket(server.SocketPath());
+    EXPECT_LE(QFile::encodeName(socket.filePath()).size(), 100);
+    EXPECT_NE(socket.absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(socket.absolutePath()) & others, QFile::Permissions());
+    TPeer sender({QStringLiteral("send"), kName, QStringLiteral("xy"), QStringLiteral("10000")});
+    EXPECT_EQ(sender.Output(), QStringLiteral("2"));
 }
 
 TEST(HandOver, RefusesWhatIsTooLargeAndAnswersNothingWithoutServer)

@@ -95,6 +95,10 @@ TEST_F(BootUtilsTest, PendingCommandLifecycle)
     ParseBootCommand({"mode=dekigata"});
     TBootUtils::ClearCommand();
     EXPECT_FALSE(Extract().Pending);
+
+    // Handed-over texts that look like place markers are logged as they are.
+    ParseBootCommand({"mode=%3%5", "constructionId=9", "csvfile=%1 100%"});
+    EXPECT_EQ(GetCommandLogText(), QStringLiteral("pending=1, mode=%3%5, constructionId=9, documentId=0, csvfile=%1 100%"));
 }
 
 TEST_F(BootUtilsTest, DisplayNamesOfModes)

@@ -84,6 +84,8 @@ TEST(ProgramBlockTest, UpdaterScriptNameAndText)
         {"/home/u/dl/Setup_2.1.exe", "/home/u/dl/Setup_2.1.sh"},
         {"/home/u/dl/setup", "/home/u/dl/setup.sh"},
         {"/home/u/d.l/setup.run", "/home/u/d.l/setup.sh"},
+        // An installer that is a shell script is never overwritten by its update script.
+        {"/home/u/dl/setup.sh", "/home/u/dl/setup.sh.sh"},
     };
     for (const auto& n : names)
         EXPECT_EQ(UpdaterScriptPath(QString::fromUtf8(n.Installer)), QString::fromUtf8(n.Script));

@@ -287,6 +287,31 @@ TEST_F(WinInetUtilsTest, PutCancelledFromTheCallbackStops)
     EXPECT_EQ(FClock.SleepCount(), 0);
 }
 
+// A progress callback that raises in the middle of a transfer (inside libcurl's own
+// callbacks) stops it; the exception reaches the caller once libcurl has returned, and
+// nothing is retried (no pause between attempts).
+TEST_F(WinInetUtilsTest, ExceptionFromTheProgressCallbackReachesTheCallerWithoutRetry)
+{
+    const auto raiseAt = [](int from) {
+        return [from](int p, bool&) {
+            if (p >= from)
+                throw EAbort(QStringLiteral("stopped by the owner"));
+        };
+    };
+    FCloud.GenerateFile(QStringLiteral("big"), 4 * 1024 * 1024);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_THROW(TWinInetUtils::UrlDownloadToStream(FCloud.Url(QStringLiteral("/files/big")), &buffer, raiseAt(10)),
+                 EAbort);
+    EXPECT_EQ(FCloud.Requests().size(), 1);
+
+    QFile file(WriteTempFile(TCloudStandIn::PatternBytes(1024 * 1024)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_THROW(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/upload/x1")), &file, raiseAt(10), {}), EAbort);
+    EXPECT_FALSE(FCloud.HasUpload(QStringLiteral("x1")));
+    EXPECT_EQ(FClock.SleepCount(), 0);
+}
+
 TEST_F(WinInetUtilsTest, SignedUrlQueriesNeverReachTheLog)
 {
     const QString logDir = FRoot.FilePath(QStringLiteral("Log"));

@@ -161,6 +161,23 @@ TEST(ZipUtils, ZippingReplacesAnExistingZip)
     EXPECT_EQ(EntryNames(zipPath), QStringList{QStringLiteral("new.txt")});
 }
 
+// Entry names are relative to the source folder however it is written: relative to the
+// working folder, or with a trailing separator.
+TEST(ZipUtils, EntryNamesAreRelativeToARelativeOrSlashEndedSource)
+{
+    QTemporaryDir tmp;
+    WriteFile(tmp.filePath("src/sub/a.txt"), "a");
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    const bool zipped = ZipFolderWithPassword(QStringLiteral("src"), QStringLiteral("rel.zip"), Password);
+    QDir::setCurrent(oldCurrent);
+    ASSERT_TRUE(zipped);
+    EXPECT_EQ(EntryNames(tmp.filePath("rel.zip")), QStringList{QStringLiteral("sub/a.txt")});
+
+    ASSERT_TRUE(ZipFolderWithPassword(tmp.filePath("src") + QLatin1Char('/'), tmp.filePath("slash.zip"), Password));
+    EXPECT_EQ(EntryNames(tmp.filePath("slash.zip")), QStringList{QStringLiteral("sub/a.txt")});
+}
+
 TEST(ZipUtils, ZipFailuresAndAbort)
 {
     QTemporaryDir tmp;
