@@ -659,9 +659,14 @@ void TIPadKokubanExporter::CopyKokubanTmpls(int kokubanType)
     const QString dir = FDataDir + QStringLiteral("/kokubanTmpl");
     if (!LongPathForceDirectories(dir))
         throw EExporterError(QStringLiteral("can not create kokubanTmpl directory."));
+    // A type copied once in this run is in the package already; copying it again for
+    // every blackboard of that type would only write the same files over themselves.
+    if (FCopiedTmplTypes.contains(kokubanType))
+        return;
     TKokubanTmpl::CopyTmplsFile(tatNormal, kokubanType, dir);
     if (FTCIMUse)
         CollectTCIMTitles(kokubanType);
+    FCopiedTmplTypes.insert(kokubanType);
 }
 
 void TIPadKokubanExporter::CollectTCIMTitles(int kokubanType)

@@ -24,6 +24,7 @@
 #include "platform/Exception.h"
 #include "shell/Worker.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -218,6 +219,7 @@ private:
     bool FIsNormalKentiku = false;
     bool FSelfAborted = false;
     QStringList FTCIMTitles;
+    QSet<int> FCopiedTmplTypes;
     int FPreProgress = -1;
     TIPadKokubanExporterCallbackType FCallbackType = kectStarted;
     int FCallbackProgress = 0;
