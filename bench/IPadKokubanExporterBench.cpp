@@ -138,12 +138,15 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
         exporter->SetKokubanDatasNormal(list);
 
         QElapsedTimer timer;
+        qint64 dataDoneNs = -1;
         qint64 zipDoneNs = -1;
         qint64 asideNs = 0;
         int zips = 0;
         bool failed = false;
         exporter->SetCallback([&](TIPadKokubanExporter*, TIPadKokubanExporterCallbackType type, int progress) {
-            if (type == kectCheckSize && progress == 100) {
+            if (type == kectCheckSize && progress == 0) {
+                dataDoneNs = timer.nsecsElapsed();
+            } else if (type == kectCheckSize && progress == 100) {
                 QElapsedTimer link;
                 link.start();
                 const QStringList work = QDir(GetAppTempDir()).entryList({QStringLiteral("KE_*")}, QDir::Dirs);
@@ -189,9 +192,10 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
         state.counters["zip_s"] = zipSeconds;
         state.counters["ratio"] = ratio;
         state.counters["peak_MB"] = peakKb / 1024.0;
-        std::printf("export of %d blackboards: %.2f s, zip -r -P: %.2f s, ratio %.2f (goal <= 1.5); "
-                    "peak memory %.1f MB (goal < 200), growth %.1f MB\n",
-                    kBoards, exportSeconds, zipSeconds, ratio, peakKb / 1024.0, (peakKb - idleKb) / 1024.0);
+        std::printf("export of %d blackboards: %.2f s (files %.2f s, zip %.2f s), zip -r -P: %.2f s, ratio %.2f "
+                    "(goal <= 1.5); peak memory %.1f MB (goal < 200), growth %.1f MB\n",
+                    kBoards, exportSeconds, dataDoneNs / 1e9, (zipDoneNs - dataDoneNs - asideNs) / 1e9, zipSeconds, ratio,
+                    peakKb / 1024.0, (peakKb - idleKb) / 1024.0);
         std::fflush(stdout);
     }
 }

@@ -20,6 +20,7 @@
 #include <QStorageInfo>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <libxml/xmlwriter.h>
 
@@ -651,7 +652,13 @@ QString TIPadKokubanExporter::CopyMamezuFile(const TKokubanCopy& item, int numbe
     QString name = stem + ext;
     for (int n = 1; QFileInfo::exists(dir + QLatin1Char('/') + name); ++n)
         name = QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(ext);
-    return QFile::copy(item.ImagePath, dir + QLatin1Char('/') + name) ? name : QString();
+    // Copied by the kernel where it can (no read and write through this process); the
+    // free name found above is never overwritten.
+    std::error_code error;
+    const bool copied = std::filesystem::copy_file(QFile::encodeName(item.ImagePath).toStdString(),
+                                                   QFile::encodeName(dir + QLatin1Char('/') + name).toStdString(),
+                                                   std::filesystem::copy_options::none, error);
+    return copied ? name : QString();
 }
 
 void TIPadKokubanExporter::CopyKokubanTmpls(int kokubanType)
