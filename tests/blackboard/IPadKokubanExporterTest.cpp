@@ -658,6 +658,10 @@ TEST_F(ExporterTest, UploadReplyCodesMapToFlags)
         {QStringLiteral(R"({"code":200,"upload_url_set":{"app-1":"%1"}})").arg(FCloud.Url("/upload/broken?X-Signature=s")).toUtf8(),
          true, "ENetworkError", "upload kip file failed.", false, true, 0, ""},
     };
+    const QString logDir = FStore.FRoot.FilePath(QStringLiteral("Log"));
+    ASSERT_TRUE(QDir().mkpath(logDir));
+    ASSERT_TRUE(OpenLogFile(logDir));
+    const QString logPath = LogFilePath();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Message);
         FCloud.Clear();
@@ -681,6 +685,13 @@ TEST_F(ExporterTest, UploadReplyCodesMapToFlags)
         EXPECT_EQ(run.Result.NeedUpdateSerialIds.join("\r\n"), QString::fromUtf8(c.NeedUpdate));
         EXPECT_TRUE(TempEntries().isEmpty());
     }
+    CloseLogFile();
+    // Failures are logged with the exporter's name; signed URLs never.
+    const QString log = ReadLogText(logPath);
+    EXPECT_TRUE(log.contains(QStringLiteral("TIPadKokubanExporter.Execute is Failed. ( ENetworkError Raised ( upload kip file failed. ) )")));
+    EXPECT_TRUE(log.contains(QStringLiteral("failed.")));
+    EXPECT_FALSE(log.contains(QStringLiteral("X-Signature")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Content-MD5=")));
 }
 
 // ---- disk space and input checks ----
