@@ -5,6 +5,7 @@
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTC_BUILD_BENCH=ON
 //   cmake --build build/release -t bench_HttpTransferBench && build/release/bench/bench_HttpTransferBench
 
+#include "BenchSupport.h"
 #include "shell/WinInetUtils.h"
 #include "support/CloudStandIn.h"
 
@@ -21,35 +22,6 @@
 namespace {
 
 constexpr qint64 kSize = 200LL * 1024 * 1024;
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
-
-// Resident and peak resident size of this process in KiB (from /proc/self/status).
-qint64 StatusKb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Resets the peak resident size to the current one.
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 double RunCurl(const QStringList& args)
 {

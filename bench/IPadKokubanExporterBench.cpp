@@ -12,6 +12,7 @@
 // part of the figure. At the work-space check, the finished work folder is linked
 // (cp -al) aside for the zip command; that time is taken off the export's.
 
+#include "BenchSupport.h"
 #include "blackboard/IPadKokubanExporter.h"
 #include "blackboard/KokubanTmpl.h"
 #include "platform/Folders.h"
@@ -36,33 +37,6 @@ namespace {
 constexpr int kBoards = 1000;
 constexpr int kImageSize = 200 * 1024;
 constexpr int kTypes[] = {1, 2, 3};
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
-
-qint64 StatusKb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 QByteArray Noise(int size, quint32 seed)
 {

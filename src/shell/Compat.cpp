@@ -16,16 +16,6 @@ bool IsBlank(QChar c) { return c.unicode() <= 0x20; }
 
 // ---------------------------------------------------------------- integers
 
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 // Leading spaces, an optional sign, then decimal digits or "$"/"0x" and hexadecimal
 // digits up to the end. Decimal values must fit T; hexadecimal ones may use every
@@ -57,7 +47,7 @@ bool ParseInteger(const QString& s, T& value)
     U magnitude = 0;
     if (hex) {
         for (; i < n; ++i) {
-            const int d = HexDigit(s[i].unicode());
+            const int d = HexDigitValue(s[i]);
             if (d < 0 || magnitude > (std::numeric_limits<U>::max() >> 4))
                 return false;
             magnitude = U(magnitude << 4) | U(d);
@@ -266,6 +256,18 @@ private:
 };
 
 }  // namespace
+
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
 
 QString Trim(const QString& s)
 {

@@ -24,6 +24,9 @@ qint64 StrToInt64Def(const QString& s, qint64 def);
 bool TryStrToInt(const QString& s, int& value);
 bool TryStrToInt64(const QString& s, qint64& value);
 
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(QChar c);
+
 // ASCII case-insensitive comparison (other characters compared by code unit).
 bool SameText(const QString& a, const QString& b);
 int CompareText(const QString& a, const QString& b);

@@ -1,6 +1,7 @@
 #include "shell/WinInetUtils.h"
 
 #include "platform/Clock.h"
+#include "shell/Compat.h"
 #include "shell/Log.h"
 #include "shell/ProxySettings.h"
 
@@ -614,22 +615,6 @@ bool TWinInetUtils::UrlDownloadToFile(const QString& AUrl, const QString& SavePa
     return true;
 }
 
-namespace {
-
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 QString URLDecode(const QString& text)
 {
     QString out;
@@ -645,7 +630,7 @@ QString URLDecode(const QString& text)
             return false;
         value = 0;
         for (int k = 0; k < digits; ++k) {
-            const int d = HexDigit(text[from + k]);
+            const int d = HexDigitValue(text[from + k]);
             if (d < 0)
                 return false;
             value = value * 16 + uint(d);

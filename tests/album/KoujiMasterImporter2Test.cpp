@@ -16,17 +16,6 @@ namespace {
 
 QString Dump(const TKoujiMasterItem* node) { return KoujiMasterTreeText(node); }
 
-// Turns the event loop until pred holds or the bound passed.
-template <typename Pred>
-bool SpinUntil(Pred pred)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
-
 struct TReport {
     TKoujiMasterImporter2::TCallbackType Kmi;
     int Progress;

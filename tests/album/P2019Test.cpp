@@ -1,7 +1,7 @@
 #include "album/P2019.h"
 #include "LogCapture.h"
 #include "platform/Folders.h"
-#include "platform/PeerProcess.h"  // SpinUntil
+#include "platform/PeerProcess.h"
 #include "platform/Registry.h"
 #include "shell/AppFolders.h"
 #include "shell/FileFunctions.h"
@@ -158,8 +158,9 @@ TEST(P2019ErrorTest, ErrorObjectsOnTheLastLineMapToTheirClasses)
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const auto [cls, message] = Raised([&] { TP2019::CheckPellaroCommandResult(cases[i].Answer); });
         EXPECT_EQ(cls, cases[i].Class) << "case " << i;
-        if (!cases[i].Message.isEmpty())
+        if (!cases[i].Message.isEmpty()) {
             EXPECT_EQ(message, cases[i].Message) << "case " << i;
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 #include "support/AlbumProductStandIn.h"
 #include "TmplStore.h"
 
+#include "support/TestEnv.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -30,16 +32,6 @@ namespace {
 
 using T = TIPadKokubanExporter;
 using TReport = std::pair<TIPadKokubanExporterCallbackType, int>;
-
-template <typename Pred>
-bool SpinUntil(Pred pred)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
 
 // ---- reading the package with independent tools ----
 

@@ -1,22 +1,13 @@
 #pragma once
 // instancepeer (tests/fakes/instancepeer) as another process of the program.
 
+#include "support/TestEnv.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
-// Turns the event loop until pred holds or ten seconds passed; whether it holds.
-template <typename Pred>
-bool SpinUntil(Pred pred)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
 
 inline QString PeerProgram() { return QStringLiteral(TC_FAKES_BIN_DIR "/instancepeer/instancepeer"); }
 

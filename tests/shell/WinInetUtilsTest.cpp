@@ -464,8 +464,9 @@ TEST(WinInetUtilsTextTest, DescrambleUrlDecodeUndoesTheTabletScrambling)
 TEST(WinInetUtilsTextTest, FirstMacAddressIsEmptyOrSixUpperCasePairs)
 {
     const QString mac = GetFirstMacAddress();
-    if (!mac.isEmpty())
+    if (!mac.isEmpty()) {
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9A-F]{2}-){5}[0-9A-F]{2}$")).match(mac).hasMatch()) << mac.toStdString();
+    }
 }
 
 }  // namespace

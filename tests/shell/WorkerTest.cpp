@@ -1,5 +1,7 @@
 #include "shell/Worker.h"
 
+#include "support/TestEnv.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -29,17 +31,6 @@ protected:
             Body(this);
     }
 };
-
-// Turns the event loop until pred holds or about five seconds passed.
-template <typename Pred>
-bool SpinUntil(Pred pred)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
 
 }  // namespace
 

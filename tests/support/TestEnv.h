@@ -4,6 +4,9 @@
 
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -58,3 +61,15 @@ QString FixturePath(const QString& relative);
 
 // Lets GoogleTest print texts in its failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+// Turns the event loop until pred holds or timeoutMs passed; whether it holds. The
+// bound is generous: a loaded machine runs the sanitized programs slowly.
+template <typename Pred>
+bool SpinUntil(Pred pred, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pred();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What the benchmarks share: a Qt application object for the units that need one, and
+// the process's resident memory read from /proc.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+
+// Creates a QCoreApplication once, unless one exists.
+inline void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+}
+
+// A size field of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when unreadable.
+inline qint64 StatusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Resets the peak resident size to the current one.
+inline void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
