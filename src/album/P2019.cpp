@@ -103,6 +103,12 @@ QString RunChecked(const QStringList& arguments, const TCommandLineCallback& cal
 
 QString Num(int value) { return QString::number(value); }
 
+// A query of the construction or master with the number: "--command word --target number".
+QString RunQuery(const QString& word, int target)
+{
+    return RunChecked({QStringLiteral("--command"), word, QStringLiteral("--target"), Num(target)});
+}
+
 // A file command with progress lines: the answer's last line as JSON of the kind wanted.
 std::optional<TJson> RunProgressCommand(const QString& word, int koujiId, const TJson& input, bool wantObject,
                                         const TCommandLineCallback& callback)
@@ -358,8 +364,7 @@ void TP2019::Boot(const QString& BookShelfId)
 
 QString TP2019::GetKoujiInfo(int AKoujiId)
 {
-    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-construction-information"),
-                       QStringLiteral("--target"), Num(AKoujiId)});
+    return RunQuery(QStringLiteral("get-construction-information"), AKoujiId);
 }
 
 QString TP2019::ListupKouji()
@@ -369,32 +374,27 @@ QString TP2019::ListupKouji()
 
 QString TP2019::GetBookShelfTree(int AKoujiID)
 {
-    return RunChecked(
-        {QStringLiteral("--command"), QStringLiteral("get-bookrack-tree"), QStringLiteral("--target"), Num(AKoujiID)});
+    return RunQuery(QStringLiteral("get-bookrack-tree"), AKoujiID);
 }
 
 QString TP2019::GetPhotoInfoTree(int AKoujiID)
 {
-    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-photo-information-tree"),
-                       QStringLiteral("--target"), Num(AKoujiID)});
+    return RunQuery(QStringLiteral("get-photo-information-tree"), AKoujiID);
 }
 
 QString TP2019::GetBuildingMasterInfo(int AReferenceNumber)
 {
-    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-building-master"), QStringLiteral("--target"),
-                       Num(AReferenceNumber)});
+    return RunQuery(QStringLiteral("get-building-master"), AReferenceNumber);
 }
 
 QString TP2019::GetClassificationsMasterInfo(int AReferenceNumber)
 {
-    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-photo-classifications"),
-                       QStringLiteral("--target"), Num(AReferenceNumber)});
+    return RunQuery(QStringLiteral("get-photo-classifications"), AReferenceNumber);
 }
 
 QString TP2019::GetConstructionTypeMasterInfo(int AReferenceNumber)
 {
-    return RunChecked({QStringLiteral("--command"), QStringLiteral("get-construction-type-master"),
-                       QStringLiteral("--target"), Num(AReferenceNumber)});
+    return RunQuery(QStringLiteral("get-construction-type-master"), AReferenceNumber);
 }
 
 int TP2019::RegsitKouji(const TJson& NewKoujiJson)

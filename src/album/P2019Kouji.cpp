@@ -316,8 +316,7 @@ std::unique_ptr<TP2019Kouji> ParseBookShelfTree(const QString& reply)
         return nullptr;
     if (!json->is_object())
         throw EP2019BookrackTreeError(QStringLiteral("bookrack tree reply is no object"));
-    const TJson* idMember = FindJsonMember(*json, QStringLiteral("constructionId"));
-    const int koujiId = idMember && idMember->is_number() ? GetJsonInteger(*json, QStringLiteral("constructionId")) : 0;
+    const int koujiId = GetJsonInteger(*json, QStringLiteral("constructionId"));
     const QString koujiName = GetJsonString(*json, QStringLiteral("constructionName"));
     if (koujiId <= 0 || koujiName.isEmpty())
         return nullptr;

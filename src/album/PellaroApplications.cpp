@@ -7,7 +7,6 @@
 #include "shell/Compat.h"
 #include "shell/FileFunctions.h"
 
-#include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
 

@@ -1,9 +1,8 @@
 #include "album/FileVersionSource.h"
 
-#include "PeImageWriter.h"
+#include "AlbumTestFiles.h"
 #include "support/TestEnv.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace PeImageWriter;
@@ -43,10 +42,7 @@ TEST(FileVersionSourceTest, PeSourceReadsTheFile)
 {
     TTestDataRoot root;
     const QString path = root.FilePath(QStringLiteral("VORNALE.EXE"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ImageWithVersion(QStringLiteral("18.9")));
-    file.close();
+    WriteFile(path, ImageWithVersion(QStringLiteral("18.9")));
     EXPECT_EQ(TFileVersionSource::Instance().FileVersion(path), QStringLiteral("18.9"));
     EXPECT_EQ(TFileVersionSource::Instance().FileVersion(root.FilePath(QStringLiteral("missing.exe"))), QString());
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Opens the program's log in a folder under the test's data root and reads it back.
 
+#include "AlbumTestText.h"
 #include "shell/Log.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
-#include <QFile>
 #include <QString>
 
 class TLogCapture {
@@ -20,14 +20,7 @@ public:
     ~TLogCapture() { CloseLogFile(); }
 
     // Everything written so far (the log is UTF-16LE).
-    QString Text() const
-    {
-        QFile file(FPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        const QByteArray bytes = file.readAll();
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-    }
+    QString Text() const { return ReadLogText(FPath); }
 
 private:
     QString FPath;

@@ -1,8 +1,7 @@
 #include "album/OldPellaroBookShelf.h"
 
-#include "PeImageWriter.h"
+#include "AlbumTestFiles.h"
 #include "album/PellaroApplications.h"
-#include "platform/Registry.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -10,14 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 void CopyFolder(const QString& from, const QString& to)
 {
@@ -35,13 +26,7 @@ void CopyFolder(const QString& from, const QString& to)
 // folders of the fixture.
 QString InstallRelease(const TTestDataRoot& root, const QString& subKey, const QString& version)
 {
-    const QString folder = root.FilePath(QStringLiteral("Programs/") + subKey);
-    WriteFile(folder + QStringLiteral("/VORNALE.EXE"), PeImageWriter::ImageWithVersion(version));
-    TRegistry registry(THive::LocalMachine);
-    EXPECT_TRUE(registry.OpenKey(QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + subKey, true));
-    registry.WriteString(QStringLiteral("DisplayName"), subKey + QStringLiteral(" Professional"));
-    registry.WriteString(QStringLiteral("UninstallString"), folder + QStringLiteral("/unins000.exe"));
-    return folder;
+    return InstallPellaroEdition(root, subKey, subKey + QStringLiteral(" Professional"), version, false);
 }
 
 }  // namespace

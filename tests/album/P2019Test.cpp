@@ -1,4 +1,5 @@
 #include "album/P2019.h"
+#include "AlbumTestFiles.h"
 #include "LogCapture.h"
 #include "platform/Folders.h"
 #include "platform/PeerProcess.h"
@@ -30,14 +31,6 @@ void SetMTime(const QString& path, const QDateTime& time)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
     ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes = "x")
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
 }
 
 // The program's view of the installed stand-in, with the driven clock.

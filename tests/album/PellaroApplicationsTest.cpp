@@ -1,41 +1,17 @@
 #include "album/PellaroApplications.h"
 
-#include "PeImageWriter.h"
+#include "AlbumTestFiles.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "shell/Compat.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString Uninstall = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// An installed edition: its executable with the version and its uninstall entry.
-QString Install(const TTestDataRoot& root, const QString& subKey, const QString& title, const QString& version,
-                bool quoted = true)
-{
-    const QString folder = root.FilePath(QStringLiteral("Programs/") + subKey);
-    WriteFile(folder + QStringLiteral("/VORNALE.EXE"), PeImageWriter::ImageWithVersion(version));
-    TRegistry registry(THive::LocalMachine);
-    EXPECT_TRUE(registry.OpenKey(Uninstall + subKey, true));
-    registry.WriteString(QStringLiteral("DisplayName"), title);
-    const QString uninstaller = folder + QStringLiteral("/unins000.exe");
-    registry.WriteString(QStringLiteral("UninstallString"),
-                         quoted ? QLatin1Char('"') + uninstaller + QStringLiteral("\" /LOG") : uninstaller);
-    return folder;
-}
 
 QStringList Titles(const TPellaroApplications& apps)
 {
@@ -52,15 +28,23 @@ QStringList Titles(const TPellaroApplications& apps)
 TEST(PellaroApplicationsTest, FindsAndOrdersEditions)
 {
     TTestDataRoot root;
-    Install(root, QStringLiteral("Tovelin Pellaro18 Std"), QStringLiteral("Pellaro 18 Standard"), QStringLiteral("18.0.1"));
-    Install(root, QStringLiteral("Tovelin Pellaro18 Pro"), QStringLiteral("Pellaro 18 PROFESSIONAL"), QStringLiteral("18.9"), false);
-    Install(root, QStringLiteral("Tovelin Pellaro18 Pro2"), QStringLiteral("Pellaro 18 Professional 2"), QStringLiteral("18.10"));
-    Install(root, QStringLiteral("Tovelin Pellaro16"), QStringLiteral("Pellaro 16 Professional"), QStringLiteral("16.2,0"));
-    Install(root, QStringLiteral("Tovelin Pellaro14"), QStringLiteral("Pellaro 14 Professional"), QStringLiteral("14.5"));
-    Install(root, QStringLiteral("Tovelin Pellaro17 Trial"), QStringLiteral("Pellaro 17 体験版 Professional"), QStringLiteral("17.1"));
-    Install(root, QStringLiteral("Tovelin Pellaro19"), QStringLiteral("Pellaro 19"), QStringLiteral("19.0"));
+    InstallPellaroEdition(root, QStringLiteral("Tovelin Pellaro18 Std"),
+                          QStringLiteral("Pellaro 18 Standard"), QStringLiteral("18.0.1"));
+    InstallPellaroEdition(root, QStringLiteral("Tovelin Pellaro18 Pro"),
+                          QStringLiteral("Pellaro 18 PROFESSIONAL"), QStringLiteral("18.9"), false);
+    InstallPellaroEdition(root, QStringLiteral("Tovelin Pellaro18 Pro2"),
+                          QStringLiteral("Pellaro 18 Professional 2"), QStringLiteral("18.10"));
+    InstallPellaroEdition(root, QStringLiteral("Tovelin Pellaro16"),
+                          QStringLiteral("Pellaro 16 Professional"), QStringLiteral("16.2,0"));
+    InstallPellaroEdition(root, QStringLiteral("Tovelin Pellaro14"),
+                          QStringLiteral("Pellaro 14 Professional"), QStringLiteral("14.5"));
+    InstallPellaroEdition(root, QStringLiteral("Tovelin Pellaro17 Trial"),
+                          QStringLiteral("Pellaro 17 体験版 Professional"), QStringLiteral("17.1"));
+    InstallPellaroEdition(root, QStringLiteral("Tovelin Pellaro19"),
+                          QStringLiteral("Pellaro 19"), QStringLiteral("19.0"));
     // Names lacking one of the two words are no editions, whatever their display name.
-    Install(root, QStringLiteral("Pellaro Viewer"), QStringLiteral("Tovelin Pellaro 18 Professional"), QStringLiteral("18.99"));
+    InstallPellaroEdition(root, QStringLiteral("Pellaro Viewer"),
+                          QStringLiteral("Tovelin Pellaro 18 Professional"), QStringLiteral("18.99"));
     // An entry whose executable is missing.
     {
         TRegistry registry(THive::LocalMachine);
@@ -106,9 +90,12 @@ TEST(PellaroApplicationsTest, NothingInstalled)
 TEST(PellaroApplicationsTest, DataFolders)
 {
     TTestDataRoot root;
-    const QString plain = Install(root, QStringLiteral("Tovelin Pellaro18 A"), QStringLiteral("18 Professional"), QStringLiteral("18.1"));
-    const QString checked = Install(root, QStringLiteral("Tovelin Pellaro18 B"), QStringLiteral("18 Standard"), QStringLiteral("18.1"));
-    const QString moved = Install(root, QStringLiteral("Tovelin Pellaro17 C"), QStringLiteral("17 Standard"), QStringLiteral("17.1"));
+    const QString plain = InstallPellaroEdition(root, QStringLiteral("Tovelin Pellaro18 A"),
+                                                QStringLiteral("18 Professional"), QStringLiteral("18.1"));
+    const QString checked = InstallPellaroEdition(root, QStringLiteral("Tovelin Pellaro18 B"),
+                                                  QStringLiteral("18 Standard"), QStringLiteral("18.1"));
+    const QString moved = InstallPellaroEdition(root, QStringLiteral("Tovelin Pellaro17 C"),
+                                                QStringLiteral("17 Standard"), QStringLiteral("17.1"));
     WriteFile(plain + QStringLiteral("/Profile.dat"), "[other]\r\nCHECKED=1\r\n[common]\r\nCHECKED=0\r\n");
     WriteFile(checked + QStringLiteral("/Profile.dat"), "[Common]\r\n  checked = \"1\"\r\n");
     // The data folder's own profile moves it to a folder with a Japanese name (code page 932).
