@@ -243,9 +243,14 @@ void TFileVersionSource::SetInstance(const TFileVersionSource* source)
 QString TPeFileVersionSource::FileVersion(const QString& path) const
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxImageSize)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxImageSize || file.size() == 0)
         return QString();
-    return ReadPeFileVersion(file.readAll());
+    // Mapped, not read: the scan at start-up touches only the headers and the version
+    // resource of each executable, not the whole file.
+    const uchar* data = file.map(0, file.size());
+    if (!data)
+        return ReadPeFileVersion(file.readAll());
+    return ReadPeFileVersion(QByteArray::fromRawData(reinterpret_cast<const char*>(data), file.size()));
 }
 
 QString ReadPeFileVersion(const QByteArray& image)
