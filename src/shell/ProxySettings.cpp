@@ -13,28 +13,29 @@ QMutex gProxyLock;
 // Key text of the proxy credentials' cipher (11 ASCII characters).
 const QString kProxyCipherKey = QStringLiteral("KwamDelbarn");
 
-}  // namespace
-
-QString TProxySettings::EncipherText(const QString& text)
+// The stored form of a text and back (empty stays empty).
+QString EncipherText(const QString& text)
 {
     if (text.isEmpty())
         return QString();
     return EncryptSettingText(text, kProxyCipherKey);
 }
 
-QString TProxySettings::DecipherText(const QString& stored)
+QString DecipherText(const QString& stored)
 {
     if (stored.isEmpty())
         return QString();
     return DecryptSettingText(stored, kProxyCipherKey).value_or(QString());
 }
 
-TProxyAuthInfo TProxySettings::Load()
+}  // namespace
+
+TProxyAuthInfo LoadProxyAuthInfo()
 {
     TProxyAuthInfo info;
     QMutexLocker lock(&gProxyLock);
     TRegistry reg(THive::CurrentUser);
-    if (!reg.OpenKeyReadOnly(KeyPath()))
+    if (!reg.OpenKeyReadOnly(TProxySettings::KeyPath()))
         return info;
     if (reg.GetDataType(QStringLiteral("use")) == rdInteger)
         info.FUseProxy = reg.ReadBool(QStringLiteral("use"));
@@ -45,16 +46,13 @@ TProxyAuthInfo TProxySettings::Load()
     return info;
 }
 
-void TProxySettings::Save(const TProxyAuthInfo& info)
+void SaveProxyAuthInfo(const TProxyAuthInfo& info)
 {
     QMutexLocker lock(&gProxyLock);
     TRegistry reg(THive::CurrentUser);
-    if (!reg.OpenKey(KeyPath(), true))
-        throw ERegistryException(QStringLiteral("cannot open %1").arg(KeyPath()));
+    if (!reg.OpenKey(TProxySettings::KeyPath(), true))
+        throw ERegistryException(QStringLiteral("cannot open %1").arg(TProxySettings::KeyPath()));
     reg.WriteBool(QStringLiteral("use"), info.FUseProxy);
     reg.WriteString(QStringLiteral("id"), EncipherText(info.FUserId));
     reg.WriteString(QStringLiteral("value"), EncipherText(info.FPassWord));
 }
-
-TProxyAuthInfo LoadProxyAuthInfo() { return TProxySettings::Load(); }
-void SaveProxyAuthInfo(const TProxyAuthInfo& info) { TProxySettings::Save(info); }

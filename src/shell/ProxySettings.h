@@ -18,16 +18,9 @@ public:
     TProxySettings() = delete;
 
     static QString KeyPath() { return QStringLiteral("Software\\Merdane\\TovelinConnect2020_iOS\\proxy"); }
-
-    // A missing key or value gives use false and empty texts; a stored text that does
-    // not decipher reads as empty.
-    static TProxyAuthInfo Load();
-    static void Save(const TProxyAuthInfo& info);
-
-    // The stored form of a text and back (empty stays empty).
-    static QString EncipherText(const QString& text);
-    static QString DecipherText(const QString& stored);
 };
 
+// A missing key or value gives use false and empty texts; a stored text that does not
+// decipher reads as empty.
 TProxyAuthInfo LoadProxyAuthInfo();
 void SaveProxyAuthInfo(const TProxyAuthInfo& info);

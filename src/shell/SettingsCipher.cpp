@@ -7,8 +7,7 @@
 #include <nettle/blowfish.h>
 #include <nettle/cbc.h>
 
-#include <algorithm>
-#include <iterator>
+#include <array>
 
 namespace {
 
@@ -17,7 +16,7 @@ const QString LogTag = QStringLiteral("SettingsCipher");
 constexpr int BlockSize = BLOWFISH_BLOCK_SIZE;
 
 // The fixed chaining vector, in stored order.
-constexpr uint8_t InitialVector[BlockSize] = {0x3d, 0x09, 0xe2, 0xb1, 0x7f, 0x5c, 0x6e, 0x40};
+constexpr std::array<uint8_t, BlockSize> InitialVector = {0x3d, 0x09, 0xe2, 0xb1, 0x7f, 0x5c, 0x6e, 0x40};
 
 // The key schedule of the key's UTF-8 bytes. Blowfish uses the key bytes cyclically,
 // so any length from one byte on is valid (bytes past the 72nd have no effect).
@@ -58,9 +57,8 @@ QString EncryptSettingText(const QString& src, const QString& key)
     plain.append(pad, char(pad));
 
     QByteArray cipher(plain.size(), Qt::Uninitialized);
-    uint8_t iv[BlockSize];
-    std::copy(std::begin(InitialVector), std::end(InitialVector), iv);
-    cbc_encrypt(&ctx, Encipher, BlockSize, iv, size_t(plain.size()),
+    std::array<uint8_t, BlockSize> iv = InitialVector;  // the chaining advances it
+    cbc_encrypt(&ctx, Encipher, BlockSize, iv.data(), size_t(plain.size()),
                 reinterpret_cast<uint8_t*>(cipher.data()), reinterpret_cast<const uint8_t*>(plain.constData()));
     return QString::fromLatin1(cipher.toBase64());
 }
@@ -78,9 +76,8 @@ std::optional<QString> DecryptSettingText(const QString& src, const QString& key
         return Malformed(QStringLiteral("length %1 is no whole number of blocks").arg(cipher.size()));
 
     QByteArray plain(cipher.size(), Qt::Uninitialized);
-    uint8_t iv[BlockSize];
-    std::copy(std::begin(InitialVector), std::end(InitialVector), iv);
-    cbc_decrypt(&ctx, Decipher, BlockSize, iv, size_t(cipher.size()),
+    std::array<uint8_t, BlockSize> iv = InitialVector;  // the chaining advances it
+    cbc_decrypt(&ctx, Decipher, BlockSize, iv.data(), size_t(cipher.size()),
                 reinterpret_cast<uint8_t*>(plain.data()), reinterpret_cast<const uint8_t*>(cipher.constData()));
 
     const int pad = uchar(plain.back());

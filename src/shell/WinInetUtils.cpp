@@ -67,6 +67,9 @@ int TransportCode(CURLcode rc)
     }
 }
 
+// The name of a header line "name:value", blanks trimmed.
+QString HeaderName(const QString& line) { return line.section(QLatin1Char(':'), 0, 0).trimmed(); }
+
 int ReceiveTimeoutMs()
 {
     const int ms = gReceiveTimeoutMs.load();
@@ -162,11 +165,11 @@ public:
         for (const QString& line : lines) {
             if (line.isEmpty())
                 continue;
-            given << line.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+            given << HeaderName(line);
             FHeaders = curl_slist_append(FHeaders, line.toUtf8().constData());
         }
         for (const char* name : {"Content-Type", "Accept", "Expect"}) {
-            if (!given.contains(QString::fromLatin1(name).toLower()))
+            if (!given.contains(QLatin1String(name), Qt::CaseInsensitive))
                 FHeaders = curl_slist_append(FHeaders, (QByteArray(name) + ':').constData());
         }
         Set(CURLOPT_HTTPHEADER, FHeaders);
@@ -212,6 +215,32 @@ private:
     QByteArray FProxyPassword;
     char FError[CURL_ERROR_SIZE];
 };
+
+// The operation's error when libcurl could not even create a handle.
+template <typename ErrorClass>
+void RequireHandle(const TEasy& easy)
+{
+    if (!easy.Handle())
+        throw ErrorClass(QStringLiteral("InternetOpen failed.(curl_easy_init)"), 12004);
+}
+
+// A transport failure in stage as the operation's error, with its code.
+template <typename ErrorClass>
+[[noreturn]] void RaiseTransport(const TEasy& easy, CURLcode rc, const QString& stage)
+{
+    throw ErrorClass(QStringLiteral("%1 failed.(%2)").arg(stage, easy.ErrorText(rc)), TransportCode(rc));
+}
+
+// After a request was sent: a 407 raises EProxyAuthError, a transport failure the
+// operation's error.
+template <typename ErrorClass>
+void CheckSent(const TEasy& easy, CURLcode rc)
+{
+    if (easy.NeedsProxyAuth())
+        throw EProxyAuthError(QStringLiteral("need proxy auth."));
+    if (rc != CURLE_OK)
+        RaiseTransport<ErrorClass>(easy, rc, QStringLiteral("HttpSendRequest"));
+}
 
 // Runs attempt up to five times, 1..4 s apart. True when an attempt returned; false
 // after five failures of ErrorClass (lastCode then holds the last code). Any other
@@ -259,8 +288,7 @@ QStringList SplitHeaderText(const QString& text)
 QString DoHttpPost(const QString& url, const QString& header, const QString& body)
 {
     TEasy easy(url);
-    if (!easy.Handle())
-        throw TWinInetUtils::EPostError(QStringLiteral("InternetOpen failed.(curl_easy_init)"), 12004);
+    RequireHandle<TWinInetUtils::EPostError>(easy);
     const QByteArray bodyBytes = body.toUtf8();
     if (bodyBytes.isEmpty()) {
         easy.Set(CURLOPT_HTTPGET, 1L);
@@ -277,13 +305,8 @@ QString DoHttpPost(const QString& url, const QString& header, const QString& bod
     easy.Set(CURLOPT_WRITEFUNCTION, &AppendToByteArray);
     easy.Set(CURLOPT_WRITEDATA, &reply);
 
-    const CURLcode rc = easy.Perform();
-    if (easy.NeedsProxyAuth())
-        throw EProxyAuthError(QStringLiteral("need proxy auth."));
     // A reply cut off half-way is a failure, never a partial text.
-    if (rc != CURLE_OK)
-        throw TWinInetUtils::EPostError(
-            QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("HttpSendRequest"), easy.ErrorText(rc)), TransportCode(rc));
+    CheckSent<TWinInetUtils::EPostError>(easy, easy.Perform());
     const long status = easy.Status();
     if (status != 200)
         throw TWinInetUtils::EPostError(QStringLiteral("http status"), int(status));
@@ -338,19 +361,14 @@ bool DoHttpPut(const QString& url, QIODevice* stream, qint64 start, qint64 size,
     if (!stream->seek(start))
         throw TWinInetUtils::EPutError(QStringLiteral("stream seek failed.(position=%1)").arg(start), 0);
     TEasy easy(url);
-    if (!easy.Handle())
-        throw TWinInetUtils::EPutError(QStringLiteral("InternetOpen failed.(curl_easy_init)"), 12004);
+    RequireHandle<TWinInetUtils::EPutError>(easy);
     // Header lines replace earlier ones of the same name.
     QStringList lines;
     for (const QString& line : params) {
-        const QString name = line.section(QLatin1Char(':'), 0, 0).trimmed();
+        const QString name = HeaderName(line);
         if (!line.contains(QLatin1Char(':')) || name.isEmpty())
             continue;
-        lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [&](const QString& l) {
-                                       return l.section(QLatin1Char(':'), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0;
-                                   }),
-                    lines.end());
+        lines.removeIf([&](const QString& l) { return HeaderName(l).compare(name, Qt::CaseInsensitive) == 0; });
         lines << line;
     }
     easy.SetHeaders(lines);
@@ -380,11 +398,7 @@ bool DoHttpPut(const QString& url, QIODevice* stream, qint64 start, qint64 size,
         throw TWinInetUtils::EPutError(QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("InternetWriteFile"),
                                                                          QStringLiteral("stream read error")),
                                        0);
-    if (easy.NeedsProxyAuth())
-        throw EProxyAuthError(QStringLiteral("need proxy auth."));
-    if (rc != CURLE_OK)
-        throw TWinInetUtils::EPutError(
-            QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("HttpSendRequest"), easy.ErrorText(rc)), TransportCode(rc));
+    CheckSent<TWinInetUtils::EPutError>(easy, rc);
     const long status = easy.Status();
     if (!progress.Report(100))
         return false;
@@ -440,14 +454,20 @@ size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata)
     return size_t(n);
 }
 
+// A reply without a usable Content-Length: a download counts only when its length is known.
+[[noreturn]] void RaiseNoLength()
+{
+    throw TWinInetUtils::EDownloadError(
+        QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("HttpQueryInfo"), QStringLiteral("no Content-Length")), 12150);
+}
+
 bool DoUrlDownloadToStream(const QString& url, QIODevice* stream, const TWinInetUtils::TCallback& callback)
 {
     TProgress progress(callback);
     if (!progress.Report(0))
         return false;
     TEasy easy(url);
-    if (!easy.Handle())
-        throw TWinInetUtils::EDownloadError(QStringLiteral("InternetOpen failed.(curl_easy_init)"), 12004);
+    RequireHandle<TWinInetUtils::EDownloadError>(easy);
     easy.Set(CURLOPT_HTTPGET, 1L);
     easy.Set(CURLOPT_FOLLOWLOCATION, 1L);
     easy.Set(CURLOPT_MAXREDIRS, 10L);
@@ -477,22 +497,15 @@ bool DoUrlDownloadToStream(const QString& url, QIODevice* stream, const TWinInet
     if (context.WriteFailed)
         throw TWinInetUtils::EDownloadError(QStringLiteral("stream write failed."), 0);
     if (context.NoLength)
-        throw TWinInetUtils::EDownloadError(QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("HttpQueryInfo"),
-                                                                              QStringLiteral("no Content-Length")),
-                                            12150);
+        RaiseNoLength();
     if (rc != CURLE_OK)
-        throw TWinInetUtils::EDownloadError(
-            QStringLiteral("%1 failed.(%2)")
-                .arg(context.Received > 0 ? QStringLiteral("InternetReadFile") : QStringLiteral("InternetOpenUrl"),
-                     easy.ErrorText(rc)),
-            TransportCode(rc));
+        RaiseTransport<TWinInetUtils::EDownloadError>(
+            easy, rc, context.Received > 0 ? QStringLiteral("InternetReadFile") : QStringLiteral("InternetOpenUrl"));
     if (context.Length < 0) {
         curl_off_t length = -1;
         curl_easy_getinfo(easy.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length <= 0)
-            throw TWinInetUtils::EDownloadError(QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("HttpQueryInfo"),
-                                                                                  QStringLiteral("no Content-Length")),
-                                                12150);
+            RaiseNoLength();
         context.Length = length;
     }
     if (context.Received != context.Length)
@@ -555,7 +568,6 @@ QString TWinInetUtils::HttpPost(const QString& AUrl, const QString& AHeader, con
     const bool done = RunAttempts<EPostError>(
         kPostTag, QStringLiteral("DoHttpPost"), AUrl,
         [&](int) {
-            result.clear();
             result = DoHttpPost(AUrl, AHeader, APostStr);
         },
         lastCode);

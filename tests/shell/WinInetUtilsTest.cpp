@@ -1,6 +1,7 @@
 #include "shell/WinInetUtils.h"
 
 #include "CloudTestEnv.h"
+#include "shell/FileFunctions.h"
 #include "shell/Log.h"
 #include "shell/ProxySettings.h"
 
@@ -19,9 +20,7 @@ protected:
     QString WriteTempFile(const QByteArray& bytes)
     {
         const QString path = FRoot.FilePath(QStringLiteral("source.bin"));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        SaveFileBytes(path, bytes);
         return path;
     }
 };
@@ -158,11 +157,7 @@ TEST_F(WinInetUtilsTest, DownloadFailingHalfWayThenSucceedingGivesExactlyTheByte
 TEST_F(WinInetUtilsTest, DownloadWithErrorStatusNeverSavesTheErrorPage)
 {
     const QString path = FRoot.FilePath(QStringLiteral("old.bin"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("previous");
-    }
+    SaveFileBytes(path, "previous");
     FCloud.SetReply(QStringLiteral("/files/gone"), "<html>error page</html>", 404);
     EXPECT_FALSE(TWinInetUtils::UrlDownloadToFile(FCloud.Url(QStringLiteral("/files/gone")), path, nullptr));
     EXPECT_EQ(FCloud.Requests().size(), 5);
