@@ -1,36 +1,15 @@
 #include "shell/FileFunctions.h"
 
+#include "support/TestEnv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <ctime>
 
 namespace {
-
-// Runs the test body under another local time zone and restores the old one.
-class TScopedTimeZone {
-public:
-    explicit TScopedTimeZone(const char* tz) : FHad(qEnvironmentVariableIsSet("TZ")), FOld(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~TScopedTimeZone()
-    {
-        if (FHad)
-            qputenv("TZ", FOld);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool FHad;
-    QByteArray FOld;
-};
 
 TFileTime FileTimeOfUtc(const QDateTime& utc)
 {

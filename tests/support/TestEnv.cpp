@@ -3,23 +3,40 @@
 #include "platform/Folders.h"
 
 #include <QFile>
+#include <ctime>
 
-TTestDataRoot::TTestDataRoot()
+TEnvVar::TEnvVar(const char* name, const QByteArray& value)
+    : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
 {
-    const char* name = TPlatformFolders::RootVariable();
-    FHadPrevious = qEnvironmentVariableIsSet(name);
-    FPrevious = qgetenv(name);
-    qputenv(name, FDir.path().toUtf8());
-}
-
-TTestDataRoot::~TTestDataRoot()
-{
-    const char* name = TPlatformFolders::RootVariable();
-    if (FHadPrevious)
-        qputenv(name, FPrevious);
-    else
+    if (value.isNull())
         qunsetenv(name);
+    else
+        qputenv(name, value);
 }
+
+TEnvVar::~TEnvVar()
+{
+    if (FHad)
+        qputenv(FName, FOld);
+    else
+        qunsetenv(FName);
+}
+
+TScopedTimeZone::TScopedTimeZone(const char* zone)
+{
+    FTz.emplace("TZ", QByteArray(zone));
+    tzset();
+}
+
+TScopedTimeZone::~TScopedTimeZone()
+{
+    FTz.reset();
+    tzset();
+}
+
+TTestDataRoot::TTestDataRoot() : FRoot(TPlatformFolders::RootVariable(), FDir.path().toUtf8()) {}
+
+TTestDataRoot::~TTestDataRoot() = default;
 
 TFakeClock::TFakeClock(const QDateTime& start) : FNow(start) { TClock::SetInstance(this); }
 TFakeClock::~TFakeClock() { TClock::SetInstance(nullptr); }
