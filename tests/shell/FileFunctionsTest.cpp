@@ -16,13 +16,6 @@ TFileTime FileTimeOfUtc(const QDateTime& utc)
     return (utc.toMSecsSinceEpoch() + 11644473600000LL) * 10000;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 }  // namespace
 
 // Local and UTC file times convert with the offset in force at the date itself: a
@@ -60,7 +53,7 @@ TEST(FileFunctionsTest, SetFileUpdateDateTime)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.jpg"));
-    WriteFile(path, "jpeg");
+    WriteTestFile(path, "jpeg");
     const QDateTime before = QFileInfo(path).lastModified();
 
     // Time 0 touches nothing.

@@ -2,7 +2,10 @@
 
 #include "platform/Folders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
 #include <ctime>
 
 TEnvVar::TEnvVar(const char* name, const QByteArray& value)
@@ -78,10 +81,20 @@ QString FixturePath(const QString& relative)
     return QStringLiteral(TC_FIXTURES_DIR "/") + relative;
 }
 
-QByteArray ReadFixture(const QString& relative)
+QByteArray ReadTestFile(const QString& path)
 {
-    QFile f(FixturePath(relative));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray ReadFixture(const QString& relative) { return ReadTestFile(FixturePath(relative)); }
+
+bool WriteTestFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+        return true;
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+    return false;
 }

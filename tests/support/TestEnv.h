@@ -79,6 +79,12 @@ private:
     std::atomic<int> FSleepCount{0};
 };
 
+// Writes a file with its missing folders; a file that cannot be written fails the
+// running test (not fatally) and gives false.
+bool WriteTestFile(const QString& path, const QByteArray& bytes);
+// The whole file; empty when it cannot be read.
+QByteArray ReadTestFile(const QString& path);
+
 // Reads a file under tests/fixtures.
 QByteArray ReadFixture(const QString& relative);
 QString FixturePath(const QString& relative);
