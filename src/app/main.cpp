@@ -66,15 +66,10 @@ const TStartupStep kFirstInstanceSteps[] = {
 // still run.
 void RunGuarded(const char* name, const std::function<void()>& step)
 {
-    const QString what = QString::fromLatin1(name);
     try {
         step();
-    } catch (const Exception& e) {
-        WriteLogFailed(what, e);
-    } catch (const std::exception& e) {
-        WriteLogFailed(what, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        WriteLogFailed(what, QStringLiteral("Exception"), QStringLiteral("unknown exception"));
+        WriteLogFailed(QString::fromLatin1(name), std::current_exception());
     }
 }
 

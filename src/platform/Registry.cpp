@@ -716,15 +716,14 @@ QString InvalidType(const QString& name) { return QStringLiteral("Invalid data t
 struct TRegistry::TImpl {
     THive Root = THive::CurrentUser;
     std::shared_ptr<THiveFile> Hive;
-    QStringList Path;  // names of the open key, empty at the root
-    bool Open = false;
+    QStringList Path;  // names of the open key, empty at the root and when none is open
     bool ReadOnly = false;
 
     // Names of key, absolute or relative to the open key.
     QStringList Resolve(const QString& key) const
     {
         QStringList names = SplitKeyPath(key);
-        if (Open && !key.startsWith(QLatin1Char('\\')))
+        if (!key.startsWith(QLatin1Char('\\')))
             names = Path + names;
         return names;
     }
@@ -835,7 +834,6 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
         }
     }
     FImpl->Path = names;
-    FImpl->Open = true;
     FImpl->ReadOnly = false;
     return true;
 }
@@ -852,7 +850,6 @@ bool TRegistry::OpenKeyReadOnly(const QString& key)
 void TRegistry::CloseKey()
 {
     FImpl->Path.clear();
-    FImpl->Open = false;
     FImpl->ReadOnly = false;
 }
 

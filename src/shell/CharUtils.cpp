@@ -22,7 +22,7 @@ int UCharLength(const QString& text)
 {
     int count = 0;
     for (QChar c : text) {
-        if (!IsLowSurrogate(c))
+        if (!c.isLowSurrogate())
             ++count;
     }
     return count;
@@ -38,7 +38,7 @@ QString UCharCopy(const QString& text, int index, int count)
     qsizetype end = text.size();
     qint64 character = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (IsLowSurrogate(text[i]))
+        if (text[i].isLowSurrogate())
             continue;
         ++character;
         if (character == first) {

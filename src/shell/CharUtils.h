@@ -3,11 +3,7 @@
 // character) and UTF-16 data that may carry a byte-order mark.
 
 #include <QByteArray>
-#include <QChar>
 #include <QString>
-
-inline bool IsHighSurrogate(QChar c) { return c.unicode() >= 0xD800 && c.unicode() <= 0xDBFF; }
-inline bool IsLowSurrogate(QChar c) { return c.unicode() >= 0xDC00 && c.unicode() <= 0xDFFF; }
 
 // Number of characters: every UTF-16 unit counts 1 except a low surrogate (a pair
 // counts 1, a lone high surrogate 1, a lone low surrogate 0).

@@ -399,19 +399,7 @@ QStringList CommaTextToList(const QString& text)
     while (i < n) {
         QString item;
         if (text[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
+            item = ReadQuotedText(text, i, n);
         } else {
             const qsizetype start = i;
             while (i < n && !IsBlank(text[i]) && text[i] != u',')
@@ -430,6 +418,25 @@ QStringList CommaTextToList(const QString& text)
         }
     }
     return items;
+}
+
+QString ReadQuotedText(const QString& text, qsizetype& pos, qsizetype end)
+{
+    QString result;
+    ++pos;
+    while (pos < end) {
+        if (text[pos] == u'"') {
+            if (pos + 1 < end && text[pos + 1] == u'"') {
+                result += u'"';
+                pos += 2;
+                continue;
+            }
+            ++pos;
+            break;
+        }
+        result += text[pos++];
+    }
+    return result;
 }
 
 QString AnsiQuotedStr(const QString& text, QChar quote)

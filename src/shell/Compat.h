@@ -72,6 +72,9 @@ QStringList CommaTextToList(const QString& text);
 QString ListToCommaText(const QStringList& items);
 // The text enclosed in quote characters, each inner quote character doubled.
 QString AnsiQuotedStr(const QString& text, QChar quote = QLatin1Char('"'));
+// Reads a double-quoted text that opens at pos, a doubled quote inside standing for
+// one, and leaves pos after the closing quote, or at end when none comes before it.
+QString ReadQuotedText(const QString& text, qsizetype& pos, qsizetype end);
 
 // Text written by Windows programs in code page 932 (Shift_JIS with the Windows
 // extensions), and back. Bytes that are no character decode as U+FFFD; characters

@@ -24,21 +24,8 @@ void ParseSeparatedRows(const QString& text, QChar separator, QStringList& rows)
             continue;
         }
         QString field;
-        if (c == u'"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        field += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += text[i++];
-            }
-        }
+        if (c == u'"')
+            field = ReadQuotedText(text, i, n);
         // An unquoted field, or what follows a closing quote, runs to the next
         // separator or line break and belongs to the same field.
         const qsizetype start = i;

@@ -175,14 +175,13 @@ void TImageCacheMaster::InitializeCache(TImageCacheKind ick, qint64 maxSize, con
 {
     FCacheKind = ick;
     FMaxCacheSize = maxSize;
-    FLimitCacheSize = maxSize / SegmentCount;
-    FCacheFolderPath = cachePath;
-    while (FCacheFolderPath.endsWith(QLatin1Char('/')) || FCacheFolderPath.endsWith(QLatin1Char('\\')))
-        FCacheFolderPath.chop(1);
+    QString folder = cachePath;
+    while (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        folder.chop(1);
     FIsMainCache = isMain;
     QWriteLocker lock(&FCachesLock);
     for (int i = 0; i < SegmentCount; ++i) {
-        const QString fileName = QStringLiteral("%1/Cache-%2.che").arg(FCacheFolderPath).arg(i, 2, 10, QLatin1Char('0'));
+        const QString fileName = QStringLiteral("%1/Cache-%2.che").arg(folder).arg(i, 2, 10, QLatin1Char('0'));
         FCaches[i] = NewCacheStream(ick, i, fileName);
     }
 }
@@ -214,7 +213,7 @@ TCustomCacheStream* TImageCacheMaster::ChooseWriteSegment(QList<const void*>& dr
 {
     QMutexLocker lock(&FWriteCacheNumLock);
     TCustomCacheStream* segment = Segment(FWriteCacheNum);
-    if (segment->CacheSize() <= FLimitCacheSize)
+    if (segment->CacheSize() <= LimitCacheSize())
         return segment;
 
     FWriteCacheNum = (FWriteCacheNum + 1) % SegmentCount;

@@ -140,7 +140,8 @@ public:
     bool GetCached(const void* item) const;
 
     qint64 MaxCacheSize() const { return FMaxCacheSize; }
-    qint64 LimitCacheSize() const { return FLimitCacheSize; }
+    // The size past which writing moves on to the next segment.
+    qint64 LimitCacheSize() const { return FMaxCacheSize / SegmentCount; }
     TImageCacheKind CacheKind() const { return FCacheKind; }
     bool IsMainCache() const { return FIsMainCache; }
     // The segment being written (0..7).
@@ -168,8 +169,6 @@ private:
     mutable QMutex FWriteCacheNumLock;
     int FWriteCacheNum = 0;
     TImageCacheKind FCacheKind = ickMemory;
-    QString FCacheFolderPath;
     bool FIsMainCache = false;
     qint64 FMaxCacheSize = DefaultCacheSize;
-    qint64 FLimitCacheSize = DefaultCacheSize / 8;
 };

@@ -175,6 +175,14 @@ std::optional<T> WholeNumber(const TJson* member)
     }
 }
 
+// The value when it is an object.
+std::optional<TJson> ObjectOnly(std::optional<TJson> value)
+{
+    if (value && !value->is_object())
+        value.reset();
+    return value;
+}
+
 }  // namespace
 
 std::string ToUtf8Std(const QString& text)
@@ -209,21 +217,9 @@ std::optional<TJson> ParseJson(const QString& text)
     return ParseUtf8(text.toStdString());
 }
 
-std::optional<TJson> ParseJsonObject(const QByteArray& utf8)
-{
-    auto value = ParseJson(utf8);
-    if (value && !value->is_object())
-        value.reset();
-    return value;
-}
+std::optional<TJson> ParseJsonObject(const QByteArray& utf8) { return ObjectOnly(ParseJson(utf8)); }
 
-std::optional<TJson> ParseJsonObject(const QString& text)
-{
-    auto value = ParseJson(text);
-    if (value && !value->is_object())
-        value.reset();
-    return value;
-}
+std::optional<TJson> ParseJsonObject(const QString& text) { return ObjectOnly(ParseJson(text)); }
 
 QByteArray ToJsonBytes(const TJson& value)
 {

@@ -4,6 +4,7 @@
 // closed (then lines are dropped).
 
 #include <QString>
+#include <exception>
 
 class Exception;
 
@@ -24,6 +25,10 @@ void WriteLogFailed(const QString& what, const Exception& e);
 // For std::exception and unknown exceptions caught at the outer edges.
 void WriteLogException(const QString& where, const QString& className, const QString& message);
 void WriteLogFailed(const QString& what, const QString& className, const QString& message);
+// For whatever was caught by catch (...): an Exception under its class name,
+// std::exception as "std::exception", anything else as "Exception" ("unknown exception").
+void WriteLogException(const QString& where, std::exception_ptr error);
+void WriteLogFailed(const QString& what, std::exception_ptr error);
 
 // The command line written into the START banner (set once by the program block).
 void SetLogCommandLine(const QString& commandLine);

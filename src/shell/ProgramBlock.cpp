@@ -24,7 +24,7 @@ QString ShellQuoted(const QString& text)
 bool OpenAppLog()
 {
     const QString folder = GetAppLogDir();
-    if (!LongPathDirectoryExists(folder) && !LongPathForceDirectories(folder))
+    if (!LongPathForceDirectories(folder))
         return false;
     return OpenLogFile(folder);
 }

@@ -14,36 +14,13 @@
 
 namespace {
 
-// Sets (or with an empty value unsets) an environment variable for its lifetime.
-class TEnvVar {
-public:
-    TEnvVar(const char* name, const QString& value) : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
-    {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value.toUtf8());
-    }
-    ~TEnvVar()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FOld;
-};
-
 // Points home, the XDG folders and the temporary folder into dir.
 struct THomeIn {
     explicit THomeIn(const QString& dir)
-        : Home("HOME", dir), Data("XDG_DATA_HOME", dir + QStringLiteral("/data")),
-          Config("XDG_CONFIG_HOME", dir + QStringLiteral("/config")), Cache("XDG_CACHE_HOME", dir + QStringLiteral("/cache")),
-          Tmp("TMPDIR", dir + QStringLiteral("/tmp"))
+        : Home("HOME", dir.toUtf8()), Data("XDG_DATA_HOME", (dir + QStringLiteral("/data")).toUtf8()),
+          Config("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8()),
+          Cache("XDG_CACHE_HOME", (dir + QStringLiteral("/cache")).toUtf8()),
+          Tmp("TMPDIR", (dir + QStringLiteral("/tmp")).toUtf8())
     {
     }
     TEnvVar Home, Data, Config, Cache, Tmp;
@@ -94,7 +71,7 @@ TEST(FoldersTest, MovedRootHoldsEveryFolder)
     EXPECT_EQ(EntriesBelow(r), QStringList());  // asking creates nothing
 
     // A relative root is taken from the working folder.
-    const TEnvVar relative(TPlatformFolders::RootVariable(), QStringLiteral("rel/../data"));
+    const TEnvVar relative(TPlatformFolders::RootVariable(), QByteArrayLiteral("rel/../data"));
     EXPECT_EQ(TPlatformFolders::Temp(), QDir::currentPath() + QStringLiteral("/data/Temp"));
 }
 
@@ -127,7 +104,7 @@ TEST(FoldersTest, WithoutRootTheXdgLocationsServe)
     ASSERT_TRUE(home.isValid());
     const QString h = home.path();
     const THomeIn env(h);
-    const TEnvVar noRoot(TPlatformFolders::RootVariable(), QString());
+    const TEnvVar noRoot(TPlatformFolders::RootVariable(), QByteArray());
     QDir().mkpath(h + QStringLiteral("/tmp"));
 
     EXPECT_EQ(TPlatformFolders::Root(), QString());

@@ -3,8 +3,6 @@
 
 #include "support/TestEnv.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>

@@ -11,14 +11,6 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 TEST(ProcessList, FindsAChildWithItsFullPath)
 {
     TPeer child({QStringLiteral("wait")});
@@ -37,18 +29,18 @@ TEST(ProcessList, SkipsWhatItCannotReadAndWhatEndsMidScan)
     TTestDataRoot root;
     const QString proc = root.FilePath(QStringLiteral("proc"));
     // A process of the album product; its name holds blanks and parentheses.
-    WriteFile(proc + QStringLiteral("/101/stat"), "101 (Pellaro (x) y) S 1 101 101 0 -1\n");
+    WriteTestFile(proc + QStringLiteral("/101/stat"), "101 (Pellaro (x) y) S 1 101 101 0 -1\n");
     ASSERT_TRUE(QFile::link(QStringLiteral("/opt/Pellaro/Pellaro.exe"), proc + QStringLiteral("/101/exe")));
     // Another user's process or a kernel thread: no readable executable.
-    WriteFile(proc + QStringLiteral("/102/stat"), "102 (kthreadd) S 0 0 0 0 -1\n");
+    WriteTestFile(proc + QStringLiteral("/102/stat"), "102 (kthreadd) S 0 0 0 0 -1\n");
     // Its executable was replaced since it started.
-    WriteFile(proc + QStringLiteral("/103/stat"), "103 (app) S 101 103 103 0 -1\n");
+    WriteTestFile(proc + QStringLiteral("/103/stat"), "103 (app) S 101 103 103 0 -1\n");
     ASSERT_TRUE(QFile::link(QStringLiteral("/gone/app (deleted)"), proc + QStringLiteral("/103/exe")));
     // Ended between reading its executable and its status.
     ASSERT_TRUE(QDir().mkpath(proc + QStringLiteral("/104")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/bin/true"), proc + QStringLiteral("/104/exe")));
-    WriteFile(proc + QStringLiteral("/self/stat"), "1 (x) S 0\n");
-    WriteFile(proc + QStringLiteral("/12ab/stat"), "1 (x) S 0\n");
+    WriteTestFile(proc + QStringLiteral("/self/stat"), "1 (x) S 0\n");
+    WriteTestFile(proc + QStringLiteral("/12ab/stat"), "1 (x) S 0\n");
 
     const QList<TProcessEntry> entries = TProcessList::ReadProcFolder(proc);
     ASSERT_EQ(entries.size(), 2);

@@ -10,21 +10,6 @@
 
 namespace {
 
-// Sets an environment variable for its lifetime.
-class TEnvSetting {
-public:
-    TEnvSetting(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~TEnvSetting() { FHad ? qputenv(FName, FOld) : qunsetenv(FName); }
-
-private:
-    const char* FName;
-    QByteArray FOld;
-    bool FHad;
-};
-
 TEST(ProcessStarter, StartsDetachedWithArgumentsAsTheyStand)
 {
     TTestDataRoot root;
@@ -51,8 +36,8 @@ TEST(ProcessStarter, OpensAddressesAsTheyStandAndPathsMadeAbsolute)
     TTestDataRoot root;
     const QString opened = root.FilePath(QStringLiteral("opened"));
     ASSERT_TRUE(QDir().mkpath(opened));
-    TEnvSetting dir("TC_FAKE_XDG_OPEN_DIR", opened.toUtf8());
-    TEnvSetting path("PATH", QByteArrayLiteral(TC_FAKES_BIN_DIR "/xdg-open:") + qgetenv("PATH"));
+    TEnvVar dir("TC_FAKE_XDG_OPEN_DIR", opened.toUtf8());
+    TEnvVar path("PATH", QByteArrayLiteral(TC_FAKES_BIN_DIR "/xdg-open:") + qgetenv("PATH"));
 
     // Relative paths are taken from the current folder, even one that reads like an
     // address.

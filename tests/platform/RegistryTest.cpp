@@ -23,20 +23,6 @@ namespace {
 QStringList gLogLines;
 void CaptureLog(const QString& tag, const QString& text) { gLogLines += tag + QStringLiteral(": ") + text; }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::SetLogSink(&CaptureLog); }
@@ -120,7 +106,7 @@ TEST_F(RegistryTest, OddValueNamesAndTextsSurviveTheFile)
         key.replace(QLatin1Char('\\'), QLatin1Char('_'));
     EXPECT_EQ(reg.GetKeyNames(), keys);
     // Still one line per key and value, readable as text.
-    const QByteArray file = ReadAll(UserHive());
+    const QByteArray file = ReadTestFile(UserHive());
     EXPECT_TRUE(file.startsWith("TovelinConnect2020 settings 1\n"));
     EXPECT_TRUE(file.contains("\"現場A(9)\"=\"現場A(9)|value\"\n"));
     EXPECT_TRUE(file.contains("\n[Odd]\n"));
@@ -215,7 +201,7 @@ TEST_F(RegistryTest, EmptyNameIsTheDefaultValue)
     EXPECT_EQ(reg.GetValueNames(), QStringList({QStringLiteral("@"), QString()}));
     EXPECT_EQ(reg.ReadString(QString()), QStringLiteral("default"));
     EXPECT_EQ(reg.ReadString(QStringLiteral("@")), QStringLiteral("at"));
-    EXPECT_TRUE(ReadAll(UserHive()).contains("\n@=\"default\"\n"));
+    EXPECT_TRUE(ReadTestFile(UserHive()).contains("\n@=\"default\"\n"));
     EXPECT_TRUE(reg.DeleteValue(QString()));
     EXPECT_EQ(reg.GetValueNames(), QStringList(QStringLiteral("@")));
 }
@@ -349,12 +335,12 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideNotOverwritten)
         SCOPED_TRACE(what);
         QDir(FRoot.FilePath(QStringLiteral("Registry"))).removeRecursively();
         gLogLines.clear();
-        WriteAll(UserHive(), data);
+        WriteTestFile(UserHive(), data);
 
         TRegistry reg;
         EXPECT_FALSE(reg.KeyExists(QStringLiteral("K")));  // an empty hive
         EXPECT_FALSE(QFileInfo::exists(UserHive()));
-        EXPECT_EQ(ReadAll(aside), data);
+        EXPECT_EQ(ReadTestFile(aside), data);
         ASSERT_EQ(gLogLines.size(), 1);
         EXPECT_TRUE(gLogLines[0].startsWith(QStringLiteral("TRegistry: damaged settings file ")));
         EXPECT_TRUE(gLogLines[0].contains(aside));
@@ -362,23 +348,23 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideNotOverwritten)
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("K"), true));
         reg.WriteInteger(QStringLiteral("n"), 7);
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("n")), 7);
-        EXPECT_EQ(ReadAll(aside), data);
+        EXPECT_EQ(ReadTestFile(aside), data);
     }
 
     // A write that finds a damaged file moves it aside too, beside the earlier one.
-    WriteAll(UserHive(), "garbage");
+    WriteTestFile(UserHive(), "garbage");
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("K"), true));  // damaged file moved aside
         reg.WriteInteger(QStringLiteral("n"), 8);
     }
-    EXPECT_EQ(ReadAll(aside + QStringLiteral("-2")), QByteArray("garbage"));
+    EXPECT_EQ(ReadTestFile(aside + QStringLiteral("-2")), QByteArray("garbage"));
     EXPECT_EQ(TRegistry().KeyExists(QStringLiteral("K")), true);
 
     // What is not damage: an empty file, blank lines, comments and CR LF line ends.
     for (const QByteArray& data : {QByteArray(), header + "\n; note\r\n[K]\r\n\"n\"=dword:00000009\r\n"}) {
         QDir(FRoot.FilePath(QStringLiteral("Registry"))).removeRecursively();
-        WriteAll(UserHive(), data);
+        WriteTestFile(UserHive(), data);
         TRegistry reg;
         EXPECT_EQ(reg.KeyExists(QStringLiteral("K")), !data.isEmpty());
         EXPECT_TRUE(QFileInfo::exists(UserHive()));

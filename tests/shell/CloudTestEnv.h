@@ -8,30 +8,6 @@
 
 #include <gtest/gtest.h>
 
-// Sets an environment variable for its lifetime.
-class TEnvVar {
-public:
-    TEnvVar(const char* name, const QByteArray& value)
-        : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~TEnvVar()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-    TEnvVar(const TEnvVar&) = delete;
-    TEnvVar& operator=(const TEnvVar&) = delete;
-
-private:
-    const char* FName;
-    QByteArray FOld;
-    bool FHad;
-};
-
 class TCloudTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(FCloud.Running()) << FCloud.Program().toStdString(); }

@@ -1,47 +1,19 @@
 #include "shell/FileFunctions.h"
 
+#include "support/TestEnv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <ctime>
 
 namespace {
-
-// Runs the test body under another local time zone and restores the old one.
-class TScopedTimeZone {
-public:
-    explicit TScopedTimeZone(const char* tz) : FHad(qEnvironmentVariableIsSet("TZ")), FOld(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~TScopedTimeZone()
-    {
-        if (FHad)
-            qputenv("TZ", FOld);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool FHad;
-    QByteArray FOld;
-};
 
 TFileTime FileTimeOfUtc(const QDateTime& utc)
 {
     return (utc.toMSecsSinceEpoch() + 11644473600000LL) * 10000;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 }  // namespace
@@ -81,7 +53,7 @@ TEST(FileFunctionsTest, SetFileUpdateDateTime)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.jpg"));
-    WriteFile(path, "jpeg");
+    WriteTestFile(path, "jpeg");
     const QDateTime before = QFileInfo(path).lastModified();
 
     // Time 0 touches nothing.

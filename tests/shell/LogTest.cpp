@@ -21,12 +21,6 @@ QByteArray Utf16(const QString& text)
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString DecodeLog(const QByteArray& bytes)
 {
     EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
@@ -91,7 +85,7 @@ TEST_F(LogTest, BytesOfEveryWriter)
         + t3 + QStringLiteral("\tTBaseForm.Next : ELogProbeError Raised ( boom )\r\n")
         + t3 + QStringLiteral("\tUpload is Failed. ( ELogProbeError Raised ( gone ) )\r\n")
         + kEndBanner.arg(t3);
-    EXPECT_EQ(ReadAll(path), QByteArray("\xFF\xFE", 2) + Utf16(expected));
+    EXPECT_EQ(ReadTestFile(path), QByteArray("\xFF\xFE", 2) + Utf16(expected));
 }
 
 // Reopening an existing file appends; the byte-order mark stays the file's first two
@@ -106,7 +100,7 @@ TEST_F(LogTest, ReopenWritesByteOrderMarkOnlyOnce)
     WriteLog(QStringLiteral("T"), QStringLiteral("second run"));
     CloseLogFile();
 
-    const QByteArray bytes = ReadAll(FDir.filePath(name));
+    const QByteArray bytes = ReadTestFile(FDir.filePath(name));
     EXPECT_EQ(bytes.count(QByteArray("\xFF\xFE", 2)), 1);
     const QString text = DecodeLog(bytes);
     EXPECT_EQ(text.count(QStringLiteral("\tSTART\t")), 2);
@@ -180,7 +174,7 @@ TEST_F(LogTest, EightThreadsWriteWholeLines)
         th->wait();
     CloseLogFile();
 
-    const QString text = DecodeLog(ReadAll(FDir.filePath(QStringLiteral("threads.log"))));
+    const QString text = DecodeLog(ReadTestFile(FDir.filePath(QStringLiteral("threads.log"))));
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const QRegularExpression pattern(QStringLiteral(
         "^2026/04/01 09:30:15\\.123\tTThread(\\d)\tline (\\d+) 工事黒板 ([a-h])\\3{39}$"));

@@ -47,12 +47,6 @@ public:
     }
 };
 
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 }  // namespace
 
 TEST(ProgramBlockTest, OpenAppLogCreatesTheFolderOrRunsWithout)
@@ -68,7 +62,7 @@ TEST(ProgramBlockTest, OpenAppLogCreatesTheFolderOrRunsWithout)
         // "Log" is taken by a file: no log, and no failure.
         TTestDataRoot root;
         ASSERT_TRUE(QDir().mkpath(GetAppDataDir()));
-        ASSERT_TRUE(WriteFile(GetAppLogDir(), "x"));
+        ASSERT_TRUE(WriteTestFile(GetAppLogDir(), "x"));
         EXPECT_FALSE(OpenAppLog());
         EXPECT_EQ(LogFilePath(), QString());
         WriteLog(QStringLiteral("TBootUtils"), QStringLiteral("lost"));
@@ -108,7 +102,7 @@ TEST(ProgramBlockTest, RunsTheScriptOnlyForAnAcceptedExistingInstaller)
         TAcceptedUpdater accepted(installer, true);
         EXPECT_FALSE(RunAcceptedUpdater());
     }
-    ASSERT_TRUE(WriteFile(installer, "MZ"));
+    ASSERT_TRUE(WriteTestFile(installer, "MZ"));
     {
         TAcceptedUpdater accepted(installer, false);
         EXPECT_FALSE(RunAcceptedUpdater());
@@ -137,10 +131,10 @@ TEST(ProgramBlockTest, ScriptRunsTheInstallerAndRemovesBoth)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString installer = folder + QStringLiteral("/Setup.exe");
     const QString record = root.FilePath(QStringLiteral("record.txt"));
-    ASSERT_TRUE(WriteFile(installer, "#!/bin/sh\necho \"$@\" > '" + record.toUtf8() + "'\n"));
+    ASSERT_TRUE(WriteTestFile(installer, "#!/bin/sh\necho \"$@\" > '" + record.toUtf8() + "'\n"));
     ASSERT_TRUE(QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString script = UpdaterScriptPath(installer);
-    ASSERT_TRUE(WriteFile(script, UpdaterScriptText(installer, script).toUtf8()));
+    ASSERT_TRUE(WriteTestFile(script, UpdaterScriptText(installer, script).toUtf8()));
 
     QProcess sh;
     sh.start(QStringLiteral("/bin/sh"), {script});

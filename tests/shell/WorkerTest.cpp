@@ -3,7 +3,6 @@
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <atomic>

@@ -2,24 +2,44 @@
 
 #include "platform/Folders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <ctime>
 
-TTestDataRoot::TTestDataRoot()
+TEnvVar::TEnvVar(const char* name, const QByteArray& value)
+    : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
 {
-    const char* name = TPlatformFolders::RootVariable();
-    FHadPrevious = qEnvironmentVariableIsSet(name);
-    FPrevious = qgetenv(name);
-    qputenv(name, FDir.path().toUtf8());
-}
-
-TTestDataRoot::~TTestDataRoot()
-{
-    const char* name = TPlatformFolders::RootVariable();
-    if (FHadPrevious)
-        qputenv(name, FPrevious);
-    else
+    if (value.isNull())
         qunsetenv(name);
+    else
+        qputenv(name, value);
 }
+
+TEnvVar::~TEnvVar()
+{
+    if (FHad)
+        qputenv(FName, FOld);
+    else
+        qunsetenv(FName);
+}
+
+TScopedTimeZone::TScopedTimeZone(const char* zone)
+{
+    FTz.emplace("TZ", QByteArray(zone));
+    tzset();
+}
+
+TScopedTimeZone::~TScopedTimeZone()
+{
+    FTz.reset();
+    tzset();
+}
+
+TTestDataRoot::TTestDataRoot() : FRoot(TPlatformFolders::RootVariable(), FDir.path().toUtf8()) {}
+
+TTestDataRoot::~TTestDataRoot() = default;
 
 TFakeClock::TFakeClock(const QDateTime& start) : FNow(start) { TClock::SetInstance(this); }
 TFakeClock::~TFakeClock() { TClock::SetInstance(nullptr); }
@@ -61,10 +81,20 @@ QString FixturePath(const QString& relative)
     return QStringLiteral(TC_FIXTURES_DIR "/") + relative;
 }
 
-QByteArray ReadFixture(const QString& relative)
+QByteArray ReadTestFile(const QString& path)
 {
-    QFile f(FixturePath(relative));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray ReadFixture(const QString& relative) { return ReadTestFile(FixturePath(relative)); }
+
+bool WriteTestFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+        return true;
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+    return false;
 }

@@ -4,16 +4,41 @@
 
 #include "platform/Clock.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <ostream>
+
+// Sets an environment variable for its lifetime (a null value unsets it); the old
+// state comes back at the end.
+class TEnvVar {
+public:
+    TEnvVar(const char* name, const QByteArray& value);
+    ~TEnvVar();
+    TEnvVar(const TEnvVar&) = delete;
+    TEnvVar& operator=(const TEnvVar&) = delete;
+
+private:
+    const char* FName;
+    QByteArray FOld;
+    bool FHad;
+};
+
+// Runs under another local time zone (TZ) for its lifetime.
+class TScopedTimeZone {
+public:
+    explicit TScopedTimeZone(const char* zone);
+    ~TScopedTimeZone();
+
+private:
+    std::optional<TEnvVar> FTz;
+};
 
 // Sets TOVELINCONNECT2020_ROOT to a fresh temporary folder for its lifetime.
 class TTestDataRoot {
@@ -26,8 +51,7 @@ public:
 
 private:
     QTemporaryDir FDir;
-    QByteArray FPrevious;
-    bool FHadPrevious = false;
+    TEnvVar FRoot;
 };
 
 // A clock that stands still until the test moves it; Sleep advances it without
@@ -54,6 +78,12 @@ private:
     std::atomic<qint64> FSleptMs{0};
     std::atomic<int> FSleepCount{0};
 };
+
+// Writes a file with its missing folders; a file that cannot be written fails the
+// running test (not fatally) and gives false.
+bool WriteTestFile(const QString& path, const QByteArray& bytes);
+// The whole file; empty when it cannot be read.
+QByteArray ReadTestFile(const QString& path);
 
 // Reads a file under tests/fixtures.
 QByteArray ReadFixture(const QString& relative);

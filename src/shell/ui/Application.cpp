@@ -1,6 +1,5 @@
 #include "shell/ui/Application.h"
 
-#include "platform/Exception.h"
 #include "shell/Log.h"
 
 namespace {
@@ -33,13 +32,5 @@ void TApplication::SetExceptionHandler(TExceptionHandler handler) { gHandler = s
 
 void TApplication::LogException(const QString& where, std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception& e) {
-        WriteLogException(where, e);
-    } catch (const std::exception& e) {
-        WriteLogException(where, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        WriteLogException(where, QStringLiteral("Exception"), QStringLiteral("unknown exception"));
-    }
+    WriteLogException(where, error);
 }
