@@ -7,19 +7,13 @@
 #include "support/TestEnv.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QString>
 #include <gtest/gtest.h>
 
 // Writes bytes to path, creating its folder.
 inline void WriteFile(const QString& path, const QByteArray& bytes = "x")
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
+    ASSERT_TRUE(WriteTestFile(path, bytes)) << path.toStdString();
 }
 
 // An installed edition of the older album product: "VORNALE.EXE" with the version in

@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
-#include <ctime>
-#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -284,32 +282,15 @@ TEST(AppServicesSettingsTest, TempNamesCountWithinOneMillisecond)
 }
 
 // Sets the time zone for its lifetime.
-class TZone {
-public:
-    explicit TZone(const char* zone)
-    {
-        FTz.emplace("TZ", zone);
-        tzset();
-    }
-    ~TZone()
-    {
-        FTz.reset();
-        tzset();
-    }
-
-private:
-    std::optional<TEnvVar> FTz;
-};
-
 TEST(AppServicesSettingsTest, UnixTimeIsLocalTimeWithTheZoneRulesOfThatInstant)
 {
     {
-        TZone zone("Asia/Tokyo");
+        TScopedTimeZone zone("Asia/Tokyo");
         EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), TAppServices::UNIXTimeToDelphiDateTime(0)),
                   QStringLiteral("1970/01/01 09:00:00"));
     }
     {
-        TZone zone("Europe/Berlin");
+        TScopedTimeZone zone("Europe/Berlin");
         // 2024-07-01 12:00 UTC is summer time (+2), 2024-01-01 12:00 UTC winter time (+1).
         EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn"), TAppServices::UNIXTimeToDelphiDateTime(1719835200)),
                   QStringLiteral("2024/07/01 14:00"));
@@ -317,7 +298,7 @@ TEST(AppServicesSettingsTest, UnixTimeIsLocalTimeWithTheZoneRulesOfThatInstant)
                   QStringLiteral("2024/01/01 13:00"));
     }
     // Unsigned 32 bits: beyond 2038.
-    TZone zone("UTC");
+    TScopedTimeZone zone("UTC");
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy/mm/dd"), TAppServices::UNIXTimeToDelphiDateTime(4000000000u)),
               QStringLiteral("2096/10/02"));
 }
