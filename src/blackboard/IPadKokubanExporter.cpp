@@ -19,7 +19,6 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <atomic>
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <libxml/xmlwriter.h>
@@ -700,19 +699,22 @@ void TIPadKokubanExporter::CollectTCIMTitles(int kokubanType)
 
 qint64 TIPadKokubanExporter::ReadFreeSpace(const QString& path) const
 {
-    if (FFreeSpaceSource)
-        return FFreeSpaceSource(path);
-    QStorageInfo storage(path);
-    if (!storage.isValid())
-        return -1;
-    return storage.bytesAvailable();
+    qint64 available = -1;
+    if (FFreeSpaceSource) {
+        available = FFreeSpaceSource(path);
+    } else {
+        const QStorageInfo storage(path);
+        if (storage.isValid())
+            available = storage.bytesAvailable();
+    }
+    if (available < 0)
+        throw EExporterError(QStringLiteral("GetDiskFreeSpaceEx failed."));
+    return available;
 }
 
 void TIPadKokubanExporter::CheckDiskFreeSpace(const QString& path)
 {
     const qint64 available = ReadFreeSpace(path);
-    if (available < 0)
-        throw EExporterError(QStringLiteral("GetDiskFreeSpaceEx failed."));
     if (available < MinFreeSpace && !Stopped())
         throw EDiskFreeSpaceError(QStringLiteral("disk free space not enough."));
 }
@@ -720,8 +722,6 @@ void TIPadKokubanExporter::CheckDiskFreeSpace(const QString& path)
 void TIPadKokubanExporter::CheckDiskWorkSpace(const QString& path)
 {
     const qint64 available = ReadFreeSpace(path);
-    if (available < 0)
-        throw EExporterError(QStringLiteral("GetDiskFreeSpaceEx failed."));
     qint64 size = 0;
     QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {

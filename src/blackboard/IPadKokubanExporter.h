@@ -183,6 +183,7 @@ private:
                          const QString& mamezuName);
     void CopyKokubanTmpls(int kokubanType);
     void CollectTCIMTitles(int kokubanType);
+    // Bytes available on the volume of path; raises when they cannot be read.
     qint64 ReadFreeSpace(const QString& path) const;
     void CheckDiskFreeSpace(const QString& path);
     void CheckDiskWorkSpace(const QString& path);
