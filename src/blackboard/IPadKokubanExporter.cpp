@@ -19,7 +19,6 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <atomic>
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <libxml/xmlwriter.h>
@@ -313,8 +312,6 @@ void TIPadKokubanExporter::RecordFailure(const Exception* e, const QString& clas
 
 void TIPadKokubanExporter::DoCallback(TIPadKokubanExporterCallbackType type, int progress)
 {
-    FCallbackType = type;
-    FCallbackProgress = progress;
     switch (type) {
     case kectStarted:
         WriteLog(kTag, QStringLiteral("started."));
@@ -370,9 +367,8 @@ void TIPadKokubanExporter::Run()
 
     DoCallback(kectStarted, 0);
     try {
-        FIsEizenKouji = TPellaroBookShelf::IsEizen(FReferenceNumber);
-        FIsNormalKentiku = TPellaroBookShelf::IsNormalKentiku(FReferenceNumber);
-        if (!FKoujiMasterRoot && !FIsNormalKentiku && !FIsEizenKouji)
+        if (!FKoujiMasterRoot && !TPellaroBookShelf::IsNormalKentiku(FReferenceNumber)
+            && !TPellaroBookShelf::IsEizen(FReferenceNumber))
             MakeDummyKoujiMaster();
 
         WriteKoujiInfoXml();
@@ -700,19 +696,22 @@ void TIPadKokubanExporter::CollectTCIMTitles(int kokubanType)
 
 qint64 TIPadKokubanExporter::ReadFreeSpace(const QString& path) const
 {
-    if (FFreeSpaceSource)
-        return FFreeSpaceSource(path);
-    QStorageInfo storage(path);
-    if (!storage.isValid())
-        return -1;
-    return storage.bytesAvailable();
+    qint64 available = -1;
+    if (FFreeSpaceSource) {
+        available = FFreeSpaceSource(path);
+    } else {
+        const QStorageInfo storage(path);
+        if (storage.isValid())
+            available = storage.bytesAvailable();
+    }
+    if (available < 0)
+        throw EExporterError(QStringLiteral("GetDiskFreeSpaceEx failed."));
+    return available;
 }
 
 void TIPadKokubanExporter::CheckDiskFreeSpace(const QString& path)
 {
     const qint64 available = ReadFreeSpace(path);
-    if (available < 0)
-        throw EExporterError(QStringLiteral("GetDiskFreeSpaceEx failed."));
     if (available < MinFreeSpace && !Stopped())
         throw EDiskFreeSpaceError(QStringLiteral("disk free space not enough."));
 }
@@ -720,8 +719,6 @@ void TIPadKokubanExporter::CheckDiskFreeSpace(const QString& path)
 void TIPadKokubanExporter::CheckDiskWorkSpace(const QString& path)
 {
     const qint64 available = ReadFreeSpace(path);
-    if (available < 0)
-        throw EExporterError(QStringLiteral("GetDiskFreeSpaceEx failed."));
     qint64 size = 0;
     QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -737,12 +734,12 @@ void TIPadKokubanExporter::CheckDiskWorkSpace(const QString& path)
 QString TIPadKokubanExporter::ZipFolder(const QString& srcDir, const QString& zipPath, const QString& password,
                                         const QString& targetPath, const QString& kind)
 {
-    FPreProgress = -1;
+    int lastPercent = -1;
     bool made = false;
     try {
-        made = ZipFolderWithPassword(srcDir, zipPath, password, [this](int percent, bool& abort) {
-            if (percent != FPreProgress) {
-                FPreProgress = percent;
+        made = ZipFolderWithPassword(srcDir, zipPath, password, [this, &lastPercent](int percent, bool& abort) {
+            if (percent != lastPercent) {
+                lastPercent = percent;
                 DoCallback(kectZipInterim, percent);
             }
             abort = Stopped();
@@ -835,13 +832,13 @@ void TIPadKokubanExporter::UploadKipToTargets(const QString& kipPath, int kokuba
     // The signed URLs are credentials: they go to the upload and nowhere else.
     const int n = int(urls.size());
     for (int i = 0; i < n && !Stopped(); ++i) {
-        FProgressBase = float(i) * 100.0f / float(n);
-        FProgressDelta = 100.0f / float(n);
-        int last = int(FProgressBase);
+        const float base = float(i) * 100.0f / float(n);
+        const float delta = 100.0f / float(n);
+        int last = int(base);
         DoCallback(kectUploadInterim, last);
         const bool ok = TAppServices::UploadKipFileNew(urls.at(i), kipPath, md5, [&](int percent, bool& canContinue) {
             canContinue = !Stopped();
-            const int progress = int(float(percent) * FProgressDelta / 100.0f + FProgressBase + 0.5f);
+            const int progress = int(float(percent) * delta / 100.0f + base + 0.5f);
             if (progress != last) {
                 last = progress;
                 DoCallback(kectUploadInterim, progress);

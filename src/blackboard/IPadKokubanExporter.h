@@ -183,6 +183,7 @@ private:
                          const QString& mamezuName);
     void CopyKokubanTmpls(int kokubanType);
     void CollectTCIMTitles(int kokubanType);
+    // Bytes available on the volume of path; raises when they cannot be read.
     qint64 ReadFreeSpace(const QString& path) const;
     void CheckDiskFreeSpace(const QString& path);
     void CheckDiskWorkSpace(const QString& path);
@@ -215,16 +216,9 @@ private:
 
     // State of the run.
     bool FIsCalsMode = false;
-    bool FIsEizenKouji = false;
-    bool FIsNormalKentiku = false;
     bool FSelfAborted = false;
     QStringList FTCIMTitles;
     QSet<int> FCopiedTmplTypes;
-    int FPreProgress = -1;
-    TIPadKokubanExporterCallbackType FCallbackType = kectStarted;
-    int FCallbackProgress = 0;
-    float FProgressBase = 0;
-    float FProgressDelta = 0;
     std::unique_ptr<TKoujiMasterItem> FDummyKoujiMasterRoot;
     TKoujiMasterItem* FDummyKoujiMasterItem = nullptr;
     QString FWorkDir;

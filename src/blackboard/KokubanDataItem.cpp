@@ -7,7 +7,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <mutex>
 
 namespace {
@@ -73,6 +72,15 @@ void SetMarked(T& field, const T& value, bool& modified)
     }
 }
 
+// A span list is compared span by span and stored as fresh copies.
+void SetMarkedSpans(TSpanDatas& field, const TSpanDatas& spans, bool& modified)
+{
+    if (!SameSpans(field, spans)) {
+        field = CopySpans(spans);
+        modified = true;
+    }
+}
+
 }  // namespace
 
 // ---- Small records ----
@@ -96,21 +104,8 @@ void TDataItem2::SetTitleVAlign(TKokubanVertAlign value) { SetMarked(FTitleVAlig
 void TDataItem2::SetValueHAlign(TKokubanHorzAlign value) { SetMarked(FValueHAlign, value, FModified); }
 void TDataItem2::SetValueVAlign(TKokubanVertAlign value) { SetMarked(FValueVAlign, value, FModified); }
 
-void TDataItem2::SetTitleSpanDatas(const TSpanDatas& spans)
-{
-    if (!SameSpans(FTitleSpanDatas, spans)) {
-        FTitleSpanDatas = CopySpans(spans);
-        FModified = true;
-    }
-}
-
-void TDataItem2::SetValueSpanDatas(const TSpanDatas& spans)
-{
-    if (!SameSpans(FValueSpanDatas, spans)) {
-        FValueSpanDatas = CopySpans(spans);
-        FModified = true;
-    }
-}
+void TDataItem2::SetTitleSpanDatas(const TSpanDatas& spans) { SetMarkedSpans(FTitleSpanDatas, spans, FModified); }
+void TDataItem2::SetValueSpanDatas(const TSpanDatas& spans) { SetMarkedSpans(FValueSpanDatas, spans, FModified); }
 
 // ---- The stream writer ----
 

@@ -94,20 +94,26 @@ int IntAttrDef(const xmlNode* node, const char* name, int def)
     return text ? TextToInt(*text) : def;
 }
 
-bool BoolAttr(const xmlNode* node, const char* name)
+bool TextToBool(const QString& text)
 {
-    const auto text = Attr(node, name);
-    if (!text)
-        CastError("Null", "Boolean");
-    const auto value = TryTextToBool(*text);
+    const auto value = TryTextToBool(text);
     if (!value)
         CastError("String", "Boolean");
     return *value;
 }
 
+bool BoolAttr(const xmlNode* node, const char* name)
+{
+    const auto text = Attr(node, name);
+    if (!text)
+        CastError("Null", "Boolean");
+    return TextToBool(*text);
+}
+
 bool BoolAttrDef(const xmlNode* node, const char* name, bool def)
 {
-    return Attr(node, name) ? BoolAttr(node, name) : def;
+    const auto text = Attr(node, name);
+    return text ? TextToBool(*text) : def;
 }
 
 QString TextAttr(const xmlNode* node, const char* name)

@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-TTmplCacheItems::~TTmplCacheItems()
-{
-    QMutexLocker lock(&FLock);
-    FItems.clear();
-}
-
 TTmplCacheItem* TTmplCacheItems::FindItem(int id, int revision, const QString& xmlUrl, const QString& thumbsUrl,
                                           bool canCreate)
 {

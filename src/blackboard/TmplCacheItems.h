@@ -14,7 +14,7 @@
 class TTmplCacheItems {
 public:
     TTmplCacheItems() = default;
-    ~TTmplCacheItems();
+    ~TTmplCacheItems() = default;
     TTmplCacheItems(const TTmplCacheItems&) = delete;
     TTmplCacheItems& operator=(const TTmplCacheItems&) = delete;
 
