@@ -38,9 +38,15 @@ std::optional<TMeasurementSlot> MeasurementSlotOf(const QString& key)
         return std::nullopt;
     }
     if (!rest.isEmpty()) {
-        if (rest.size() > 4 || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        if (!std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
             return std::nullopt;
-        slot.Number = rest.toInt();
+        // Leading zeros count for nothing ("symbol05" is slot 5); more than two
+        // significant digits are past the last slot.
+        while (rest.startsWith(QLatin1Char('0')))
+            rest.remove(0, 1);
+        if (rest.size() > 2)
+            return std::nullopt;
+        slot.Number = rest.isEmpty() ? 0 : rest.toInt();
     }
     if (slot.Number < 1 || slot.Number > 30)
         return std::nullopt;
@@ -135,7 +141,8 @@ void TDekigataFileBook::CheckThumbsnail(const QString& APlaceholderDigest)
         return;
     QFile file(FThumbsnailFilePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        WriteLog(kLogTag, QStringLiteral("can not open thumbnail. (%1) %2").arg(FThumbsnailFilePath, file.errorString()));
+        WriteLog(kLogTag,
+                 QStringLiteral("can not open thumbnail. (%1) %2").arg(FThumbsnailFilePath, file.errorString()));
         return;
     }
     if (file.size() != PlaceholderThumbsnailSize) {
@@ -144,7 +151,8 @@ void TDekigataFileBook::CheckThumbsnail(const QString& APlaceholderDigest)
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() != PlaceholderThumbsnailSize) {
-        WriteLog(kLogTag, QStringLiteral("can not read thumbnail. (%1) %2").arg(FThumbsnailFilePath, file.errorString()));
+        WriteLog(kLogTag,
+                 QStringLiteral("can not read thumbnail. (%1) %2").arg(FThumbsnailFilePath, file.errorString()));
         return;
     }
     const QString digest =

@@ -20,7 +20,8 @@ QString FloatToStrGeneral(double value, int precision)
     // Round to the significant digits first: the rounding may carry into the exponent
     // (9.9999999999999999 becomes 1E1), which decides the notation.
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
     const std::string text(buf, res.ptr);
     const auto e = text.find('e');
     std::string digits;

@@ -133,7 +133,8 @@ TEST(DekigataData, StructureDrawingIsTheFirstUsablePngFilePathMember)
         {R"({"filePath":"a.png.txt"})", ""},
         {R"({"filePath":"dir.png\\"})", ""},
         // A path that would leave the data folder gives no drawing, unless a later one is usable.
-        {R"({"filePath1":"..\\..\\etc\\x.png","filePath2":"/tmp/x.png","filePath3":"C:\\x.png","filePath4":"a\\..\\..\\x.png"})",
+        {R"({"filePath1":"..\\..\\etc\\x.png","filePath2":"/tmp/x.png","filePath3":"C:\\x.png",
+             "filePath4":"a\\..\\..\\x.png"})",
          ""},
         {R"({"filePath1":"\\\\server\\share\\x.png","filePath2":"a\\.\\..\\b\\x.png"})", "b/x.png"},
         {R"(["filePath.png"])", ""},

@@ -13,8 +13,9 @@
 namespace {
 
 // The as-built fixture template 7 has the slot keys symbol1..5 and plan1..5, a bare
-// "plan" (slot 1) titled 写真-大分類, the non-slots symbol0, plan31 and symbolX, and
-// the titles 工種, 種別 and 細別; every field's template value is "<title>の初期値".
+// "plan" (slot 1) titled 写真-大分類, "symbol002" (slot 2), the non-slots symbol0,
+// plan31 and symbolX, and the titles 工種, 種別 and 細別; the template values read
+// "<title>の初期値".
 constexpr int kSlotTmpl = 7;
 constexpr int kPlainTmpl = 2;  // no slot keys
 
@@ -146,9 +147,10 @@ TEST_F(DekigataFileBookTest, BlackboardsShowFiveMeasurementsEachInStationNameOrd
               QStringList({"E11", "16,5", "E12", "18", "記号3の初期値", "設計値3の初期値", "記号5の初期値", "設計値5の初期値"}));
     EXPECT_EQ(Values(all[3], keys), QStringList({"記号1の初期値", "設計値1の初期値", "記号2の初期値", "設計値2の初期値",
                                                   "記号3の初期値", "設計値3の初期値", "記号5の初期値", "設計値5の初期値"}));
-    // A bare "plan" is slot 1; keys numbered 0 or 31 or not numbered are no keys.
-    EXPECT_EQ(Values(all[1], {"plan", "symbol0", "plan31", "symbolX"}),
-              QStringList({"9", "記号0の初期値", "設計値31の初期値", "記号Xの初期値"}));
+    // A bare "plan" is slot 1 and "symbol002" slot 2; keys numbered 0 or 31 or not
+    // numbered are no slots.
+    EXPECT_EQ(Values(all[1], {"plan", "symbol002", "symbol0", "plan31", "symbolX"}),
+              QStringList({"9", "E7", "記号0の初期値", "設計値31の初期値", "記号Xの初期値"}));
 
     for (const TKokubanDataItem* item : all) {
         EXPECT_EQ(item->TargetAppType(), tatDekigata);
