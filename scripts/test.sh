@@ -31,6 +31,7 @@ run_fuzzer() {
 }
 run_fuzzer kokuban_stream fuzz/corpus/stream
 run_fuzzer kokuban_tmpl fuzz/corpus/tmpl tests/fixtures/blackboard
+run_fuzzer dekigata_data fuzz/corpus/dekigata -max_total_time=20
 
 # Every test last, so that its summary closes the output.
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
