@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QTimer>
 
 namespace {
@@ -69,7 +70,8 @@ TConfilmDialogForm::TConfilmDialogForm(QWidget* owner) : TCustomBackForm(owner)
     MemoInfo->setLineWrapMode(QTextEdit::NoWrap);
     MemoInfo->setFrameShape(QFrame::NoFrame);
     MemoInfo->setStyleSheet(QStringLiteral(
-        "QTextEdit { background: rgb(44, 44, 44); color: white; padding: 4px 36px 4px 60px; border: none; }"));
+        "QTextEdit { background: rgb(44, 44, 44); color: white; border: none; }"));
+    MemoInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoInfo->setFont(UiFont(21));
     MemoInfo->hide();
 }
@@ -98,6 +100,13 @@ void TConfilmDialogForm::SetTitle(const QString& text)
     const QString shown = DisplayText(text);
     LBInfo->setText(shown);
     MemoInfo->setPlainText(shown);
+    // Margins left 60, top 4, right 36, bottom 4 around the centred lines.
+    QTextFrameFormat frame = MemoInfo->document()->rootFrame()->frameFormat();
+    frame.setLeftMargin(60);
+    frame.setRightMargin(36);
+    frame.setTopMargin(4);
+    frame.setBottomMargin(4);
+    MemoInfo->document()->rootFrame()->setFrameFormat(frame);
     for (QTextBlock block = MemoInfo->document()->begin(); block.isValid(); block = block.next()) {
         QTextCursor cursor(block);
         QTextBlockFormat format = cursor.blockFormat();
