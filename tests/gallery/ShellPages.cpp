@@ -3,7 +3,17 @@
 
 #include "gallery/Gallery.h"
 #include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ArtResources.h"
+#include "shell/ui/ConfirmKokubanForm2.h"
+#include "shell/ui/DisConnectForm.h"
+#include "shell/ui/InformationWebForm.h"
+#include "shell/ui/NoPdfViewerForm.h"
 #include "shell/ui/ProgressForm2.h"
+#include "shell/ui/SuppotInfoForm2.h"
+
+#include "shell/Fonts.h"
+
+#include <QPainter>
 
 void RegisterShellPages(TGallery& gallery)
 {
@@ -30,5 +40,24 @@ void RegisterShellPages(TGallery& gallery)
         form->SetOwnerForm(host);
         form->SetTitle(QStringLiteral("アップロードしています。\r\nしばらくお待ちください。"));
         form->SetProgress(100);
+    });
+    gallery.Add(QStringLiteral("shell_disconnect"), [](QWidget* host) { ShowDisConnect(host, {}); });
+    gallery.Add(QStringLiteral("shell_support_info"), [](QWidget* host) { TSuppotInfoForm2::ShowSupportInfo(host, {}); });
+    gallery.Add(QStringLiteral("shell_no_pdf_viewer"), [](QWidget* host) { TNoPdfViewerForm::ShowNoPdfInfo(host); });
+    gallery.Add(QStringLiteral("shell_confirm_kokuban"), [](QWidget* host) {
+        QImage board = LoadPngResource(QStringLiteral("KOKUBAN_BACK_G")).scaled(1000, 750);
+        QPainter painter(&board);
+        painter.setPen(Qt::white);
+        painter.setFont(KokubanFont(80));
+        painter.drawText(board.rect(), Qt::AlignCenter, QStringLiteral("工事名\n〇〇川護岸改修工事"));
+        painter.end();
+        ShowConfirmKokuban(host, board, {});
+    });
+    gallery.Add(QStringLiteral("shell_information"), [](QWidget* host) {
+        TNoticeRecord notice;
+        notice.Url = QStringLiteral("data:text/html;charset=utf-8,<body style='background:white'><h2>お知らせ</h2></body>");
+        notice.Width = 640;
+        notice.Height = 420;
+        ShowInformation(host, notice, {});
     });
 }
