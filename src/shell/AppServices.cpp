@@ -135,6 +135,7 @@ bool UploadFile(const QString& url, const QString& path, const TAppServices::TPr
 
 QString TAppServices::TabletApiBaseUrl() { return ConfiguredBase(QStringLiteral("TabletApiBaseUrl"), DefaultTabletApiBaseUrl()); }
 QString TAppServices::MakerApiBaseUrl() { return ConfiguredBase(QStringLiteral("MakerApiBaseUrl"), DefaultMakerApiBaseUrl()); }
+QString TAppServices::MakerWebBaseUrl() { return ConfiguredBase(QStringLiteral("MakerWebBaseUrl"), DefaultMakerWebBaseUrl()); }
 
 int TAppServices::GetUploadUrlList2(const QString& MD5Hash, int AKokubanCount, const QStringList& AAppIds, bool IsCals,
                                     QStringList& AAlertSerialIds, QStringList& AUploadUrls)

@@ -5,12 +5,13 @@
 // raises on a transport failure: the reply becomes a result code for the caller.
 // EProxyAuthError passes through every call except SendStartupAnalytics.
 //
-// The two endpoint bases (scheme, host and optional port) are read from the machine-
-// wide settings under "Software\Merdane\TovelinConnect2020_iOS", where the installer
-// puts them: "TabletApiBaseUrl" (the tablet-app API, blackboard package uploads) and
+// The three bases (scheme, host and optional port) are read from the machine-wide
+// settings under "Software\Merdane\TovelinConnect2020_iOS", where the installer puts
+// them: "TabletApiBaseUrl" (the tablet-app API, blackboard package uploads),
 // "MakerApiBaseUrl" (the maker's API host: program information, analytics, as-built
-// app). Without a value the built-in defaults apply. Request bodies are written by the
-// program's JSON writer. Calls are safe from any thread.
+// app, help redirects) and "MakerWebBaseUrl" (the maker's web site). Without a value
+// the built-in defaults apply. Request bodies are written by the program's JSON
+// writer. Calls are safe from any thread.
 
 #include "shell/Compat.h"
 #include "shell/JsonFwd.h"
@@ -41,9 +42,12 @@ public:
     static QString ProductKeyPath() { return QStringLiteral("SOFTWARE\\Merdane\\TovelinConnect"); }
     static QString DefaultTabletApiBaseUrl() { return QStringLiteral("https://kokuban-app.merdane.jp"); }
     static QString DefaultMakerApiBaseUrl() { return QStringLiteral("https://api.merdane.jp"); }
+    static QString DefaultMakerWebBaseUrl() { return QStringLiteral("https://www.merdane.jp"); }
     // The configured bases, without a trailing "/".
     static QString TabletApiBaseUrl();
     static QString MakerApiBaseUrl();
+    // The maker's web site ("MakerWebBaseUrl"), for the contact page.
+    static QString MakerWebBaseUrl();
 
     // Upload URLs of a blackboard package for the installations with these app ids.
     // The reply's code (200 success, 500 server API error, others network failures),

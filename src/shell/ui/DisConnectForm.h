@@ -1,0 +1,40 @@
+#pragma once
+// The "device not connected" notice with its retry button. At most one exists.
+
+#include "shell/ui/CustomBackForm.h"
+
+#include <functional>
+
+class QLabel;
+class TImageButton;
+class TLinkLabel;
+
+enum TConfirmDisConnectResult { cdcRetry, cdcClose };
+class TDisConnectForm;
+using TConfirmDisConnectCallback = std::function<void(TDisConnectForm*, TConfirmDisConnectResult)>;
+
+class TDisConnectForm : public TCustomBackForm {
+    Q_OBJECT
+public:
+    explicit TDisConnectForm(QWidget* owner);
+
+    TImageButton* PBConnect = nullptr;
+    QLabel* LBMessage = nullptr;
+    QLabel* LBFaq = nullptr;
+    TLinkLabel* LBLink = nullptr;
+    TConfirmDisConnectCallback Fcallback;
+
+protected:
+    void LayoutPanel() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void CloseWithRetry();
+    bool FClosing = false;
+};
+
+// Shows the notice over AOwner; nothing when it is shown already.
+void ShowDisConnect(QWidget* AOwner, TConfirmDisConnectCallback callback);
+// Removes the notice without calling its callback.
+void CloseDisConnect();
+TDisConnectForm* CurrentDisConnect();

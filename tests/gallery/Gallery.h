@@ -1,0 +1,28 @@
+#pragma once
+// The review gallery: every window, page and overlay opened with stand-in data and
+// written as a PNG. Each subsystem adds its pages in its own file through one
+// registration function, listed in Gallery.cpp.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+// A page draws itself over (or into) a host window of 1024 x 700 that shows a plain
+// stand-in window; the gallery grabs the host once the event loop has turned.
+struct TGalleryPage {
+    QString Name;  // file name without ".png"
+    std::function<void(QWidget* host)> Open;
+};
+
+class TGallery {
+public:
+    void Add(const QString& name, std::function<void(QWidget* host)> open);
+    const std::vector<TGalleryPage>& Pages() const { return FPages; }
+
+private:
+    std::vector<TGalleryPage> FPages;
+};
+
+// Registration functions, one per subsystem file.
+void RegisterShellPages(TGallery& gallery);

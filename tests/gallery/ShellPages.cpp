@@ -1,0 +1,63 @@
+// Pages of the application shell: the overlay dialogs, the progress overlay and the
+// notice and help overlays.
+
+#include "gallery/Gallery.h"
+#include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ArtResources.h"
+#include "shell/ui/ConfirmKokubanForm2.h"
+#include "shell/ui/DisConnectForm.h"
+#include "shell/ui/InformationWebForm.h"
+#include "shell/ui/NoPdfViewerForm.h"
+#include "shell/ui/ProgressForm2.h"
+#include "shell/ui/SuppotInfoForm2.h"
+
+#include "shell/Fonts.h"
+
+#include <QPainter>
+
+void RegisterShellPages(TGallery& gallery)
+{
+    gallery.Add(QStringLiteral("shell_confirm_two_buttons"), [](QWidget* host) {
+        ShowConfirmDialog(host, QStringLiteral("入力した内容が失われます。\r\n画面を閉じてもよろしいですか？"), false, 0, {});
+    });
+    gallery.Add(QStringLiteral("shell_confirm_one_button"), [](QWidget* host) {
+        ShowConfirmDialog(host, QStringLiteral("黒板の登録が完了しました。"), true, 0, {});
+    });
+    gallery.Add(QStringLiteral("shell_confirm_memo"), [](QWidget* host) {
+        ShowConfirmDialog(host,
+                          QStringLiteral("次の黒板は文字数が上限を超えています。\r\n1. 工事名\r\n2. 工種\r\n"
+                                         "3. 測点\r\n4. 備考\r\n5. 施工者"),
+                          true, 0, {});
+    });
+    gallery.Add(QStringLiteral("shell_progress"), [](QWidget* host) {
+        auto* form = new TProgressForm2(host);
+        form->SetOwnerForm(host);
+        form->SetTitle(QStringLiteral("黒板データを作成しています。"));
+        form->SetProgress(40);
+    });
+    gallery.Add(QStringLiteral("shell_progress_two_lines"), [](QWidget* host) {
+        auto* form = new TProgressForm2(host);
+        form->SetOwnerForm(host);
+        form->SetTitle(QStringLiteral("アップロードしています。\r\nしばらくお待ちください。"));
+        form->SetProgress(100);
+    });
+    gallery.Add(QStringLiteral("shell_disconnect"), [](QWidget* host) { ShowDisConnect(host, {}); });
+    gallery.Add(QStringLiteral("shell_support_info"), [](QWidget* host) { TSuppotInfoForm2::ShowSupportInfo(host, {}); });
+    gallery.Add(QStringLiteral("shell_no_pdf_viewer"), [](QWidget* host) { TNoPdfViewerForm::ShowNoPdfInfo(host); });
+    gallery.Add(QStringLiteral("shell_confirm_kokuban"), [](QWidget* host) {
+        QImage board = LoadPngResource(QStringLiteral("KOKUBAN_BACK_G")).scaled(1000, 750);
+        QPainter painter(&board);
+        painter.setPen(Qt::white);
+        painter.setFont(KokubanFont(80));
+        painter.drawText(board.rect(), Qt::AlignCenter, QStringLiteral("工事名\n〇〇川護岸改修工事"));
+        painter.end();
+        ShowConfirmKokuban(host, board, {});
+    });
+    gallery.Add(QStringLiteral("shell_information"), [](QWidget* host) {
+        TNoticeRecord notice;
+        notice.Url = QStringLiteral("data:text/html;charset=utf-8,<body style='background:white'><h2>お知らせ</h2></body>");
+        notice.Width = 640;
+        notice.Height = 420;
+        ShowInformation(host, notice, {});
+    });
+}
