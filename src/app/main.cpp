@@ -21,6 +21,7 @@
 #include "shell/AppFolders.h"
 #include "shell/BootUtils.h"
 #include "shell/FileFunctions.h"
+#include "shell/Fonts.h"
 #include "shell/Log.h"
 #include "shell/ProgramBlock.h"
 #include "shell/Worker.h"
@@ -114,6 +115,7 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
 
     TApplication app(argc, argv);
     TApplication::setApplicationName(QStringLiteral("TovelinConnect2020"));
+    RegisterFonts();
     for (const TStartupStep& step : kFirstInstanceSteps)
         RunGuarded(step.Name, step.Run);
 
