@@ -165,14 +165,20 @@ std::vector<TResampleContributors> ResampleContributors(int srcLength, int dstLe
         c.First = first;
         c.Weights.assign(raw.size(), 0);
         const int centreSlot = std::clamp(centre, first, last) - first;
-        if (sum == 0 || !std::isfinite(sum)) {
+        // Weights that cancel out (or nearly, so that one would grow beyond any sensible
+        // size) give the whole weight to the centre pixel.
+        bool degenerate = sum == 0 || !std::isfinite(sum);
+        int fixedSum = 0;
+        for (std::size_t k = 0; k < raw.size() && !degenerate; ++k) {
+            const double w = std::trunc(double(raw[k]) / sum * ResampleWeightOne);
+            degenerate = std::fabs(w) > 64.0 * ResampleWeightOne;
+            c.Weights[k] = degenerate ? 0 : int(w);
+            fixedSum += c.Weights[k];
+        }
+        if (degenerate) {
+            std::fill(c.Weights.begin(), c.Weights.end(), 0);
             c.Weights[std::size_t(centreSlot)] = ResampleWeightOne;
             continue;
-        }
-        int fixedSum = 0;
-        for (std::size_t k = 0; k < raw.size(); ++k) {
-            c.Weights[k] = int(std::trunc(raw[k] / sum * ResampleWeightOne));
-            fixedSum += c.Weights[k];
         }
         c.Weights[std::size_t(centreSlot)] += ResampleWeightOne - fixedSum;
     }
@@ -199,13 +205,16 @@ void ResampleBitmap(const QImage& src, QImage& dst, int filter, const TResampleP
     } end{[&] { report(100); }};
     report(0);
 
+    // The source is taken (shared or converted) before dst changes: they may be one image.
+    const QImage source = src.format() == QImage::Format_RGB32 || src.isNull()
+                              ? src
+                              : src.convertToFormat(QImage::Format_RGB32);
     if (dst.format() != QImage::Format_RGB32)
         dst = QImage(dw, dh, QImage::Format_RGB32);
-    if (src.isNull() || src.width() < 1 || src.height() < 1) {
+    if (source.isNull() || source.width() < 1 || source.height() < 1) {
         dst.fill(Qt::black);
         return;
     }
-    const QImage source = src.format() == QImage::Format_RGB32 ? src : src.convertToFormat(QImage::Format_RGB32);
     const int sw = source.width();
     const int sh = source.height();
 

@@ -181,6 +181,15 @@ TEST(ImageResample, VerticalPassMatchesTheHorizontalOne)
         }
 }
 
+TEST(ImageResample, IntoItself)
+{
+    // The destination may be the source itself, also when its format changes.
+    const QImage original = RandomImage(9, 7, 8);
+    QImage image = original.convertToFormat(QImage::Format_ARGB32);
+    ResampleBitmap(image, image, rfTriangle);
+    EXPECT_EQ(image, original);
+}
+
 TEST(ImageResample, EmptyImagesAndProgress)
 {
     QImage empty;
