@@ -2,6 +2,7 @@
 
 #include "platform/NestedEventLoop.h"
 #include "platform/ProcessList.h"
+#include "platform/TerminationSignals.h"
 #include "shell/Compat.h"
 #include "shell/Log.h"
 #include "shell/Worker.h"
@@ -47,6 +48,8 @@ private:
 
 bool CallerTerminated()
 {
+    if (OnMainThread())
+        return TTerminationSignals::EndRequested();
     const TWorker* worker = qobject_cast<const TWorker*>(QThread::currentThread());
     return worker && worker->Terminated();
 }

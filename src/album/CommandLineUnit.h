@@ -48,7 +48,8 @@ public:
     // standard error carries (also after the child's end) is logged, never part of
     // the output. An exception from the callback passes out; the child is then
     // killed. Run by a worker thread (TWorker), the runner watches the worker's
-    // termination: the child is killed and EAbort raised within one poll.
+    // termination (on the main thread: the program's end, see CallerTerminated): the
+    // child is killed and EAbort raised within one poll.
     bool RunProcess(const QString& program, const QStringList& arguments, const QByteArray& input,
                     QByteArray& output);
 
@@ -73,7 +74,8 @@ private:
     int FLastExitCode = -1;
 };
 
-// Whether the calling thread is a worker (TWorker) that was told to stop.
+// Whether the calling thread is a worker (TWorker) that was told to stop, or the main
+// thread of a program that is to end (TTerminationSignals::EndRequested).
 bool CallerTerminated();
 // Raises EAbort naming what when CallerTerminated().
 void AbortIfCallerTerminated(const QString& what);

@@ -59,8 +59,7 @@ public:
         while (!CommandLock().tryLock(kLockPollMs)) {
             if (mainThread)
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            else
-                AbortIfCallerTerminated(QStringLiteral("the wait for the command lock"));
+            AbortIfCallerTerminated(QStringLiteral("the wait for the command lock"));
         }
         FOwns = true;
     }

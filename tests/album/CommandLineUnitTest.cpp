@@ -1,6 +1,7 @@
 #include "album/CommandLineUnit.h"
 #include "LogCapture.h"
 #include "platform/Exception.h"
+#include "platform/TerminationSignals.h"
 #include "support/AlbumProductStandIn.h"
 #include "support/TestEnv.h"
 
@@ -148,6 +149,22 @@ TEST_F(CommandLineUnitTest, AnExceptionFromTheCallbackEndsTheChild)
     });
     EXPECT_THROW(runner.GrabStdOutText(FStandIn.ExePath(), {}), EAbort);
     EXPECT_TRUE(sawChild);
+    EXPECT_FALSE(StandInRuns());
+}
+
+// A command on the main thread of a program that is to end (a signal arrived while
+// the album product hangs) stops waiting: its child is killed and it raises.
+TEST_F(CommandLineUnitTest, TheEndOfTheProgramStopsAMainThreadCommand)
+{
+    FStandIn.SetScenario(QStringLiteral("[* *]\nout started\nstay\n"));
+    TCommandLineUnit runner;
+    runner.SetLoopProcessMessages(true);
+    QTimer::singleShot(0, [this] {
+        ASSERT_TRUE(SpinUntil([this] { return StandInRuns(); }));
+        TTerminationSignals::SetEndRequested(true);
+    });
+    EXPECT_THROW(runner.GrabStdOutText(FStandIn.ExePath(), {}), EAbort);
+    TTerminationSignals::SetEndRequested(false);
     EXPECT_FALSE(StandInRuns());
 }
 
