@@ -1,13 +1,17 @@
 #include "album/CommandLineUnit.h"
 
+#include "platform/NestedEventLoop.h"
 #include "platform/ProcessList.h"
+#include "platform/TerminationSignals.h"
 #include "shell/Compat.h"
 #include "shell/Log.h"
+#include "shell/Worker.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
 #include <QThread>
+#include <optional>
 
 namespace {
 
@@ -41,6 +45,20 @@ private:
 };
 
 }  // namespace
+
+bool CallerTerminated()
+{
+    if (OnMainThread())
+        return TTerminationSignals::EndRequested();
+    const TWorker* worker = qobject_cast<const TWorker*>(QThread::currentThread());
+    return worker && worker->Terminated();
+}
+
+void AbortIfCallerTerminated(const QString& what)
+{
+    if (CallerTerminated())
+        throw EAbort(QStringLiteral("%1 stopped : the job was terminated").arg(what));
+}
 
 TCommandLineUnit::TCommandLineUnit() = default;
 
@@ -104,6 +122,9 @@ bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arg
     QByteArray errorText;
     qsizetype reportedSize = 0;
     const bool loop = FLoopProcessMessages && OnMainThread();
+    std::optional<TNestedEventLoopScope> nested;
+    if (loop)
+        nested.emplace();
     for (;;) {
         if (output.size() != reportedSize) {
             reportedSize = output.size();
@@ -111,6 +132,11 @@ bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arg
         }
         if (loop)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // A job that was told to stop does not wait for its child: the guard kills it.
+        if (CallerTerminated()) {
+            WriteLog(kLogTag, QStringLiteral("terminated : %1").arg(program));
+            throw EAbort(QStringLiteral("%1 stopped : the job was terminated").arg(program));
+        }
         // Blocks until the child prints, ends or the poll time is over: no busy loop.
         const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(kPollMs);
         const QByteArray out = process.readAllStandardOutput();
@@ -119,21 +145,15 @@ bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arg
             reportedSize = output.size();
             NotifyOutput(output);
         }
-        const QByteArray err = process.readAllStandardError();
-        if (!err.isEmpty()) {
-            output.append(err);
-            errorText.append(err);
-        }
+        // Standard error is only logged: the answer is what standard output carries.
+        errorText.append(process.readAllStandardError());
         if (ended)
             break;
     }
 
     // Whatever the pipes still hold after the end belongs to the output as well.
-    const QByteArray restOut = process.readAllStandardOutput();
-    const QByteArray restErr = process.readAllStandardError();
-    output.append(restOut);
-    output.append(restErr);
-    errorText.append(restErr);
+    output.append(process.readAllStandardOutput());
+    errorText.append(process.readAllStandardError());
     // The last report always comes after the end, with the whole output.
     NotifyOutput(output);
 

@@ -44,10 +44,12 @@ public:
     QString GrabStdOutText(const QString& program, const QStringList& arguments);
 
     // The core runner: true when the child was started and has ended; false when it
-    // could not be started. output receives the raw bytes of standard output and
-    // standard error in the order in which they arrived; what standard error still
-    // holds after the child's end is read as well (and logged). An exception from
-    // the callback passes out; the child is then killed.
+    // could not be started. output receives the raw bytes of standard output; what
+    // standard error carries (also after the child's end) is logged, never part of
+    // the output. An exception from the callback passes out; the child is then
+    // killed. Run by a worker thread (TWorker), the runner watches the worker's
+    // termination (on the main thread: the program's end, see CallerTerminated): the
+    // child is killed and EAbort raised within one poll.
     bool RunProcess(const QString& program, const QStringList& arguments, const QByteArray& input,
                     QByteArray& output);
 
@@ -71,6 +73,12 @@ private:
     TCommandLineCallback FCallback;
     int FLastExitCode = -1;
 };
+
+// Whether the calling thread is a worker (TWorker) that was told to stop, or the main
+// thread of a program that is to end (TTerminationSignals::EndRequested).
+bool CallerTerminated();
+// Raises EAbort naming what when CallerTerminated().
+void AbortIfCallerTerminated(const QString& what);
 
 // One running process.
 struct TProcessItem {

@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/NestedEventLoop.h"
+#include "platform/ProcessStarter.h"
 #include "platform/Registry.h"
 #include "shell/AppFolders.h"
 #include "shell/Compat.h"
@@ -19,6 +21,7 @@
 #include <QThread>
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -28,6 +31,8 @@ constexpr int kProcessWaitMs = 500;
 constexpr int kMaxJsonFiles = 50;
 constexpr int kMaxJsonSubDirs = 8;
 constexpr int kLockPollMs = 20;
+// How long the pruning at exit waits for a command still running.
+constexpr int kExitLockBoundMs = 3000;
 
 // Serialises every command of the executable across threads, for the whole wait and
 // run; re-entrant, because a command on the main thread turns the event loop and an
@@ -40,22 +45,46 @@ QRecursiveMutex& CommandLock()
 
 // Holds the command lock for a scope. On the main thread the wait for the lock keeps
 // the event loop turning with user input held back: a worker that holds the lock may
-// be waiting for the main thread to take one of its reports.
+// be waiting for the main thread to take one of its reports. A worker that is told to
+// stop while it waits for the lock gives up the wait (EAbort).
 class TCommandLocker {
 public:
     TCommandLocker()
     {
         const QCoreApplication* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread()) {
-            while (!CommandLock().tryLock(kLockPollMs))
+        const bool mainThread = app && QThread::currentThread() == app->thread();
+        std::optional<TNestedEventLoopScope> nested;
+        if (mainThread)
+            nested.emplace();
+        while (!CommandLock().tryLock(kLockPollMs)) {
+            if (mainThread)
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        } else {
-            CommandLock().lock();
+            AbortIfCallerTerminated(QStringLiteral("the wait for the command lock"));
+        }
+        FOwns = true;
+    }
+    // Waits at most boundMs, through the program's clock; Owns() tells whether the
+    // lock was taken.
+    explicit TCommandLocker(int boundMs)
+    {
+        const qint64 deadline = TClock::Instance().TickMs() + boundMs;
+        while (!(FOwns = CommandLock().tryLock())) {
+            if (TClock::Instance().TickMs() >= deadline)
+                return;
+            TClock::Instance().Sleep(kLockPollMs);
         }
     }
-    ~TCommandLocker() { CommandLock().unlock(); }
+    ~TCommandLocker()
+    {
+        if (FOwns)
+            CommandLock().unlock();
+    }
+    bool Owns() const { return FOwns; }
     TCommandLocker(const TCommandLocker&) = delete;
     TCommandLocker& operator=(const TCommandLocker&) = delete;
+
+private:
+    bool FOwns = false;
 };
 
 // The executable path fixed at start-up. Its own short lock only guards the string;
@@ -68,11 +97,19 @@ void LogPellaroCommand(const QString& text) { WriteLog(kLogTag, text); }
 QString ReadPellaroInstallPath(int year)
 {
     TRegistry reg(THive::LocalMachine);
-    if (!reg.OpenKeyReadOnly(QStringLiteral("SOFTWARE\\Merdane\\PELLARO\\%1").arg(year)))
+    const QString key = QStringLiteral("SOFTWARE\\Merdane\\PELLARO\\%1").arg(year);
+    if (!reg.OpenKeyReadOnly(key))
         return QString();
     if (!reg.ValueExists(QStringLiteral("InstallPath")))
         return QString();
-    return reg.ReadString(QStringLiteral("InstallPath"));
+    // A value of another type is a broken install of this edition only: it counts
+    // as missing, so the other edition can still be used.
+    try {
+        return reg.ReadString(QStringLiteral("InstallPath"));
+    } catch (const Exception& e) {
+        WriteLogFailed(QStringLiteral("Read %1\\InstallPath").arg(key), e);
+        return QString();
+    }
 }
 
 // The edition's executable, empty when it is not installed.
@@ -130,13 +167,35 @@ std::optional<TJson> RunProgressCommand(const QString& word, int koujiId, const 
     return value;
 }
 
-// Starts the album product and returns when that process has ended. Only the
+// Waits while a process of the executable is still running: 20 checks 500 ms apart,
+// the 21st positive check raises. A job told to stop ends the wait (EAbort).
+void WaitWhileProcessExists(const QString& commandLine)
+{
+    int waits = 0;
+    while (TP2019::ProcessExists()) {
+        ++waits;
+        if (waits > kMaxProcessWaits)
+            throw EPellaroProcessExistsError(QStringLiteral("Pellaro process exists : %1").arg(commandLine));
+        LogPellaroCommand(QStringLiteral("Wait for the process to finish.(%1)").arg(waits));
+        TClock::Instance().Sleep(kProcessWaitMs);
+        AbortIfCallerTerminated(commandLine);
+    }
+}
+
+// Starts the album product detached, once no process of it is running, and returns
+// as soon as it has started: every caller ends its window right after it. Only the
 // not-installed error reaches the caller.
 void BootWith(const QStringList& arguments)
 {
     CheckPellaroInstalled();
+    const QString exe = GetPellaroExePath();
+    const QString commandLine = TCommandLineUnit::QuotedCommandLine(exe, arguments);
     try {
-        TP2019::RunPellaroCommand(arguments);
+        TCommandLocker lock;
+        WaitWhileProcessExists(commandLine);
+        LogPellaroCommand(QStringLiteral("boot : %1").arg(commandLine));
+        if (!TProcessStarter::Instance().StartDetached(exe, arguments, QFileInfo(exe).absolutePath()))
+            throw TP2019::EInnerError(QStringLiteral("Cannot start %1").arg(commandLine));
     } catch (const Exception& e) {
         WriteLogFailed(QStringLiteral("boot pellaro"), e);
     }
@@ -250,16 +309,9 @@ QString TP2019::RunPellaroCommand(const QStringList& Arguments, const TCommandLi
 {
     const QString exe = GetPellaroExePath();
     const QString commandLine = TCommandLineUnit::QuotedCommandLine(exe, Arguments);
-    TCommandLocker lock;
     try {
-        int waits = 0;
-        while (ProcessExists()) {
-            ++waits;
-            if (waits > kMaxProcessWaits)
-                throw EPellaroProcessExistsError(QStringLiteral("Pellaro process exists : %1").arg(commandLine));
-            LogPellaroCommand(QStringLiteral("Wait for the process to finish.(%1)").arg(waits));
-            TClock::Instance().Sleep(kProcessWaitMs);
-        }
+        TCommandLocker lock;
+        WaitWhileProcessExists(commandLine);
         TCommandLineUnit runner;
         runner.SetLoopProcessMessages(true);
         runner.SetUseUtf8(true);
@@ -328,7 +380,13 @@ QString TP2019::WriteCommandJson(const TJson& Value, const QString& CommandWord)
 
 void TP2019::ClearSubJsonDir()
 {
-    TCommandLocker lock;
+    // Called at exit: a command that still runs (a hung album product) must not keep
+    // the program alive, so the lock is waited for a bounded time only.
+    TCommandLocker lock(kExitLockBoundMs);
+    if (!lock.Owns()) {
+        LogPellaroCommand(QStringLiteral("ClearSubJsonDir skipped : a command is still running."));
+        return;
+    }
     try {
         QDir dir(GetAppJsonDir());
         if (!dir.exists())

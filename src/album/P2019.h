@@ -12,6 +12,8 @@
 // executable is still running (20 checks 500 ms apart through the program's clock;
 // the 21st positive check raises EPellaroProcessExistsError). The executable's path is
 // fixed once at start-up by InitializePellaroPath and read without the command lock.
+// A command run by a worker (TWorker) that is told to stop ends its wait or kills its
+// child and raises EAbort.
 
 #include "album/CommandLineUnit.h"
 #include "platform/Exception.h"
@@ -54,9 +56,10 @@ public:
     // A process of the chosen executable is running (canonical paths compared).
     static bool ProcessExists();
 
-    // Start the album product, showing a construction (id > 0) or a bookrack (id not
-    // empty); they return when the started process has ended. Only the not-installed
-    // error reaches the caller; other failures are logged.
+    // Start the album product detached, showing a construction (id > 0) or a bookrack
+    // (id not empty), after the wait for a still running process; they return once it
+    // has started. Only the not-installed error reaches the caller; other failures
+    // are logged.
     static void Boot(int KoujiID = 0);
     static void Boot(const QString& BookShelfId);
 
@@ -88,7 +91,9 @@ public:
     static bool DeleteEmptyBookrack(const QString& ABookrackId);
 
     // Prunes the subfolders of the exchange folder to the 8 with the greatest names;
-    // failures are logged, never raised. Called at exit.
+    // failures are logged, never raised. Called at exit: it waits for the command
+    // lock 3 s at most (through the program's clock) and is skipped, logged, when a
+    // command still holds it.
     static void ClearSubJsonDir();
 
     // Runs one command of the executable under the command lock (wait, run, error

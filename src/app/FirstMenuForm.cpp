@@ -1,6 +1,7 @@
 #include "app/FirstMenuForm.h"
 
 #include "platform/HandOver.h"
+#include "platform/NestedEventLoop.h"
 #include "shell/BootUtils.h"
 #include "shell/CopyData.h"
 #include "shell/Log.h"
@@ -34,10 +35,24 @@ bool TFirstMenuForm::ListenForHandOver()
 
 int TFirstMenuForm::HandOverReceived(const QByteArray& block)
 {
+    // Answered at once; acted on from a queued call once no nested event loop turns
+    // (an album product command, a sleep, a dialog), so a command that closes a wizard
+    // never closes it under its own stack.
+    RunWhenUnwound(this, [this, block] { DeliverHandOver(block); });
+    return 1;
+}
+
+void TFirstMenuForm::DeliverHandOver(const QByteArray& block)
+{
+    QString notice;
+    if (DecodeHandOverNotice(block, notice)) {
+        WriteLog(kLogTag, QStringLiteral("Another start : %1").arg(notice));
+        return;
+    }
     RestoreAndRaise();
     if (block.isEmpty()) {
         WriteLog(kLogTag, QStringLiteral("Activated by another start."));
-        return 1;
+        return;
     }
     const QString text = DecodeCopyDataBlock(block);
     if (!text.isEmpty())
@@ -49,7 +64,6 @@ int TFirstMenuForm::HandOverReceived(const QByteArray& block)
     } else if (FWizardCommandReceived) {
         FWizardCommandReceived();
     }
-    return 1;
 }
 
 void TFirstMenuForm::SetOpenWizard(QWidget* wizard, std::function<void()> commandReceived)

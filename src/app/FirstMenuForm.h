@@ -21,7 +21,8 @@ public:
     // Starts taking hand-overs from a second start; false (logged) when it cannot.
     bool ListenForHandOver();
     // One hand-over block: an empty block activates the window, a copy-data block
-    // also carries a start-up command. Always answers 1.
+    // also carries a start-up command, a notice is logged. Always answers 1 at once;
+    // the block is acted on from a queued call when no nested event loop turns.
     int HandOverReceived(const QByteArray& block);
 
     // The open wizard window, told through commandReceived when a command arrives
@@ -31,6 +32,7 @@ public:
     bool CheckCommandOnIdle() const { return FCheckCommandOnIdle; }
 
 private:
+    void DeliverHandOver(const QByteArray& block);
     void RestoreAndRaise();
 
     std::unique_ptr<THandOverServer> FHandOver;

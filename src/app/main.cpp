@@ -12,12 +12,21 @@
 //   7. after the loop: ends the workers, saves the construction cache, prunes the
 //      album product's JSON exchange folder and closes the log.
 // Last, in any process, an accepted update installer is started by its script.
+// SIGTERM, SIGINT and SIGHUP end the event loop, so they take the same exit path.
+// The exit path is bounded: a worker that does not end in time or a command that
+// still holds the album product's lock cannot keep the process (and its
+// single-instance lock) alive.
 
 #include "album/P2019.h"
 #include "album/PellaroApplications.h"
 #include "blackboard/TmplCaches.h"
 #include "app/FirstMenuForm.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
 #include "platform/InstanceLock.h"
+#include "platform/Registry.h"
+#include "platform/TerminationSignals.h"
 #include "shell/AppFolders.h"
 #include "shell/BootUtils.h"
 #include "shell/FileFunctions.h"
@@ -29,10 +38,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
+#include <cstdlib>
 #include <functional>
 
 namespace {
+
+// How long the exit waits for the workers in all.
+constexpr int kWorkerExitBoundMs = 5000;
 
 // Deletes every subfolder of the as-built data folder: the as-built client's results
 // of earlier runs. Files directly in the folder stay.
@@ -44,6 +58,20 @@ void ClearDekigataDataDir()
             WriteLog(QStringLiteral("ClearDekigataDataDir"), QStringLiteral("can not delete %1").arg(dir.filePath(name)));
 }
 
+// Removes what writes of files cut short by a killed process left behind, in the
+// folders this program writes to.
+void RemoveStaleTemporaryFiles()
+{
+    const QStringList deep = {GetAppDataDir(), GetCommonAppDataDir()};
+    const QStringList flat = {QFileInfo(TPlatformFolders::HiveFile(THive::CurrentUser)).absolutePath(),
+                              QFileInfo(TPlatformFolders::HiveFile(THive::LocalMachine)).absolutePath(),
+                              TPlatformFolders::Temp()};
+    QStringList removed = TAtomicFile::RemoveStaleTemporaryFiles(deep, true);
+    removed += TAtomicFile::RemoveStaleTemporaryFiles(flat, false);
+    for (const QString& path : removed)
+        WriteLog(QStringLiteral("RemoveStaleTemporaryFiles"), QStringLiteral("removed %1").arg(path));
+}
+
 struct TStartupStep {
     const char* Name;
     std::function<void()> Run;
@@ -53,6 +81,8 @@ struct TStartupStep {
 // check: a second start must never scan, fill caches or delete what the running
 // instance is working on. Each subsystem adds its step here, in this order.
 const TStartupStep kFirstInstanceSteps[] = {
+    // Temporary files of writes a killed run left behind.
+    {"RemoveStaleTemporaryFiles", [] { RemoveStaleTemporaryFiles(); }},
     // The album product's install path, fixed for the run and read without locks.
     {"InitializePellaroPath", [] { TP2019::InitializePellaroPath(); }},
     // The album product's older editions are listed from their uninstall entries.
@@ -95,16 +125,39 @@ QString CommandLineText(const QStringList& arguments)
 
 void PrintError(const QString& text) { QTextStream(stderr) << text << Qt::endl; }
 
-int RunSecondInstance(int& argc, char** argv)
+// A second start whose first instance takes no hand-overs (it is starting up or
+// ending) retries this long, this often; the lock is tried again each time, so a first
+// instance that has ended leaves its place to this start.
+constexpr int kSecondStartBoundMs = 15000;
+constexpr int kSecondStartRetryMs = 250;
+// RunSecondInstance: the lock became free and this process holds it now.
+constexpr int kBecameFirstInstance = -1;
+
+int RunSecondInstance(int& argc, char** argv, TInstanceLock& bootMutex)
 {
     QCoreApplication app(argc, argv);
-    try {
-        TBootUtils::ShowConnectWindow(QStringLiteral("TFirstMenuForm"), GetAppTitle());
-    } catch (const Exception& e) {
-        PrintError(QStringLiteral("%1: %2").arg(e.className(), e.message()));
-        return 1;
+    const qint64 deadline = TClock::Instance().TickMs() + kSecondStartBoundMs;
+    for (;;) {
+        try {
+            if (TBootUtils::ShowConnectWindow(QStringLiteral("TFirstMenuForm"), GetAppTitle()))
+                return 0;
+        } catch (const Exception& e) {
+            PrintError(QStringLiteral("%1: %2").arg(e.className(), e.message()));
+            return 1;
+        }
+        if (TClock::Instance().TickMs() >= deadline) {
+            const QString line =
+                QStringLiteral("The running instance took no hand-over within %1 s: this start (%2) ends without it.")
+                    .arg(kSecondStartBoundMs / 1000)
+                    .arg(CommandLineText(ProgramArguments().mid(1)));
+            PrintError(line);
+            AppendToLatestLog(GetAppLogDir(), QStringLiteral("SecondStart"), line);
+            return 1;
+        }
+        TClock::Instance().Sleep(kSecondStartRetryMs);
+        if (bootMutex.TryLock() == lsAcquired)
+            return kBecameFirstInstance;
     }
-    return 0;
 }
 
 int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
@@ -116,6 +169,14 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
     TApplication app(argc, argv);
     TApplication::setApplicationName(QStringLiteral("TovelinConnect2020"));
     RegisterFonts();
+    // A logout, kill or Ctrl+C ends the event loop (nested ones included), and the
+    // program then ends as if its last window had closed.
+    TTerminationSignals signalsToEnd;
+    QObject::connect(&signalsToEnd, &TTerminationSignals::received, &app, [](int, const QString& name) {
+        WriteLog(QStringLiteral("Program"), QStringLiteral("%1 received : the program ends.").arg(name));
+        TTerminationSignals::SetEndRequested(true);
+        QCoreApplication::exit(0);
+    });
     for (const TStartupStep& step : kFirstInstanceSteps)
         RunGuarded(step.Name, step.Run);
 
@@ -129,15 +190,26 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
         rc = app.exec();
     });
     // The catalogues are freed only when no worker can still be using them.
-    RunGuarded("TerminateWorkers", [] {
-        if (TWorker::TerminateAll(5000))
+    bool workersEnded = false;
+    RunGuarded("TerminateWorkers", [&] {
+        workersEnded = TWorker::TerminateAll(kWorkerExitBoundMs);
+        if (workersEnded)
             FinalizeTmplCaches();
+        else
+            WriteLog(QStringLiteral("Program"),
+                     QStringLiteral("%1 worker(s) did not end in time.").arg(TWorker::LiveCount()));
     });
     // The construction cache is saved here, then the album product's JSON exchange
     // folder is pruned.
     RunGuarded("SaveKoujiCache", [] {});
     RunGuarded("ClearSubJsonDir", [] { TP2019::ClearSubJsonDir(); });
     CloseLogFile();
+    if (!workersEnded) {
+        // A worker still runs on data this process is about to destroy: end the
+        // process here, without the destructors, after the accepted updater.
+        RunAcceptedUpdater();
+        std::_Exit(rc);
+    }
     return rc;
 }
 
@@ -157,7 +229,11 @@ int main(int argc, char** argv)
         rc = RunFirstInstance(argc, argv, arguments);
         break;
     case lsBusy:
-        return RunSecondInstance(argc, argv);
+        rc = RunSecondInstance(argc, argv, bootMutex);
+        if (rc != kBecameFirstInstance)
+            return rc;
+        rc = RunFirstInstance(argc, argv, arguments);
+        break;
     case lsFailed:
         PrintError(QStringLiteral("The single-instance lock %1 cannot be created.").arg(bootMutex.FilePath()));
         rc = 1;

@@ -38,9 +38,16 @@ QString TPlatformFolders::CommonAppData()
 {
     if (!Root().isEmpty())
         return Under(QStringLiteral("Common"));
-    const QFileInfo system(QStringLiteral("/var/lib/tovelinconnect2020"));
-    if (system.isDir() && system.isWritable())
-        return system.absoluteFilePath();
+    return CommonAppDataOf(SystemCommonAppData());
+}
+
+QString TPlatformFolders::CommonAppDataOf(const QString& systemFolder)
+{
+    // Not writable is the normal state after an administrator's install: the
+    // installed templates are there, and a per-user folder would hide them.
+    const QFileInfo system(systemFolder);
+    if (system.isDir())
+        return QDir::cleanPath(system.absoluteFilePath());
     return UserAppData() + QStringLiteral("/tovelinconnect2020-common");
 }
 

@@ -16,6 +16,13 @@ public:
 
     static QString UserAppData();     // per-user application data (roaming)
     static QString CommonAppData();   // all-users application data
+    // The system's all-users folder, which an administrator creates (the installer
+    // fills it; users usually may only read it).
+    static QString SystemCommonAppData() { return QStringLiteral("/var/lib/tovelinconnect2020"); }
+    // The all-users folder without a moved root: systemFolder whenever it is a folder,
+    // writable or not (a write that fails there is the writer's to log and report);
+    // else a folder in the per-user application data.
+    static QString CommonAppDataOf(const QString& systemFolder);
     static QString Pictures();
     static QString Desktop();
     static QString Temp();

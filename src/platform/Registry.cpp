@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -665,7 +665,7 @@ private:
     void Save()
     {
         const QByteArray data = Serialize(FRoot);
-        QSaveFile file(FPath);
+        TAtomicFile file(FPath);
         if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
             FState = TState::Unread;  // the tree holds a change the file lacks
             throw ERegistryException(QStringLiteral("cannot save %1: %2").arg(FPath, file.errorString()));

@@ -82,25 +82,26 @@ bool TBootUtils::ExtractCommand(QString& mode, int& koujiId, int& documentId)
 
 void TBootUtils::WriteBootDateTime() { WriteBootLog(DateTimeFromQDateTime(TClock::Instance().Now())); }
 
-void TBootUtils::ShowConnectWindow(const QString& className, const QString& windowTitle)
+bool TBootUtils::ShowConnectWindow(const QString& className, const QString& windowTitle)
 {
     const QString target = HandOverNameOf(className, windowTitle);
     // Restoring and raising happen in the first instance: a window manager lets no
-    // other process bring a window to the front. Nobody listening means the first
-    // instance has no menu yet (or has just closed it): nothing more to do.
+    // other process bring a window to the front.
     if (!ActivateHandOverTarget(target, kHandOverTimeoutMs))
-        return;
+        return false;
     const QString text = BuildCommandLineCsv(ProgramArguments());
     if (text.isEmpty())
-        return;
+        return true;
     if (text.size() > kMaxHandOverChars) {
         // Cutting it could change the construction id: the command is not handed over.
+        // This process keeps no log: the first instance's log gets the line.
         const QString line = QStringLiteral("The command line is too long to hand over.(%1 characters)").arg(text.size());
-        WriteLog(QStringLiteral("TBootUtils"), line);
+        SendHandOverNotice(target, line, kHandOverTimeoutMs);
         PrintToStandardError(line);
-        return;
+        return true;
     }
     CopyDataToHWnd(target, text, kHandOverTimeoutMs);
+    return true;
 }
 
 void ParseCommandLine(const QStringList& arguments)

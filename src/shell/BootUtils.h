@@ -34,9 +34,11 @@ public:
     static void WriteBootDateTime();
 
     // Second start: activates the running first instance's window of the class and
-    // title and hands the own arguments over. Ends silently when the first instance
-    // has no such window; raises EOqCopyDataError when the hand-over fails.
-    static void ShowConnectWindow(const QString& className, const QString& windowTitle);
+    // title and hands the own arguments over. False when nobody takes hand-overs under
+    // that name (the first instance is starting up or ending: the caller retries);
+    // raises EOqCopyDataError when the hand-over fails. A command line too long to hand
+    // over is refused: stderr and the first instance's log say so, and it returns true.
+    static bool ShowConnectWindow(const QString& className, const QString& windowTitle);
 };
 
 // The program's arguments (index 0 the program path) as the start-up parsed them.

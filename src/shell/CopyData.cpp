@@ -6,6 +6,9 @@
 
 namespace {
 
+const QByteArray kNoticeMarker = QByteArrayLiteral("\0TC-NOTICE\0");
+constexpr qsizetype kMaxNoticeBytes = 400;
+
 [[noreturn]] void RaiseWrapped(const QString& className, const QString& message)
 {
     throw EOqCopyDataError(QStringLiteral("%1 でエラーが発生しました。\r\n\r\n%2\r\n%3\r\n")
@@ -54,4 +57,35 @@ int CopyDataToHWnd(const QString& target, const QString& text, int timeoutMs)
 bool ActivateHandOverTarget(const QString& target, int timeoutMs)
 {
     return !target.isEmpty() && THandOverClient::Send(target, QByteArray(), timeoutMs).has_value();
+}
+
+QByteArray EncodeHandOverNotice(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kMaxNoticeBytes) {
+        // Cut on a character boundary.
+        bytes.truncate(kMaxNoticeBytes);
+        while (!bytes.isEmpty() && (quint8(bytes.back()) & 0xC0) == 0x80)
+            bytes.chop(1);
+        if (!bytes.isEmpty() && quint8(bytes.back()) >= 0xC0)
+            bytes.chop(1);
+    }
+    return kNoticeMarker + bytes;
+}
+
+bool DecodeHandOverNotice(const QByteArray& block, QString& text)
+{
+    if (block.size() >= kCopyDataBlockSize || !block.startsWith(kNoticeMarker))
+        return false;
+    text = QString::fromUtf8(block.mid(kNoticeMarker.size()));
+    return true;
+}
+
+bool SendHandOverNotice(const QString& target, const QString& text, int timeoutMs)
+{
+    try {
+        return !target.isEmpty() && THandOverClient::Send(target, EncodeHandOverNotice(text), timeoutMs).has_value();
+    } catch (...) {
+        return false;
+    }
 }

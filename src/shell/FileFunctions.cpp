@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 
 #ifndef TC_FILE_VERSION
 #error "TC_FILE_VERSION must be defined by the build"
@@ -112,7 +112,7 @@ QByteArray LoadFileBytes(const QString& path)
 
 void SaveFileBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
+    TAtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
 }

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -235,7 +235,7 @@ QString ToJsonText(const TJson& value)
 
 bool SaveJsonToFile(const TJson& value, const QString& fileName)
 {
-    QSaveFile file(fileName);
+    TAtomicFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(fileName), file.errorString()));

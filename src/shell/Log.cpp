@@ -102,6 +102,20 @@ void CloseLogFile()
     gLogFile.reset();
 }
 
+bool AppendToLatestLog(const QString& folder, const QString& tag, const QString& text)
+{
+    QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.log")}, QDir::Files, QDir::Time);
+    if (entries.isEmpty())
+        return false;
+    QFile file(entries.first().absoluteFilePath());
+    // Append mode: each write lands at the end even while the owner writes too.
+    if (file.size() < 2 || !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const QString line = TimeStamp() + QLatin1Char('\t') + tag + QLatin1Char('\t') + text + QStringLiteral("\r\n");
+    const qint64 size = qint64(line.size()) * 2;
+    return file.write(reinterpret_cast<const char*>(line.utf16()), size) == size;
+}
+
 QString LogFilePath()
 {
     QMutexLocker lock(&gLogLock);

@@ -30,5 +30,10 @@ void WriteLogFailed(const QString& what, const QString& className, const QString
 void WriteLogException(const QString& where, std::exception_ptr error);
 void WriteLogFailed(const QString& what, std::exception_ptr error);
 
+// For a process that keeps no log of its own (a second start): appends one line to
+// the newest "*.log" file in folder, the running first instance's log. Creates
+// nothing; false when there is no such file or it cannot be written.
+bool AppendToLatestLog(const QString& folder, const QString& tag, const QString& text);
+
 // The command line written into the START banner (set once by the program block).
 void SetLogCommandLine(const QString& commandLine);

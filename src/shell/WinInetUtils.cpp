@@ -8,7 +8,7 @@
 #include <QBuffer>
 #include <QFileDevice>
 #include <QNetworkInterface>
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -612,7 +612,7 @@ bool TWinInetUtils::UrlDownloadToStream(const QString& AUrl, QIODevice* ST, cons
 
 bool TWinInetUtils::UrlDownloadToFile(const QString& AUrl, const QString& SavePath, const TCallback& ACallback)
 {
-    QSaveFile file(SavePath);
+    TAtomicFile file(SavePath);
     // Unbuffered: the pieces are large already.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(SavePath, file.errorString()));

@@ -97,9 +97,10 @@ bool TWorker::SendToMain(std::function<void()> fn)
         fn();
         return true;
     }
+    // The answer is published under the worker's wait lock and notified while it is
+    // held, like termination: the worker checks and starts waiting under the same
+    // lock, so no wake-up can fall between its check and its wait.
     struct State {
-        std::mutex lock;
-        std::condition_variable cv;
         bool done = false;
         bool ran = false;
         bool abandoned = false;
@@ -109,40 +110,40 @@ bool TWorker::SendToMain(std::function<void()> fn)
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self, state, fn = std::move(fn)] {
+            // The worker object lives on this thread: it cannot go while this runs.
+            // Gone means nobody waits any more.
+            if (!self)
+                return;
             {
-                std::lock_guard<std::mutex> lock(state->lock);
+                std::lock_guard<std::mutex> lock(self->FWaitLock);
                 if (state->abandoned)
                     return;
             }
             bool ran = false;
-            if (self && self->CanReport()) {
+            if (self->CanReport()) {
                 fn();
                 ran = true;
             }
-            {
-                std::lock_guard<std::mutex> lock(state->lock);
-                state->done = true;
-                state->ran = ran;
-            }
-            state->cv.notify_all();
-            if (self)
-                self->FWaitCv.notify_all();
+            if (!self)
+                return;
+            std::lock_guard<std::mutex> lock(self->FWaitLock);
+            state->done = true;
+            state->ran = ran;
+            self->FWaitCv.notify_all();
         },
         Qt::QueuedConnection);
 
-    // Wait for the answer, or for termination / the owner's end.
+    // Wait for the answer, or for termination / the owner's end (both notify under
+    // the lock through Terminate).
+    std::unique_lock<std::mutex> lock(FWaitLock);
     for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(state->lock);
-            if (state->done)
-                return state->ran;
-            if (!CanReport()) {
-                state->abandoned = true;
-                return false;
-            }
+        if (state->done)
+            return state->ran;
+        if (!CanReport()) {
+            state->abandoned = true;
+            return false;
         }
-        std::unique_lock<std::mutex> lock(FWaitLock);
-        FWaitCv.wait_for(lock, std::chrono::milliseconds(20));
+        FWaitCv.wait(lock);
     }
 }
 

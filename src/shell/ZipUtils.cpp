@@ -7,7 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 #include <exception>
 #include <zip.h>
 
@@ -219,7 +219,7 @@ void ExtractFile(zip_t* archive, const TPlannedEntry& entry, const QString& targ
     // Written beside the target and renamed into place only when the whole entry read
     // back with the right size and checksum (a wrong password that passes the check
     // byte shows here).
-    QSaveFile out(target);
+    TAtomicFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         Fail(QStringLiteral("can not create %1. (%2)").arg(target, out.errorString()));
     QByteArray buffer(ReadChunkSize, Qt::Uninitialized);

@@ -1,6 +1,7 @@
 #include "album/CommandLineUnit.h"
 #include "LogCapture.h"
 #include "platform/Exception.h"
+#include "platform/TerminationSignals.h"
 #include "support/AlbumProductStandIn.h"
 #include "support/TestEnv.h"
 
@@ -38,20 +39,18 @@ TEST_F(CommandLineUnitTest, ArgumentsReachTheChildUnchangedAndOnlyTheLogSeesTheQ
               QStringLiteral("\"/p/PELLARO.exe\" \"--show\" \"12\""));
 }
 
-TEST_F(CommandLineUnitTest, OutputOfBothPipesIsReturnedAndStandardErrorAndExitCodeAreLogged)
+// The answer is standard output only: what standard error carries, also a warning
+// printed as the child ends, is logged and never becomes the answer's last line.
+TEST_F(CommandLineUnitTest, TheOutputIsStandardOutputOnlyAndStandardErrorAndExitCodeAreLogged)
 {
     TLogCapture log(FRoot);
-    FStandIn.SetScenario(QStringLiteral("[* *]\nout  first\nerr second\nout third\nerr 最後 \nexit 3\n"));
+    FStandIn.SetScenario(
+        QStringLiteral("[* *]\nout  first\nerr second\nout {\"error\":\"c_1\"}\nerr 最後 \nsleep 30\nexit 3\n"));
     TCommandLineUnit runner;
     runner.SetUseUtf8(true);
     QByteArray raw;
     ASSERT_TRUE(runner.RunProcess(FStandIn.ExePath(), {}, QByteArray(), raw));
-    // The two pipes interleave as their polls found them; every byte arrives.
-    EXPECT_TRUE(raw.contains(" first\n")) << raw.toStdString();
-    EXPECT_TRUE(raw.contains("second\n")) << raw.toStdString();
-    EXPECT_TRUE(raw.contains("third\n")) << raw.toStdString();
-    EXPECT_TRUE(raw.contains("最後 \n")) << raw.toStdString();
-    EXPECT_EQ(raw.size(), QByteArray(" first\nsecond\nthird\n最後 \n").size());
+    EXPECT_EQ(raw, QByteArray(" first\n{\"error\":\"c_1\"}\n"));
     EXPECT_EQ(runner.LastExitCode(), 3);
     const QString text = log.Text();
     EXPECT_TRUE(text.contains(QStringLiteral("exit code : 3"))) << text.toStdString();
@@ -150,6 +149,22 @@ TEST_F(CommandLineUnitTest, AnExceptionFromTheCallbackEndsTheChild)
     });
     EXPECT_THROW(runner.GrabStdOutText(FStandIn.ExePath(), {}), EAbort);
     EXPECT_TRUE(sawChild);
+    EXPECT_FALSE(StandInRuns());
+}
+
+// A command on the main thread of a program that is to end (a signal arrived while
+// the album product hangs) stops waiting: its child is killed and it raises.
+TEST_F(CommandLineUnitTest, TheEndOfTheProgramStopsAMainThreadCommand)
+{
+    FStandIn.SetScenario(QStringLiteral("[* *]\nout started\nstay\n"));
+    TCommandLineUnit runner;
+    runner.SetLoopProcessMessages(true);
+    QTimer::singleShot(0, [this] {
+        ASSERT_TRUE(SpinUntil([this] { return StandInRuns(); }));
+        TTerminationSignals::SetEndRequested(true);
+    });
+    EXPECT_THROW(runner.GrabStdOutText(FStandIn.ExePath(), {}), EAbort);
+    TTerminationSignals::SetEndRequested(false);
     EXPECT_FALSE(StandInRuns());
 }
 

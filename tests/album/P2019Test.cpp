@@ -7,12 +7,14 @@
 #include "shell/AppFolders.h"
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
+#include "shell/Worker.h"
 #include "support/AlbumProductStandIn.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -85,6 +87,10 @@ TEST_F(P2019Test, EveryCommandRunsWithItsArgumentsInOrder)
     };
     for (qsizetype i = 0; i < cases.size(); ++i) {
         cases[i].Call();
+        // Boot returns once the album product has started: wait for it to record its
+        // call and end.
+        ASSERT_TRUE(SpinUntil([&] { return FStandIn.Calls().size() == i + 1 && !TP2019::ProcessExists(); }))
+            << "case " << i;
         EXPECT_EQ(LastArgs(), cases[i].Args) << "case " << i;
         EXPECT_EQ(FStandIn.Calls().size(), i + 1) << "case " << i;
     }
@@ -366,6 +372,27 @@ TEST(P2019EditionTest, AKeyWithoutTheExecutableIsNotInstalledAndCommandsRefuseTo
     EXPECT_TRUE(QDir(GetAppJsonDir()).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty());
 }
 
+// An "InstallPath" that is not a string is a broken install of that edition only: it
+// counts as missing (logged) and the other edition is used.
+TEST(P2019EditionTest, AnInstallPathOfAnotherTypeCountsAsMissing)
+{
+    for (const int broken : {2020, 2021}) {
+        SCOPED_TRACE(broken);
+        TTestDataRoot root;
+        TLogCapture log(root);
+        TAlbumProductStandIn e2020(2020), e2021(2021);
+        {
+            TRegistry reg(THive::LocalMachine);
+            ASSERT_TRUE(reg.OpenKey(TAlbumProductStandIn::EditionKey(broken), false));
+            reg.WriteInteger(QStringLiteral("InstallPath"), 7);
+        }
+        EXPECT_NO_THROW(TP2019::InitializePellaroPath());
+        EXPECT_EQ(GetPellaroExePath(), broken == 2020 ? e2021.ExePath() : e2020.ExePath());
+        EXPECT_TRUE(log.Text().contains(QStringLiteral("\\%1\\InstallPath is Failed.").arg(broken)))
+            << log.Text().toStdString();
+    }
+}
+
 TEST_F(P2019Test, ARemovedExecutableIsNoticedAtOnce)
 {
     EXPECT_TRUE(IsPellaroInstalled());
@@ -408,6 +435,19 @@ TEST_F(P2019Test, BootWhileAProcessKeepsRunningLogsTheFailureAndReturns)
     EXPECT_EQ(FClock.SleepCount(), 20);
     EXPECT_TRUE(FStandIn.Calls().isEmpty());
     EXPECT_TRUE(log.Text().contains(QStringLiteral("boot pellaro is Failed. ( EPellaroProcessExistsError")));
+}
+
+// Boot starts the album product and returns while it stays open: the caller's window
+// must not freeze for as long as the album product runs.
+TEST_F(P2019Test, BootReturnsWhileTheAlbumProductStaysOpen)
+{
+    FStandIn.SetScenario(QStringLiteral("[show 12]\nstay\n"));
+    TP2019::Boot(12);
+    ASSERT_TRUE(SpinUntil([] { return TP2019::ProcessExists(); }));
+    ASSERT_TRUE(SpinUntil([&] { return FStandIn.Calls().size() == 1; }));
+    EXPECT_EQ(LastArgs(), (QStringList{QStringLiteral("--show"), QStringLiteral("12")}));
+    FStandIn.Release();
+    EXPECT_TRUE(SpinUntil([] { return !TP2019::ProcessExists(); }));
 }
 
 // Ends the staying stand-in during the third wait.
@@ -487,6 +527,65 @@ TEST(P2019LockTest, CommandsOfTwoThreadsRunOneAfterTheOtherWhileThePathStaysRead
     EXPECT_EQ(first, QStringLiteral("first"));
     EXPECT_EQ(second, QStringLiteral("second"));
     EXPECT_EQ(clock.SleepCount(), 0);
+}
+
+// A job runs one album product command on its thread and keeps what it raised.
+class TCommandJob : public TWorker {
+public:
+    using TWorker::TWorker;
+    std::function<void()> Command;
+    std::atomic<bool> Done{false};
+    QString Raised;
+
+protected:
+    void Execute() override
+    {
+        try {
+            Command();
+        } catch (const Exception& e) {
+            Raised = e.className();
+        }
+        Done = true;
+    }
+};
+
+// A command run by a job that is told to stop kills its child and raises; meanwhile
+// the pruning at exit does not wait for the running command: it waits a bounded time
+// for the command lock and is skipped (logged).
+TEST(P2019LockTest, ATerminatedJobsCommandEndsAndThePruningAtExitDoesNotWaitForIt)
+{
+    TTestDataRoot root;
+    TLogCapture log(root);
+    TAlbumProductStandIn standIn;
+    TP2019::InitializePellaroPath();
+    for (int i = 1; i <= 9; ++i)
+        WriteFile(GetAppJsonDir() + QStringLiteral("/2025010%1_1/p.json").arg(i));
+    standIn.SetScenario(QStringLiteral("[get-constructions *]\nstay\n"));
+    QObject owner;
+    auto* job = new TCommandJob(&owner);
+    QPointer<TWorker> handle(job);
+    job->Command = [] { TP2019::ListupKouji(); };
+    job->Start();
+    ASSERT_TRUE(SpinUntil([] { return TP2019::ProcessExists(); }));
+
+    {
+        TFakeClock clock;
+        TP2019::ClearSubJsonDir();
+        EXPECT_EQ(clock.SleptMs(), 3000);
+    }
+    EXPECT_EQ(QDir(GetAppJsonDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 9);
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("ClearSubJsonDir skipped : a command is still running.")));
+
+    job->Terminate();
+    ASSERT_TRUE(job->wait(30000));
+    EXPECT_TRUE(job->Done);
+    EXPECT_EQ(job->Raised, QStringLiteral("EAbort"));
+    EXPECT_FALSE(TP2019::ProcessExists());
+    ASSERT_TRUE(SpinUntil([&] { return handle.isNull(); }));
+
+    // The lock is free again: the pruning runs.
+    TP2019::ClearSubJsonDir();
+    EXPECT_EQ(QDir(GetAppJsonDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 8);
 }
 
 TEST(P2019LockTest, TheMainThreadWaitsForTheLockWithTheEventLoopTurning)

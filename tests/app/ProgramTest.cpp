@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
 
 namespace {
 
@@ -108,6 +110,16 @@ protected:
         return lines;
     }
     qsizetype LineCount() const { return Log().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(); }
+    // The first instance acts on a hand-over after it has answered: its lines follow.
+    QStringList WaitForLinesAfter(qsizetype count, qsizetype lines) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (LinesAfter(count).size() < lines && timer.elapsed() < 30000)
+            QThread::msleep(20);
+        QThread::msleep(50);  // a line too many would show now
+        return LinesAfter(count);
+    }
 
     TTestDataRoot FRoot;
     std::unique_ptr<QProcess> FFirst;
@@ -134,7 +146,10 @@ TEST_F(ProgramTest, SecondStartsHandTheirCommandToTheFirst)
          {activated, handedOver.arg(QStringLiteral("pending=1, mode=registerPhoto, constructionId=42, documentId=7, "
                                                    "csvfile=/home/u/工事 \"1\",2.csv"))}},
         {{}, {activated}},
-        {{QStringLiteral("mode=dekigata"), QString(600, u'x')}, {activated}},
+        // Refused in the second start; the first instance's log says so.
+        {{QStringLiteral("mode=dekigata"), QString(600, u'x')},
+         {activated, QStringLiteral("TFirstMenuForm\tAnother start : The command line is too long to hand over.(618 "
+                                    "characters)")}},
         {{QStringLiteral("mode=dekigata")},
          {activated, handedOver.arg(QStringLiteral("pending=1, mode=dekigata, constructionId=0, documentId=0, csvfile="))}},
     };
@@ -143,14 +158,15 @@ TEST_F(ProgramTest, SecondStartsHandTheirCommandToTheFirst)
         const qsizetype before = LineCount();
         const TRun run = RunProgram(start.Args);
         EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
-        EXPECT_EQ(LinesAfter(before), start.Lines);
+        EXPECT_EQ(WaitForLinesAfter(before, start.Lines.size()), start.Lines);
     }
     // No second start opened a log of its own.
     EXPECT_EQ(LogFiles().size(), 1);
 }
 
-// A second start whose first instance has no menu yet ends silently and touches
-// no folder: nothing beyond the store's boot time and the lock changes.
+// A second start whose first instance never takes hand-overs gives up after a
+// bounded wait and says so; it touches no folder: nothing beyond the store's boot
+// time and the lock changes.
 TEST_F(ProgramTest, SecondStartTouchesNoFolder)
 {
     TPeer first({QStringLiteral("lock"), GetAppGuid()});
@@ -160,7 +176,10 @@ TEST_F(ProgramTest, SecondStartTouchesNoFolder)
     const QStringList before = Snapshot(FRoot.Path() + QStringLiteral("/User"));
 
     const TRun run = RunProgram({QStringLiteral("mode=dekigata"), QStringLiteral("constructionId=3")});
-    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    EXPECT_EQ(run.ExitCode, 1) << run.StdErr.toStdString();
+    EXPECT_TRUE(run.StdErr.contains(QStringLiteral("The running instance took no hand-over within 15 s: this start "
+                                                   "(mode=dekigata constructionId=3) ends without it.")))
+        << run.StdErr.toStdString();
     EXPECT_EQ(Snapshot(FRoot.Path() + QStringLiteral("/User")), before);
     EXPECT_FALSE(QFileInfo::exists(GetAppLogDir()));
     const QStringList top = QDir(FRoot.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -198,4 +217,74 @@ TEST_F(ProgramTest, FirstStartClearsOldAsBuiltResults)
 
     ASSERT_TRUE(StartFirst());
     EXPECT_EQ(data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("kept.json")});
+}
+
+// A second start while the first instance is still starting or already ending (no
+// hand-over taken) waits and retries: once the first has ended, it takes its place
+// and keeps its command.
+TEST_F(ProgramTest, ASecondStartRetriesAndTakesThePlaceOfAnEndedFirst)
+{
+    auto first = std::make_unique<TPeer>(QStringList{QStringLiteral("lock"), GetAppGuid()});
+    ASSERT_EQ(first->ReadLine(), QStringLiteral("acquired"));
+    FFirst = std::make_unique<QProcess>();
+    FFirst->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FFirst->start(kProgram, {QStringLiteral("mode=dekigata"), QStringLiteral("constructionId=8")});
+    ASSERT_TRUE(FFirst->waitForStarted());
+    // It keeps trying while the other holds the lock.
+    EXPECT_FALSE(FFirst->waitForFinished(1000));
+    first.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (!Log().contains(QStringLiteral("\tTFirstMenuForm\tListening for hand-overs.\r\n")) && timer.elapsed() < 60000)
+        QThread::msleep(20);
+    EXPECT_TRUE(Log().contains(QStringLiteral("\tSTART\t")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Listening for hand-overs."))) << Log().toStdString();
+}
+
+// SIGTERM, SIGINT and SIGHUP end the first instance through its normal exit path:
+// the exchange folder is pruned and the log ends with its END banner.
+TEST_F(ProgramTest, TerminationSignalsEndTheProgramThroughItsExitPath)
+{
+    const struct {
+        int Signal;
+        const char* Name;
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestDataRoot root;
+        for (int i = 1; i <= 9; ++i)
+            ASSERT_TRUE(QDir().mkpath(GetAppJsonDir() + QStringLiteral("/2025010%1_1").arg(i)));
+        ASSERT_TRUE(StartFirst());
+        ASSERT_EQ(::kill(pid_t(FFirst->processId()), c.Signal), 0);
+        ASSERT_TRUE(FFirst->waitForFinished(60000));
+        EXPECT_EQ(FFirst->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(FFirst->exitCode(), 0);
+        FFirst.reset();
+        const QString log = Log();
+        EXPECT_TRUE(log.contains(QStringLiteral("\tProgram\t%1 received : the program ends.\r\n").arg(QLatin1String(c.Name))))
+            << log.toStdString();
+        EXPECT_TRUE(log.endsWith(QStringLiteral("\tEND\r\n////////////////////////////////////////////////////////////\r\n")))
+            << log.toStdString();
+        EXPECT_EQ(QDir(GetAppJsonDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 8);
+    }
+}
+
+// The first instance removes what writes cut short by a killed run left behind:
+// temporary files of processes that no longer run, and nothing else.
+TEST_F(ProgramTest, FirstStartRemovesTemporaryFilesOfKilledRuns)
+{
+    const QString data = GetAppDataDir();
+    const QString stale = data + QStringLiteral("/Cache/.kouji.dat.~tcw999999999-3");
+    const QString live = data + QStringLiteral("/.kouji.dat.~tcw%1-1").arg(QCoreApplication::applicationPid());
+    const QString user = data + QStringLiteral("/kouji.dat.~tcw999999999-3");
+    for (const QString& path : {stale, live, user}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(StartFirst());
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo::exists(user));
+    EXPECT_TRUE(Log().contains(QStringLiteral("RemoveStaleTemporaryFiles\tremoved ") + stale));
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -118,10 +119,36 @@ TEST(FoldersTest, WithoutRootTheXdgLocationsServe)
     const QString systemMachine = QStringLiteral("/etc/tovelinconnect2020/machine.reg");
     EXPECT_EQ(TPlatformFolders::HiveFile(THive::LocalMachine),
               QFileInfo::exists(systemMachine) ? systemMachine : h + QStringLiteral("/config/TovelinConnect2020/machine.reg"));
-    const QFileInfo systemCommon(QStringLiteral("/var/lib/tovelinconnect2020"));
-    EXPECT_EQ(TPlatformFolders::CommonAppData(), systemCommon.isDir() && systemCommon.isWritable()
-                                                     ? systemCommon.absoluteFilePath()
-                                                     : h + QStringLiteral("/data/tovelinconnect2020-common"));
+    EXPECT_EQ(TPlatformFolders::CommonAppData(),
+              TPlatformFolders::CommonAppDataOf(TPlatformFolders::SystemCommonAppData()));
+}
+
+// The system's all-users folder serves whenever it exists, also when this user may
+// not write to it (the normal result of an administrator's install); only without it
+// does a per-user folder stand in.
+TEST(FoldersTest, TheSystemAllUsersFolderServesWheneverItExists)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString h = home.path();
+    const THomeIn env(h);
+    const TEnvVar noRoot(TPlatformFolders::RootVariable(), QByteArray());
+    const QString fallback = h + QStringLiteral("/data/tovelinconnect2020-common");
+
+    const QString readOnly = h + QStringLiteral("/system/readonly");
+    ASSERT_TRUE(QDir().mkpath(readOnly + QStringLiteral("/Merdane")));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                    | QFileDevice::ExeOther));
+    const QString plainFile = h + QStringLiteral("/system/file");
+    QFile f(plainFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    EXPECT_EQ(TPlatformFolders::CommonAppDataOf(readOnly), readOnly);
+    EXPECT_EQ(TPlatformFolders::CommonAppDataOf(h + QStringLiteral("/system")), h + QStringLiteral("/system"));
+    EXPECT_EQ(TPlatformFolders::CommonAppDataOf(h + QStringLiteral("/system/missing")), fallback);
+    EXPECT_EQ(TPlatformFolders::CommonAppDataOf(plainFile), fallback);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace

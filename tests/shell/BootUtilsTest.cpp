@@ -179,9 +179,9 @@ TEST_F(BootUtilsTest, SecondStartSendsActivationThenTheBlock)
         return QStringLiteral("block ") + QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha1).toHex());
     };
 
-    // Nobody listening: it ends silently.
+    // Nobody listening: it says so, for the caller to retry.
     ParseCommandLine({"prog", "mode=dekigata"});
-    EXPECT_NO_THROW(TBootUtils::ShowConnectWindow(cls, GetAppTitle()));
+    EXPECT_FALSE(TBootUtils::ShowConnectWindow(cls, GetAppTitle()));
 
     TPeer first({QStringLiteral("serve"), name});
     ASSERT_EQ(first.ReadLine(), QStringLiteral("listening"));
@@ -192,13 +192,16 @@ TEST_F(BootUtilsTest, SecondStartSendsActivationThenTheBlock)
     EXPECT_EQ(first.ReadLine(), sha1(EncodeCopyDataBlock(BuildCommandLineCsv(ProgramArguments()))));
 
     ParseCommandLine({"prog"});
-    TBootUtils::ShowConnectWindow(cls, GetAppTitle());
+    EXPECT_TRUE(TBootUtils::ShowConnectWindow(cls, GetAppTitle()));
+    // Too long: refused, and the first instance gets a notice for its log instead.
     ParseCommandLine({"prog", "constructionId=1", QString(520, u'x')});
-    TBootUtils::ShowConnectWindow(cls, GetAppTitle());
+    EXPECT_TRUE(TBootUtils::ShowConnectWindow(cls, GetAppTitle()));
     ParseCommandLine({"prog", "constructionId=2"});
-    TBootUtils::ShowConnectWindow(cls, GetAppTitle());
+    EXPECT_TRUE(TBootUtils::ShowConnectWindow(cls, GetAppTitle()));
     EXPECT_EQ(first.ReadLine(), sha1(QByteArray()));
     EXPECT_EQ(first.ReadLine(), sha1(QByteArray()));
+    EXPECT_EQ(first.ReadLine(),
+              sha1(EncodeHandOverNotice(QStringLiteral("The command line is too long to hand over.(541 characters)"))));
     EXPECT_EQ(first.ReadLine(), sha1(QByteArray()));
     EXPECT_EQ(first.ReadLine(), sha1(EncodeCopyDataBlock(QStringLiteral("\"constructionId=2\""))));
 }

@@ -192,3 +192,37 @@ TEST_F(LogTest, EightThreadsWriteWholeLines)
     EXPECT_EQ(count, kThreads * kLines);
     EXPECT_EQ(lines.size(), kThreads * kLines + 6);  // START and END banners: three lines each
 }
+
+// A process without a log of its own (a second start) adds its line to the newest
+// log of the folder, the running instance's, while that one keeps writing; a folder
+// without a log gets nothing.
+TEST_F(LogTest, AnotherProcessAppendsToTheNewestLog)
+{
+    EXPECT_FALSE(AppendToLatestLog(FDir.path(), QStringLiteral("SecondStart"), QStringLiteral("nobody")));
+    EXPECT_TRUE(QDir(FDir.path()).entryList(QDir::Files).isEmpty());
+
+    ASSERT_TRUE(OpenLogFile(FDir.path(), QStringLiteral("older.log")));
+    CloseLogFile();
+    QFile older(FDir.filePath(QStringLiteral("older.log")));
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    older.close();
+    ASSERT_TRUE(OpenLogFile(FDir.path(), QStringLiteral("newest.log")));
+    const QByteArray olderBytes = [&] {
+        QFile f(FDir.filePath(QStringLiteral("older.log")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    EXPECT_TRUE(AppendToLatestLog(FDir.path(), QStringLiteral("SecondStart"), QStringLiteral("gave up")));
+    WriteLog(QStringLiteral("TFirstMenuForm"), QStringLiteral("still here"));
+    CloseLogFile();
+    QFile newest(FDir.filePath(QStringLiteral("newest.log")));
+    ASSERT_TRUE(newest.open(QIODevice::ReadOnly));
+    const QString text = DecodeLog(newest.readAll());
+    const QString t = QStringLiteral("2026/04/01 09:30:15.123");
+    EXPECT_TRUE(text.contains(QStringLiteral("%1\tSecondStart\tgave up\r\n%1\tTFirstMenuForm\tstill here\r\n").arg(t)))
+        << text.toStdString();
+    QFile olderAgain(FDir.filePath(QStringLiteral("older.log")));
+    ASSERT_TRUE(olderAgain.open(QIODevice::ReadOnly));
+    EXPECT_EQ(olderAgain.readAll(), olderBytes);
+}

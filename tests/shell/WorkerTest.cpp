@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -155,4 +156,37 @@ TEST(WorkerTest, ExitWithLiveJobsEndsInBoundedTime)
                 return false;
         return true;
     }));
+}
+
+// Many blocking hand-overs in a row against a main thread that is busy with other
+// events: every answer must wake the waiting worker. The wait has no time-out of its
+// own, so a single lost wake-up leaves the job stuck and the spin below runs out.
+TEST(WorkerTest, NoBlockingHandOverLosesItsWakeUp)
+{
+    constexpr int kReports = 5000;
+    QObject owner;
+    std::atomic<int> sent{0};
+    int ran = 0;
+    auto* w = new TProbeWorker(&owner);
+    QPointer<TWorker> handle(w);
+    w->Body = [&](TProbeWorker* self) {
+        for (int i = 0; i < kReports && self->Send([&] { ++ran; }); ++i)
+            ++sent;
+    };
+    w->Start();
+    // Keep other events queued on the main thread, so answers land at every point
+    // of the worker's check-then-wait.
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [] {
+        for (int i = 0; i < 50; ++i)
+            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    });
+    busy.start(0);
+    const bool ended = SpinUntil([&] { return handle.isNull(); }, 120000);
+    busy.stop();
+    if (!ended && handle)
+        handle->Terminate();
+    ASSERT_TRUE(ended) << "stuck after " << sent.load() << " reports";
+    EXPECT_EQ(sent.load(), kReports);
+    EXPECT_EQ(ran, kReports);
 }
