@@ -41,3 +41,10 @@ TEST(InformationWebForm, NavigationOpensListedWebAddressesAndCloses)
     EXPECT_FALSE(TOwnerResizeLock::IsLocked(owner.get()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The browser engine keeps a few allocations of its own threads and of fontconfig
+// until the process ends; the leak checker is told to pass over those libraries.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}

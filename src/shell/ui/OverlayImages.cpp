@@ -3,7 +3,7 @@
 #include <QtMath>
 #include <algorithm>
 
-// TODO: the blur runs ResampleBitmap with kernel 3 (the cubic B-spline) both ways,
+// TODO: the blur runs ResampleBitmap with the cubic B-spline kernel both ways,
 // the darkening AdjustBitmapColors(-70, -70, 100, 0, 0, -70) and the fitting
 // FitSizeKeepAspect with ResampleBitmap and the sinc kernel, once the resampler lands;
 // Qt's smooth scaling stands in until then.
