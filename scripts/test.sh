@@ -32,6 +32,12 @@ run_fuzzer() {
 run_fuzzer kokuban_stream fuzz/corpus/stream
 run_fuzzer kokuban_tmpl fuzz/corpus/tmpl tests/fixtures/blackboard
 run_fuzzer dekigata_data fuzz/corpus/dekigata -max_total_time=20
+# Settings file, older editions' files, zip extraction: a short run each.
+run_fuzzer settings_file fuzz/corpus/settings -max_total_time=${FUZZ_SHORT_SECONDS:-20}
+run_fuzzer windows_ini fuzz/corpus/ini -max_total_time=${FUZZ_SHORT_SECONDS:-20}
+run_fuzzer old_bookshelf fuzz/corpus/bookshelf -max_total_time=${FUZZ_SHORT_SECONDS:-20}
+run_fuzzer pe_version fuzz/corpus/pe -max_total_time=${FUZZ_SHORT_SECONDS:-20}
+run_fuzzer zip_extract fuzz/corpus/zip -max_total_time=${FUZZ_SHORT_SECONDS:-20}
 
 # Every test last, so that its summary closes the output.
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300

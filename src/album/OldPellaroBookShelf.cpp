@@ -57,7 +57,7 @@ TOldPellaroBookShelf::TOldPellaroBookShelf(const QString& folder)
 void TOldPellaroBookShelf::ReadProfile(const QString& fileName)
 {
     std::map<QString, QString> values;  // by lower-case name, the first line counting
-    const QStringList lines = ReadTextFile(fileName).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    const QStringList lines = SplitTextLines(ReadTextFile(fileName));
     for (const QString& line : lines) {
         const qsizetype equal = line.indexOf(QLatin1Char('='));
         if (equal < 0)

@@ -3,7 +3,6 @@
 #include "shell/Compat.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QStringDecoder>
 
@@ -22,13 +21,30 @@ QString DecodeWindowsText(const QByteArray& bytes)
     return DecodeCp932(bytes);
 }
 
+QStringList SplitTextLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines += text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines += text.mid(start);
+    return lines;
+}
+
 QString ReadIniText(const QString& text, const QString& section, const QString& key)
 {
     const QString wantedSection = Trim(section);
     const QString wantedKey = Trim(key);
     bool inSection = false;
     bool sectionSeen = false;
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    const QStringList lines = SplitTextLines(text);
     for (const QString& rawLine : lines) {
         const QString line = Trim(rawLine);
         if (line.startsWith(QLatin1Char('['))) {

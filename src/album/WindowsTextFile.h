@@ -4,10 +4,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The text of the bytes: UTF-8 or UTF-16 (either byte order) after its byte-order
 // mark, else code page 932.
 QString DecodeWindowsText(const QByteArray& bytes);
+
+// The lines of text, split at CR LF, CR and LF, whatever else it holds (a lone
+// surrogate of a UTF-16 file included).
+QStringList SplitTextLines(const QString& text);
 
 // The value of key in section of an ini text, by the rules of Windows profile files:
 // section and key names compared without regard to ASCII letter case and trimmed; the

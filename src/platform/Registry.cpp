@@ -3,13 +3,13 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/LogSink.h"
+#include "platform/RegKey.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include "platform/AtomicFile.h"
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <cstring>
@@ -27,118 +27,9 @@
 #include <QLockFile>
 #endif
 
-// A hive file is UTF-8 text, one line per key header or value:
-//
-//   TovelinConnect2020 settings 1
-//   [Software\Merdane\TovelinConnect2020_iOS\proxy]
-//   "use"=dword:00000001
-//   "user"="text with \"quotes\", \\ and \n escaped"
-//   @="the key's default value"
-//   "blob"=hex:0a,ff,00
-//
-// Values before the first header belong to the hive's root. Every key has its header,
-// written depth-first in the order of creation, so reading a file restores the order
-// of keys and values. In key headers "%" and control characters are written as %XX
-// (lone surrogates as %uXXXX); in quoted names and texts "\" and '"' are escaped with
-// "\", line breaks and tabs as \n \r \t, other control characters and lone surrogates
-// as \uXXXX. Blank lines and lines starting with ";" are skipped.
-
 namespace {
 
 const QString kLogTag = QStringLiteral("TRegistry");
-const QString kHeader = QStringLiteral("TovelinConnect2020 settings 1");
-
-// ---------------------------------------------------------------------------
-// The tree of one hive.
-
-struct TRegValue {
-    QString Name;
-    TRegDataType Type = rdString;
-    QString Text;
-    qint32 Number = 0;
-    QByteArray Bytes;
-
-    bool SameData(const TRegValue& other) const
-    {
-        return Type == other.Type && Text == other.Text && Number == other.Number && Bytes == other.Bytes;
-    }
-};
-
-struct TRegKey {
-    QString Name;
-    QString Folded;
-    std::vector<TRegValue> Values;
-    QHash<QString, qsizetype> ValueIndex;  // folded name -> index in Values
-    std::vector<std::unique_ptr<TRegKey>> Keys;
-
-    TRegKey* Child(const QString& folded) const
-    {
-        for (const auto& key : Keys)
-            if (key->Folded == folded)
-                return key.get();
-        return nullptr;
-    }
-
-    TRegKey& ChildOrCreate(const QString& name)
-    {
-        const QString folded = name.toCaseFolded();
-        if (TRegKey* key = Child(folded))
-            return *key;
-        auto key = std::make_unique<TRegKey>();
-        key->Name = name;
-        key->Folded = folded;
-        Keys.push_back(std::move(key));
-        return *Keys.back();
-    }
-
-    bool DeleteChild(const QString& folded)
-    {
-        for (auto it = Keys.begin(); it != Keys.end(); ++it) {
-            if ((*it)->Folded == folded) {
-                Keys.erase(it);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    const TRegValue* Value(const QString& name) const
-    {
-        const auto it = ValueIndex.constFind(name.toCaseFolded());
-        return it == ValueIndex.cend() ? nullptr : &Values[size_t(*it)];
-    }
-
-    // Keeps the position and the name's first case of an existing value. Returns
-    // whether anything changed.
-    bool SetValue(TRegValue value)
-    {
-        const QString folded = value.Name.toCaseFolded();
-        const auto it = ValueIndex.constFind(folded);
-        if (it == ValueIndex.cend()) {
-            ValueIndex.insert(folded, qsizetype(Values.size()));
-            Values.push_back(std::move(value));
-            return true;
-        }
-        TRegValue& existing = Values[size_t(*it)];
-        if (existing.SameData(value))
-            return false;
-        value.Name = existing.Name;
-        existing = std::move(value);
-        return true;
-    }
-
-    bool DeleteValue(const QString& name)
-    {
-        const auto it = ValueIndex.constFind(name.toCaseFolded());
-        if (it == ValueIndex.cend())
-            return false;
-        Values.erase(Values.begin() + *it);
-        ValueIndex.clear();
-        for (size_t i = 0; i < Values.size(); ++i)
-            ValueIndex.insert(Values[i].Name.toCaseFolded(), qsizetype(i));
-        return true;
-    }
-};
 
 // Splits a key path into its names; empty names (doubled or outer "\") are skipped.
 QStringList SplitKeyPath(const QString& path)
@@ -155,274 +46,6 @@ TRegKey* FindKey(const TRegKey& root, const QStringList& path)
             return nullptr;
     }
     return key;
-}
-
-// ---------------------------------------------------------------------------
-// Text form.
-
-bool IsLoneSurrogate(const QString& s, qsizetype i)
-{
-    const QChar c = s.at(i);
-    if (c.isHighSurrogate())
-        return i + 1 >= s.size() || !s.at(i + 1).isLowSurrogate();
-    if (c.isLowSurrogate())
-        return i == 0 || !s.at(i - 1).isHighSurrogate();
-    return false;
-}
-
-bool IsControl(char16_t u) { return u < 0x20 || u == 0x7F; }
-
-QString Hex(uint value, int width) { return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')); }
-
-void AppendKeyName(QString& out, const QString& name)
-{
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t u = name.at(i).unicode();
-        if (u == u'%' || IsControl(u))
-            out += QLatin1Char('%') + Hex(u, 2);
-        else if (IsLoneSurrogate(name, i))
-            out += QStringLiteral("%u") + Hex(u, 4);
-        else
-            out += QChar(u);
-    }
-}
-
-void AppendQuoted(QString& out, const QString& text)
-{
-    out += QLatin1Char('"');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        switch (u) {
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
-        default:
-            if (IsControl(u) || IsLoneSurrogate(text, i))
-                out += QStringLiteral("\\u") + Hex(u, 4);
-            else
-                out += QChar(u);
-        }
-    }
-    out += QLatin1Char('"');
-}
-
-void AppendValues(QString& out, const TRegKey& key)
-{
-    for (const TRegValue& value : key.Values) {
-        if (value.Name.isEmpty())
-            out += QLatin1Char('@');
-        else
-            AppendQuoted(out, value.Name);
-        out += QLatin1Char('=');
-        switch (value.Type) {
-        case rdInteger: out += QStringLiteral("dword:") + Hex(quint32(value.Number), 8); break;
-        case rdBinary: out += QStringLiteral("hex:") + QString::fromLatin1(value.Bytes.toHex(',')); break;
-        default: AppendQuoted(out, value.Text); break;
-        }
-        out += QLatin1Char('\n');
-    }
-}
-
-void AppendKey(QString& out, const TRegKey& key, const QString& parentPath)
-{
-    QString path = parentPath;
-    if (!path.isEmpty())
-        path += QLatin1Char('\\');
-    AppendKeyName(path, key.Name);
-    out += QStringLiteral("\n[") + path + QStringLiteral("]\n");
-    AppendValues(out, key);
-    for (const auto& child : key.Keys)
-        AppendKey(out, *child, path);
-}
-
-QByteArray Serialize(const TRegKey& root)
-{
-    QString out = kHeader + QLatin1Char('\n');
-    AppendValues(out, root);
-    for (const auto& child : root.Keys)
-        AppendKey(out, *child, QString());
-    return out.toUtf8();
-}
-
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-// Reads count hexadecimal digits at pos.
-std::optional<uint> ReadHex(QStringView text, qsizetype pos, int count)
-{
-    if (pos + count > text.size())
-        return std::nullopt;
-    uint value = 0;
-    for (int i = 0; i < count; ++i) {
-        const int digit = HexDigit(text.at(pos + i));
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + uint(digit);
-    }
-    return value;
-}
-
-std::optional<QString> ParseKeyName(QStringView text)
-{
-    QString name;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('%')) {
-            name += text.at(i);
-            continue;
-        }
-        const bool wide = i + 1 < text.size() && text.at(i + 1) == QLatin1Char('u');
-        const auto code = ReadHex(text, i + (wide ? 2 : 1), wide ? 4 : 2);
-        if (!code)
-            return std::nullopt;
-        name += QChar(char16_t(*code));
-        i += wide ? 5 : 2;
-    }
-    return name;
-}
-
-// Reads a quoted text starting at text[pos] == '"'; pos ends after the closing quote.
-std::optional<QString> ParseQuoted(QStringView text, qsizetype& pos)
-{
-    if (pos >= text.size() || text.at(pos) != QLatin1Char('"'))
-        return std::nullopt;
-    QString out;
-    for (++pos; pos < text.size();) {
-        const QChar c = text.at(pos++);
-        if (c == QLatin1Char('"'))
-            return out;
-        if (c != QLatin1Char('\\')) {
-            out += c;
-            continue;
-        }
-        if (pos >= text.size())
-            return std::nullopt;
-        switch (text.at(pos++).unicode()) {
-        case u'\\': out += QLatin1Char('\\'); break;
-        case u'"': out += QLatin1Char('"'); break;
-        case u'n': out += QLatin1Char('\n'); break;
-        case u'r': out += QLatin1Char('\r'); break;
-        case u't': out += QLatin1Char('\t'); break;
-        case u'u': {
-            const auto code = ReadHex(text, pos, 4);
-            if (!code)
-                return std::nullopt;
-            out += QChar(char16_t(*code));
-            pos += 4;
-            break;
-        }
-        default: return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<TRegValue> ParseValue(QStringView line)
-{
-    TRegValue value;
-    qsizetype pos = 0;
-    if (line.startsWith(QLatin1Char('@'))) {
-        pos = 1;
-    } else {
-        auto name = ParseQuoted(line, pos);
-        if (!name)
-            return std::nullopt;
-        value.Name = *name;
-    }
-    if (pos >= line.size() || line.at(pos) != QLatin1Char('='))
-        return std::nullopt;
-    const QStringView data = line.mid(pos + 1);
-    if (data.startsWith(QLatin1Char('"'))) {
-        qsizetype end = 0;
-        auto text = ParseQuoted(data, end);
-        if (!text || end != data.size())
-            return std::nullopt;
-        value.Type = rdString;
-        value.Text = *text;
-    } else if (data.startsWith(QLatin1String("dword:"))) {
-        const auto number = ReadHex(data, 6, 8);
-        if (!number || data.size() != 14)
-            return std::nullopt;
-        value.Type = rdInteger;
-        value.Number = qint32(quint32(*number));
-    } else if (data.startsWith(QLatin1String("hex:"))) {
-        const QStringView bytes = data.mid(4);
-        if (!bytes.isEmpty() && (bytes.size() + 1) % 3 != 0)
-            return std::nullopt;
-        value.Type = rdBinary;
-        for (qsizetype i = 0; i < bytes.size(); i += 3) {
-            const auto byte = ReadHex(bytes, i, 2);
-            if (!byte || (i + 2 < bytes.size() && bytes.at(i + 2) != QLatin1Char(',')))
-                return std::nullopt;
-            value.Bytes += char(*byte);
-        }
-    } else {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The hive in data, or nothing with the reason in error. An empty file is an empty hive.
-std::optional<TRegKey> Parse(const QByteArray& data, QString& error)
-{
-    TRegKey root;
-    if (data.isEmpty())
-        return root;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(data);
-    if (decoder.hasError()) {
-        error = QStringLiteral("not UTF-8 text");
-        return std::nullopt;
-    }
-    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
-    TRegKey* key = &root;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QStringView line = lines.at(n);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (n == 0) {
-            if (line != kHeader) {
-                error = QStringLiteral("unknown first line");
-                return std::nullopt;
-            }
-            continue;
-        }
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            if (!line.endsWith(QLatin1Char(']'))) {
-                error = QStringLiteral("bad key header in line %1").arg(n + 1);
-                return std::nullopt;
-            }
-            key = &root;
-            for (const QStringView part : line.mid(1, line.size() - 2).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-                const auto name = ParseKeyName(part);
-                if (!name) {
-                    error = QStringLiteral("bad key name in line %1").arg(n + 1);
-                    return std::nullopt;
-                }
-                key = &key->ChildOrCreate(*name);
-            }
-            continue;
-        }
-        auto value = ParseValue(line);
-        if (!value) {
-            error = QStringLiteral("bad value in line %1").arg(n + 1);
-            return std::nullopt;
-        }
-        key->SetValue(std::move(*value));
-    }
-    return root;
 }
 
 // ---------------------------------------------------------------------------
@@ -463,13 +86,73 @@ TFileStamp StampOfPath(const QString& path)
     return StampOf(st);
 }
 
-TFileStamp StampOfOpenFile(const QFile& file)
-{
-    struct stat st;
-    if (::fstat(file.handle(), &st) != 0)
-        return StampOfPath(file.fileName());
-    return StampOf(st);
-}
+QString ErrnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The hive file that was read, kept open so that its inode is not reused while the
+// stamp refers to it.
+class THeldFile {
+public:
+    THeldFile() = default;
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
+    ~THeldFile() { Close(); }
+
+    void Close()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+    }
+
+    // Opens path without blocking (a FIFO would block an ordinary open) and refuses
+    // anything but a regular file. False with the cause in error.
+    bool Open(const QString& path, TFileStamp& stamp, QString& error)
+    {
+        Close();
+        FFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (FFd < 0 || ::fstat(FFd, &st) != 0) {
+            error = ErrnoText();
+            Close();
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = QStringLiteral("not a regular file");
+            Close();
+            return false;
+        }
+        stamp = StampOf(st);
+        return true;
+    }
+
+    // Reads at most limit bytes from the start.
+    bool Read(QByteArray& data, qint64 limit, QString& error)
+    {
+        data.resize(0);
+        for (;;) {
+            const qsizetype size = data.size();
+            const qint64 want = qMin<qint64>(limit - size, 1 << 20);
+            if (want <= 0)
+                return true;
+            data.resize(size + qsizetype(want));
+            const ssize_t got = ::read(FFd, data.data() + size, size_t(want));
+            if (got < 0 && errno == EINTR) {
+                data.resize(size);
+                continue;
+            }
+            if (got < 0) {
+                error = ErrnoText();
+                return false;
+            }
+            data.resize(size + got);
+            if (got == 0)
+                return true;
+        }
+    }
+
+private:
+    int FFd = -1;
+};
 
 // An exclusive flock on the hive's lock file; the kernel releases it when the
 // process ends, so a crash never leaves the hive locked.
@@ -479,13 +162,13 @@ public:
     {
         FFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (FFd < 0) {
-            FError = QString::fromLocal8Bit(std::strerror(errno));
+            FError = ErrnoText();
             return;
         }
         while (::flock(FFd, LOCK_EX) != 0) {
             if (errno == EINTR)
                 continue;
-            FError = QString::fromLocal8Bit(std::strerror(errno));
+            FError = ErrnoText();
             ::close(FFd);
             FFd = -1;
             return;
@@ -519,7 +202,39 @@ TFileStamp StampOfPath(const QString& path)
     return stamp;
 }
 
-TFileStamp StampOfOpenFile(const QFile& file) { return StampOfPath(file.fileName()); }
+// Reads the file and closes it at once: an open file could not be replaced.
+class THeldFile {
+public:
+    void Close() { FFile.close(); }
+
+    bool Open(const QString& path, TFileStamp& stamp, QString& error)
+    {
+        if (!QFileInfo(path).isFile()) {
+            error = QStringLiteral("not a regular file");
+            return false;
+        }
+        FFile.setFileName(path);
+        if (!FFile.open(QIODevice::ReadOnly)) {
+            error = FFile.errorString();
+            return false;
+        }
+        stamp = StampOfPath(path);
+        return true;
+    }
+
+    bool Read(QByteArray& data, qint64 limit, QString& error)
+    {
+        data = FFile.read(limit);
+        const bool ok = FFile.error() == QFileDevice::NoError;
+        if (!ok)
+            error = FFile.errorString();
+        FFile.close();
+        return ok;
+    }
+
+private:
+    QFile FFile;
+};
 
 class TFileLock {
 public:
@@ -537,6 +252,10 @@ private:
 };
 #endif
 
+// The largest hive file that is read: far beyond a real one (10,000 values make about
+// 1 MB). A larger file is taken for a damaged one.
+constexpr qint64 kMaxHiveFileSize = 32 * 1024 * 1024;
+
 // One hive file with its parsed tree, shared by every TRegistry of the process that
 // works on it. Everything but construction runs under Mutex.
 class THiveFile {
@@ -546,13 +265,13 @@ public:
     std::mutex Mutex;
 
     // The hive as the file holds it now; re-read only when the file changed. A
-    // damaged file is moved aside and gives an empty hive.
+    // damaged file is moved aside; what could be read of it is kept and saved anew.
     const TRegKey& Current()
     {
         if (FState != TState::Unread && StampOfPath(FPath) == FStamp)
             return FRoot;
         QString error;
-        switch (Load(error)) {
+        switch (Load(error, false)) {
         case TLoad::Ok: break;
         case TLoad::Unreadable:
             platform::Log(kLogTag, QStringLiteral("cannot read settings file %1 (%2)").arg(FPath, error));
@@ -566,7 +285,7 @@ public:
                                            .arg(FPath, error, lock.Error()));
                 break;
             }
-            if (Load(error) == TLoad::Damaged)
+            if (Load(error, true) == TLoad::Damaged)
                 MoveAside(error);
             break;
         }
@@ -574,9 +293,10 @@ public:
         return FRoot;
     }
 
-    // Takes the lock file, re-reads the hive, lets change alter it and saves it when
-    // change returns true. Raises ERegistryException when the hive cannot be read or
-    // saved; change may raise before altering anything.
+    // Takes the lock file, re-reads the hive unless the file is the one last read or
+    // saved under the lock, lets change alter it and saves it when change returns true.
+    // Raises ERegistryException when the hive cannot be read or saved; when change
+    // raises, nothing is saved and the tree is read again at the next access.
     template <class F>
     bool Modify(F&& change)
     {
@@ -586,66 +306,72 @@ public:
         TFileLock lock(LockPath());
         if (!lock.Held())
             throw ERegistryException(QStringLiteral("cannot lock %1: %2").arg(LockPath(), lock.Error()));
-        QString error;
-        const TLoad load = Load(error);
-        if (load == TLoad::Unreadable) {
-            FState = TState::Unread;
-            throw ERegistryException(QStringLiteral("cannot read %1: %2").arg(FPath, error));
+        if (!(FState == TState::Read && FReadUnderLock && StampOfPath(FPath) == FStamp)) {
+            QString error;
+            const TLoad load = Load(error, true);
+            if (load == TLoad::Unreadable) {
+                FState = TState::Unread;
+                throw ERegistryException(QStringLiteral("cannot read %1: %2").arg(FPath, error));
+            }
+            if (load == TLoad::Damaged && !MoveAside(error))
+                throw ERegistryException(QStringLiteral("damaged settings file %1 cannot be moved aside").arg(FPath));
         }
-        if (load == TLoad::Damaged && !MoveAside(error))
-            throw ERegistryException(QStringLiteral("damaged settings file %1 cannot be moved aside").arg(FPath));
-        if (!change(FRoot))
-            return false;
-        Save();
-        return true;
+        bool changed = false;
+        try {
+            changed = change(FRoot);
+        } catch (...) {
+            FState = TState::Unread;  // the tree may hold part of the change
+            throw;
+        }
+        if (changed)
+            Save();
+        return changed;
     }
 
 private:
     enum class TLoad { Ok, Damaged, Unreadable };
     // Unread: read at the next access. Read: FRoot is the file of FStamp. Failed:
-    // the file of FStamp could not be used, FRoot is empty; retried when it changes.
+    // the file of FStamp is damaged, FRoot holds what could be read of it; retried
+    // when it changes.
     enum class TState { Unread, Read, Failed };
 
     QString LockPath() const { return FPath + QStringLiteral(".lock"); }
 
-    TLoad Load(QString& error)
+    TLoad Load(QString& error, bool underLock)
     {
-        FHeld.close();
+        FHeld.Close();
         FRoot = TRegKey();
         FState = TState::Failed;
+        FReadUnderLock = underLock;
         FStamp = StampOfPath(FPath);
         if (!FStamp.Exists) {
             FState = TState::Read;
             return TLoad::Ok;
         }
-        FHeld.setFileName(FPath);
-        if (!FHeld.open(QIODevice::ReadOnly)) {
-            error = FHeld.errorString();
+        QByteArray data;
+        if (!FHeld.Open(FPath, FStamp, error) || !FHeld.Read(data, kMaxHiveFileSize + 1, error)) {
+            FHeld.Close();
             return TLoad::Unreadable;
         }
-        FStamp = StampOfOpenFile(FHeld);
-        const QByteArray data = FHeld.readAll();
-        if (FHeld.error() != QFileDevice::NoError) {
-            error = FHeld.errorString();
-            FHeld.close();
-            return TLoad::Unreadable;
-        }
-#ifndef Q_OS_UNIX
-        FHeld.close();  // an open file could not be replaced
-#endif
-        auto root = Parse(data, error);
-        if (!root)
+        if (data.size() > kMaxHiveFileSize) {
+            error = QStringLiteral("larger than %1 bytes").arg(kMaxHiveFileSize);
             return TLoad::Damaged;
-        FRoot = std::move(*root);
+        }
+        THiveText hive = ParseHive(data);
+        FRoot = std::move(hive.Root);
+        if (!hive.Errors.isEmpty()) {
+            error = hive.Errors.join(QStringLiteral(", "));
+            return TLoad::Damaged;
+        }
         FState = TState::Read;
         return TLoad::Ok;
     }
 
-    // Renames the damaged file (of FStamp) to a free name with the time in it; the
-    // hive is then empty. Runs under the lock file.
+    // Renames the damaged file (of FStamp) to a free name with the time in it and
+    // saves what could be read of it in its place. Runs under the lock file.
     bool MoveAside(const QString& reason)
     {
-        FHeld.close();
+        FHeld.Close();
         const QString base = FPath + QStringLiteral(".damaged-")
                              + TClock::Instance().Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
         QString target = base;
@@ -655,35 +381,45 @@ private:
             platform::Log(kLogTag, QStringLiteral("damaged settings file %1 (%2) cannot be moved aside").arg(FPath, reason));
             return false;
         }
-        platform::Log(kLogTag, QStringLiteral("damaged settings file %1 (%2) moved aside to %3").arg(FPath, reason, target));
-        FRoot = TRegKey();
+        platform::Log(kLogTag, QStringLiteral("damaged settings file %1 (%2) moved aside to %3; the values that could be read are kept")
+                                   .arg(FPath, reason, target));
         FStamp = StampOfPath(FPath);
         FState = TState::Read;
+        FReadUnderLock = true;
+        if (!FRoot.Values.empty() || !FRoot.Keys.empty()) {
+            try {
+                Save();
+            } catch (const ERegistryException& e) {
+                platform::Log(kLogTag, e.message());
+            }
+        }
         return true;
     }
 
     void Save()
     {
-        const QByteArray data = Serialize(FRoot);
+        const QByteArray data = SerializeHive(FRoot);
         TAtomicFile file(FPath);
         if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
             FState = TState::Unread;  // the tree holds a change the file lacks
             throw ERegistryException(QStringLiteral("cannot save %1: %2").arg(FPath, file.errorString()));
         }
-        FHeld.close();
-        FHeld.setFileName(FPath);
-        FStamp = FHeld.open(QIODevice::ReadOnly) ? StampOfOpenFile(FHeld) : StampOfPath(FPath);
+        QString error;
+        if (!FHeld.Open(FPath, FStamp, error))
+            FStamp = StampOfPath(FPath);
 #ifndef Q_OS_UNIX
-        FHeld.close();
+        FHeld.Close();
 #endif
         FState = TState::Read;
+        FReadUnderLock = true;
     }
 
     const QString FPath;
     TRegKey FRoot;
     TFileStamp FStamp;
     TState FState = TState::Unread;
-    QFile FHeld;
+    bool FReadUnderLock = false;  // FRoot was read or saved while holding the lock file
+    THeldFile FHeld;
 };
 
 std::shared_ptr<THiveFile> HiveAt(const QString& path)
@@ -718,6 +454,9 @@ struct TRegistry::TImpl {
     std::shared_ptr<THiveFile> Hive;
     QStringList Path;  // names of the open key, empty at the root and when none is open
     bool ReadOnly = false;
+    // Inside WriteBatch: the hive's tree, read and locked for the whole batch.
+    TRegKey* BatchRoot = nullptr;
+    bool BatchChanged = false;
 
     // Names of key, absolute or relative to the open key.
     QStringList Resolve(const QString& key) const
@@ -731,6 +470,8 @@ struct TRegistry::TImpl {
     template <class F>
     auto Read(F&& read) const
     {
+        if (BatchRoot)
+            return read(*BatchRoot);
         std::lock_guard<std::mutex> guard(Hive->Mutex);
         return read(Hive->Current());
     }
@@ -738,6 +479,11 @@ struct TRegistry::TImpl {
     template <class F>
     bool Modify(F&& change)
     {
+        if (BatchRoot) {
+            const bool changed = change(*BatchRoot);
+            BatchChanged = BatchChanged || changed;
+            return changed;
+        }
         std::lock_guard<std::mutex> guard(Hive->Mutex);
         return Hive->Modify(std::forward<F>(change));
     }
@@ -803,6 +549,8 @@ THive TRegistry::RootKey() const { return FImpl->Root; }
 
 void TRegistry::SetRootKey(THive root)
 {
+    if (FImpl->BatchRoot)
+        throw ERegistryException(QStringLiteral("the hive cannot be changed inside a batch of writes"));
     CloseKey();
     FImpl->Root = root;
     FImpl->Hive = HiveAt(TPlatformFolders::HiveFile(root));
@@ -815,6 +563,11 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     if (!exists) {
         if (!canCreate)
             return false;
+        if (names.size() > TRegKey::MaxDepth) {
+            platform::Log(kLogTag, QStringLiteral("OpenKey(%1) failed: more than %2 names deep")
+                                       .arg(key.left(200)).arg(TRegKey::MaxDepth));
+            return false;
+        }
         try {
             FImpl->Modify([&](TRegKey& root) {
                 // Another process may have created it meanwhile.
@@ -838,6 +591,24 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     return true;
 }
 
+void TRegistry::WriteBatch(const std::function<void()>& writes)
+{
+    if (FImpl->BatchRoot) {
+        writes();  // part of the enclosing batch
+        return;
+    }
+    std::lock_guard<std::mutex> guard(FImpl->Hive->Mutex);
+    FImpl->Hive->Modify([&](TRegKey& root) {
+        struct TEnd {
+            TImpl& Impl;
+            ~TEnd() { Impl.BatchRoot = nullptr; }
+        } end{*FImpl};
+        FImpl->BatchRoot = &root;
+        FImpl->BatchChanged = false;
+        writes();
+        return FImpl->BatchChanged;
+    });
+}
 
 bool TRegistry::OpenKeyReadOnly(const QString& key)
 {

@@ -9,8 +9,11 @@
 // Value and subkey names are listed in the order of their creation.
 //
 // Every write is atomic (temporary file and rename) and safe between processes: it
-// takes the hive's lock file, re-reads the file and saves it at once. Reads see what
-// other processes wrote. A TRegistry object belongs to one thread at a time; any
+// takes the hive's lock file, re-reads the file when another process changed it and
+// saves it at once; WriteBatch makes many writes one. Reads see what other processes
+// wrote. A damaged file is moved aside and every value that could be read of it is kept
+// (the cause, with the line numbers, goes to the log). Key paths deeper than 512 names
+// are not created. A TRegistry object belongs to one thread at a time; any
 // number of them, on any threads, may work on the same hive.
 
 #include "platform/Exception.h"
@@ -18,6 +21,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 TC_DECLARE_EXCEPTION(ERegistryException, Exception);
@@ -76,6 +80,14 @@ public:
     bool DeleteValue(const QString& name);
     // Deletes key (as for OpenKey) with all its subkeys and values.
     bool DeleteKey(const QString& key);
+    // Runs writes (calls of this object: writes, deletions, OpenKey, reads) as one
+    // change: the hive is locked and read once and saved once at the end, so other
+    // processes see all of it or nothing. When writes raises, nothing is saved and
+    // the exception passes on. Another TRegistry object must not write to the same
+    // hive inside writes (it would wait for the lock held here). SetRootKey raises
+    // inside writes; a nested WriteBatch joins the outer one.
+    void WriteBatch(const std::function<void()>& writes);
+
     // Of the open key, in the order of creation.
     QStringList GetValueNames() const;
     QStringList GetKeyNames() const;

@@ -18,10 +18,9 @@ QMutex gLogLock;
 std::unique_ptr<QFile> gLogFile;
 QString gCommandLine;
 
-QString TimeStamp()
-{
-    return TClock::Instance().Now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz"));
-}
+QString TimeStamp(const QDateTime& time) { return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz")); }
+
+QString TimeStamp() { return TimeStamp(TClock::Instance().Now()); }
 
 void WriteRaw(const QString& text)
 {
@@ -38,7 +37,12 @@ void WriteFormatted(const QString& line)
     WriteRaw(line);
 }
 
-void SinkFromPlatform(const QString& tag, const QString& text) { WriteLog(tag, text); }
+// Lines of the platform layer keep the time they were written at, which for those
+// written before the log opened lies before its START line.
+void SinkFromPlatform(const QDateTime& time, const QString& tag, const QString& text)
+{
+    WriteFormatted(TimeStamp(time) + QLatin1Char('\t') + tag + QLatin1Char('\t') + text + QStringLiteral("\r\n"));
+}
 
 }  // namespace
 
@@ -72,21 +76,25 @@ bool OpenLogFile(const QString& folder, const QString& name)
         return false;
     RotateLogFiles(folder);
 
-    QMutexLocker lock(&gLogLock);
-    const QString fileName = name.isEmpty()
-        ? TClock::Instance().Now().toString(QStringLiteral("yyyyMMdd-HHmmss.zzz")) + QStringLiteral(".log")
-        : name;
-    auto file = std::make_unique<QFile>(QDir(folder).filePath(fileName));
-    if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        return false;  // the program runs on without a log
+    {
+        QMutexLocker lock(&gLogLock);
+        const QString fileName = name.isEmpty()
+            ? TClock::Instance().Now().toString(QStringLiteral("yyyyMMdd-HHmmss.zzz")) + QStringLiteral(".log")
+            : name;
+        auto file = std::make_unique<QFile>(QDir(folder).filePath(fileName));
+        if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            return false;  // the program runs on without a log
+        }
+        gLogFile = std::move(file);
+        gLogFile->seek(gLogFile->size());
+        if (gLogFile->size() == 0)
+            gLogFile->write("\xFF\xFE", 2);
+        WriteRaw(QStringLiteral("////////////////////////////////////////////////////////////\r\n%1\tSTART\t%2\r\n"
+                                "-----------------------------------------\r\n")
+                     .arg(TimeStamp(), gCommandLine));
     }
-    gLogFile = std::move(file);
-    gLogFile->seek(gLogFile->size());
-    if (gLogFile->size() == 0)
-        gLogFile->write("\xFF\xFE", 2);
-    WriteRaw(QStringLiteral("////////////////////////////////////////////////////////////\r\n%1\tSTART\t%2\r\n"
-                            "-----------------------------------------\r\n")
-                 .arg(TimeStamp(), gCommandLine));
+    // Outside the lock: the platform hands over the lines it kept, which are written
+    // through it.
     platform::SetLogSink(&SinkFromPlatform);
     return true;
 }

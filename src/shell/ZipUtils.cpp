@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include "platform/AtomicFile.h"
 #include <exception>
+#include <limits>
 #include <zip.h>
 
 namespace {
@@ -327,16 +328,26 @@ bool ExtractArchive(const QString& archivePath, const QString& destDir, const QS
         Fail(QStringLiteral("can not set the password. (%1)").arg(ArchiveErrorText(archive)));
 
     const QList<TPlannedEntry> plan = PlanExtraction(archive, archivePath);
+    // Stated sizes may be anything up to 2^64 - 1 (zip64): their sum is checked.
     qint64 totalBytes = 0;
-    for (const TPlannedEntry& entry : plan)
-        totalBytes += qint64(entry.Size);
+    for (const TPlannedEntry& entry : plan) {
+        if (entry.Size > zip_uint64_t(std::numeric_limits<qint64>::max())
+            || qAddOverflow(totalBytes, qint64(entry.Size), &totalBytes))
+            Fail(QStringLiteral("stated sizes too large. (%1 in %2)").arg(entry.Name, archivePath));
+    }
 
+    // Every entry's way is checked before anything is written.
     const QString root = QDir(destDir).absolutePath();
+    QStringList targets;
+    for (const TPlannedEntry& entry : plan)
+        targets.append(TargetPath(root, entry));
+
     TProgressRelay relay(onProgress);
     relay.Report(0);
     qint64 doneBytes = 0;
-    for (const TPlannedEntry& entry : plan) {
-        const QString target = TargetPath(root, entry);
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        const TPlannedEntry& entry = plan.at(i);
+        const QString& target = targets.at(i);
         if (entry.IsFolder) {
             if (!QDir().mkpath(target))
                 Fail(QStringLiteral("can not create folder %1.").arg(target));

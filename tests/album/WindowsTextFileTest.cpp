@@ -47,6 +47,10 @@ TEST(WindowsTextFileTest, IniRules)
     for (const Case& c : cases)
         EXPECT_EQ(ReadIniText(ini, QString::fromUtf8(c.Section), QString::fromUtf8(c.Key)), QString::fromUtf8(c.Expected))
             << c.Section << "/" << c.Key;
+    // A lone surrogate (a damaged UTF-16 file) spoils no other line; CR alone ends a line.
+    const QString damaged = QStringLiteral("[s]\rk=v\r\nbad=") + QChar(0xDE69) + QStringLiteral("\n");
+    EXPECT_EQ(ReadIniText(damaged, QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(ReadIniText(damaged, QStringLiteral("s"), QStringLiteral("bad")), QString(QChar(0xDE69)));
     EXPECT_EQ(ReadIniFileString(QStringLiteral("/nonexistent/Profile.dat"), QStringLiteral("common"), QStringLiteral("x")),
               QString());
 }

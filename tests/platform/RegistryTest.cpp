@@ -1,5 +1,6 @@
 #include "platform/Folders.h"
 #include "platform/LogSink.h"
+#include "platform/RegKey.h"
 #include "platform/Registry.h"
 #include "support/TestEnv.h"
 
@@ -18,10 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList gLogLines;
-void CaptureLog(const QString& tag, const QString& text) { gLogLines += tag + QStringLiteral(": ") + text; }
+void CaptureLog(const QDateTime&, const QString& tag, const QString& text) { gLogLines += tag + QStringLiteral(": ") + text; }
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -315,54 +318,82 @@ TEST_F(RegistryTest, ReadOnlyOpenNeverCreatesOrWrites)
     EXPECT_EQ(reg.ReadString(QStringLiteral("x")), QStringLiteral("2"));
 }
 
-TEST_F(RegistryTest, DamagedFileIsMovedAsideNotOverwritten)
+TEST_F(RegistryTest, DamagedFileIsMovedAsideAndWhatCanBeReadIsKept)
 {
     const TFakeClock clock;
     const QByteArray header = "TovelinConnect2020 settings 1\n";
-    const std::vector<std::pair<const char*, QByteArray>> damaged = {
-        {"foreign text", "Windows Registry Editor Version 5.00\n"},
-        {"bad integer", header + "[K]\n\"n\"=dword:12\n"},
-        {"unterminated name", header + "[K]\n\"n=\"x\"\n"},
-        {"unknown escape", header + "\"n\"=\"\\q\"\n"},
-        {"odd hex", header + "\"b\"=hex:0a,f\n"},
-        {"unknown type", header + "\"b\"=qword:0000000000000001\n"},
-        {"bad key escape", header + "[K%zz]\n"},
-        {"not UTF-8", header + "\"n\"=\"\xff\xfe\"\n"},
-        {"stray line", header + "[K]\nvalue\n"},
+    // The damaged file, what is saved in its place (nothing when nothing could be
+    // read) and the bad line the log names.
+    struct TCase {
+        const char* What;
+        QByteArray Data;
+        QByteArray Kept;
+        QString BadLine;
+    };
+    const std::vector<TCase> damaged = {
+        {"foreign text", "Windows Registry Editor Version 5.00\n", "", QStringLiteral("unknown first line")},
+        {"bad integer", header + "[K]\n\"n\"=dword:12\n\"m\"=dword:00000002\n", header + "\n[K]\n\"m\"=dword:00000002\n",
+         QStringLiteral("bad value in line 3")},
+        {"unterminated name", header + "[K]\n\"n=\"x\"\n", header + "\n[K]\n", QStringLiteral("line 3")},
+        {"unknown escape", header + "\"n\"=\"\\q\"\n\"ok\"=\"1\"\n", header + "\"ok\"=\"1\"\n", QStringLiteral("line 2")},
+        {"odd hex", header + "\"b\"=hex:0a,f\n", "", QStringLiteral("line 2")},
+        {"unknown type", header + "\"b\"=qword:0000000000000001\n", "", QStringLiteral("line 2")},
+        // The values below a header that cannot be read have no key to go to.
+        {"bad key escape", header + "[K%zz]\n\"n\"=\"x\"\n[L]\n\"n\"=\"y\"\n", header + "\n[L]\n\"n\"=\"y\"\n",
+         QStringLiteral("bad key header in line 2")},
+        {"not UTF-8", header + "\"n\"=\"\xff\xfe\"\n\"m\"=\"ok\"\n", header + "\"m\"=\"ok\"\n",
+         QStringLiteral("line 2 is no UTF-8 text")},
+        {"unquoted value name",
+         header + "[Cloud]\nurl=\"http://127.0.0.1:8080/\"\n\"api\"=\"http://127.0.0.1:8081/\"\n",
+         header + "\n[Cloud]\n\"api\"=\"http://127.0.0.1:8081/\"\n", QStringLiteral("bad value in line 3")},
+        // 150,000 names (300 KB) in one header: refused, not built into a tree.
+        {"key path too deep", header + "[" + QByteArray("a\\").repeated(150000) + "]\n\"n\"=\"x\"\n[K]\n",
+         header + "\n[K]\n", QStringLiteral("bad key header in line 2")},
     };
     const QString aside = UserHive() + QStringLiteral(".damaged-20260401-093015");
-    for (const auto& [what, data] : damaged) {
-        SCOPED_TRACE(what);
+    for (const TCase& c : damaged) {
+        SCOPED_TRACE(c.What);
         QDir(FRoot.FilePath(QStringLiteral("Registry"))).removeRecursively();
         gLogLines.clear();
-        WriteTestFile(UserHive(), data);
+        WriteTestFile(UserHive(), c.Data);
 
         TRegistry reg;
-        EXPECT_FALSE(reg.KeyExists(QStringLiteral("K")));  // an empty hive
-        EXPECT_FALSE(QFileInfo::exists(UserHive()));
-        EXPECT_EQ(ReadTestFile(aside), data);
+        EXPECT_FALSE(reg.KeyExists(QStringLiteral("Gone")));
+        EXPECT_EQ(ReadTestFile(aside), c.Data);
+        EXPECT_EQ(QFileInfo::exists(UserHive()), !c.Kept.isEmpty());
+        if (!c.Kept.isEmpty())
+            EXPECT_EQ(ReadTestFile(UserHive()), c.Kept);
         ASSERT_EQ(gLogLines.size(), 1);
         EXPECT_TRUE(gLogLines[0].startsWith(QStringLiteral("TRegistry: damaged settings file ")));
         EXPECT_TRUE(gLogLines[0].contains(aside));
+        EXPECT_TRUE(gLogLines[0].contains(c.BadLine)) << gLogLines[0].left(300).toStdString();
 
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("K"), true));
         reg.WriteInteger(QStringLiteral("n"), 7);
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("n")), 7);
-        EXPECT_EQ(ReadTestFile(aside), data);
+        EXPECT_EQ(ReadTestFile(aside), c.Data);
     }
 
-    // A write that finds a damaged file moves it aside too, beside the earlier one.
-    WriteTestFile(UserHive(), "garbage");
+    // A write that finds a damaged file moves it aside too, beside the earlier one, and
+    // keeps what could be read.
+    WriteTestFile(UserHive(), header + "\"kept\"=\"1\"\ngarbage\n");
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("K"), true));  // damaged file moved aside
         reg.WriteInteger(QStringLiteral("n"), 8);
     }
-    EXPECT_EQ(ReadTestFile(aside + QStringLiteral("-2")), QByteArray("garbage"));
-    EXPECT_EQ(TRegistry().KeyExists(QStringLiteral("K")), true);
+    EXPECT_EQ(ReadTestFile(aside + QStringLiteral("-2")), header + "\"kept\"=\"1\"\ngarbage\n");
+    CopyUserHiveToMachine();
+    TRegistry machine(THive::LocalMachine);
+    EXPECT_EQ(machine.ReadString(QStringLiteral("kept")), QStringLiteral("1"));
+    ASSERT_TRUE(machine.OpenKeyReadOnly(QStringLiteral("K")));
+    EXPECT_EQ(machine.ReadInteger(QStringLiteral("n")), 8);
 
-    // What is not damage: an empty file, blank lines, comments and CR LF line ends.
-    for (const QByteArray& data : {QByteArray(), header + "\n; note\r\n[K]\r\n\"n\"=dword:00000009\r\n"}) {
+    // What is not damage: an empty file, a byte-order mark, blank lines, comments,
+    // CR LF line ends and blanks around lines, "=", "," and after a type.
+    const QByteArray edited = "\xEF\xBB\xBF" + header.chopped(1) + "\r\n\r\n ; note\r\n  [K]\t\r\n"
+                              "\t\"n\" = dword: 00000009 \r\n@ =\"d\"\r\n\"b\"= hex: 0a , FF\r\n";
+    for (const QByteArray& data : {QByteArray(), edited}) {
         QDir(FRoot.FilePath(QStringLiteral("Registry"))).removeRecursively();
         WriteTestFile(UserHive(), data);
         TRegistry reg;
@@ -370,7 +401,95 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideNotOverwritten)
         EXPECT_TRUE(QFileInfo::exists(UserHive()));
         EXPECT_FALSE(QFileInfo::exists(aside));
     }
-    EXPECT_EQ(TRegistry(THive::CurrentUser).OpenKey(QStringLiteral("K"), false), true);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("K"), false));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("n")), 9);
+    EXPECT_EQ(reg.ReadString(QString()), QStringLiteral("d"));
+    EXPECT_EQ(reg.ReadBinaryData(QStringLiteral("b")), QByteArray("\x0a\xff"));
+}
+
+// A folder or a named pipe at a hive's path is not read (a pipe would block the reader):
+// the settings are empty and writes fail. A file beyond the size limit counts as damaged.
+TEST_F(RegistryTest, OnlyRegularFilesOfBoundedSizeAreRead)
+{
+    const TFakeClock clock;
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        QDir(FRoot.FilePath(QStringLiteral("Registry"))).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pipe ? QFileInfo(UserHive()).path() : UserHive()));
+        if (pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(UserHive()).constData(), 0600), 0);
+        gLogLines.clear();
+        TRegistry reg;
+        EXPECT_FALSE(reg.KeyExists(QStringLiteral("K")));
+        EXPECT_THROW(reg.WriteString(QStringLiteral("x"), QStringLiteral("1")), ERegistryException);
+        ASSERT_FALSE(gLogLines.isEmpty());
+        EXPECT_TRUE(gLogLines[0].contains(QStringLiteral("not a regular file"))) << gLogLines[0].toStdString();
+    }
+
+    QDir(FRoot.FilePath(QStringLiteral("Registry"))).removeRecursively();
+    WriteTestFile(UserHive(), "TovelinConnect2020 settings 1\n\"v\"=\"" + QByteArray(32 * 1024 * 1024, 'x') + "\"\n");
+    gLogLines.clear();
+    TRegistry reg;
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("v")));
+    EXPECT_TRUE(QFileInfo::exists(UserHive() + QStringLiteral(".damaged-20260401-093015")));
+    ASSERT_EQ(gLogLines.size(), 1);
+    EXPECT_TRUE(gLogLines[0].contains(QStringLiteral("larger than 33554432 bytes")));
+}
+
+// A key name may hold "\" (written escaped, as %5c) and survives any number of writes
+// as one key; a key path of 512 names is the deepest, and writing it costs one header.
+TEST_F(RegistryTest, KeyNamesRoundTripAndDepthIsBounded)
+{
+    WriteTestFile(UserHive(), "TovelinConnect2020 settings 1\n[a%5Cb\\c]\n\"n\"=\"1\"\n");
+    const QStringList deep(TRegKey::MaxDepth, QStringLiteral("階層"));
+    {
+        TRegistry reg;
+        EXPECT_EQ(reg.GetKeyNames(), QStringList(QStringLiteral("a\\b")));
+        ASSERT_TRUE(reg.OpenKey(deep.join(QLatin1Char('\\')), true));
+        reg.WriteString(QStringLiteral("bottom"), QStringLiteral("x"));
+        EXPECT_FALSE(reg.OpenKey(QStringLiteral("one more"), true));
+        EXPECT_TRUE(gLogLines.last().contains(QStringLiteral("more than 512 names deep")));
+    }
+    CopyUserHiveToMachine();
+    TRegistry reg(THive::LocalMachine);
+    EXPECT_EQ(reg.GetKeyNames(), QStringList({QStringLiteral("a\\b"), QStringLiteral("階層")}));
+    ASSERT_TRUE(reg.OpenKeyReadOnly(deep.join(QLatin1Char('\\'))));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("bottom")), QStringLiteral("x"));
+    const QByteArray file = ReadTestFile(UserHive());
+    EXPECT_TRUE(file.contains("\n[a%5cb\\c]\n\"n\"=\"1\"\n"));
+    EXPECT_LT(file.size(), 2 * 7 * TRegKey::MaxDepth);  // one header, not one per level
+}
+
+// A batch of writes is read and saved once; when it raises, nothing of it is saved.
+TEST_F(RegistryTest, BatchOfWritesIsOneChange)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("K"), true));
+    reg.WriteString(QStringLiteral("before"), QStringLiteral("1"));
+    reg.WriteBatch([&] {
+        for (int i = 0; i < 100; ++i)
+            reg.WriteInteger(QStringLiteral("n%1").arg(i), i);
+        EXPECT_TRUE(reg.DeleteValue(QStringLiteral("n0")));
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("n42")), 42);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("Sub"), true));
+        reg.WriteBatch([&] { reg.WriteString(QStringLiteral("nested"), QStringLiteral("y")); });
+    });
+    EXPECT_THROW(reg.WriteBatch([&] {
+        reg.WriteString(QStringLiteral("lost"), QStringLiteral("z"));
+        throw ERegistryException(QStringLiteral("stop"));
+    }),
+                 ERegistryException);
+    EXPECT_FALSE(reg.ValueExists(QStringLiteral("lost")));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("nested")), QStringLiteral("y"));
+
+    CopyUserHiveToMachine();
+    TRegistry machine(THive::LocalMachine);
+    ASSERT_TRUE(machine.OpenKeyReadOnly(QStringLiteral("K")));
+    EXPECT_EQ(machine.GetValueNames().size(), 100);  // "before", n1..n99
+    EXPECT_EQ(machine.ReadInteger(QStringLiteral("n99")), 99);
+    ASSERT_TRUE(machine.OpenKeyReadOnly(QStringLiteral("Sub")));
+    EXPECT_EQ(machine.GetValueNames(), QStringList(QStringLiteral("nested")));
 }
 
 TEST_F(RegistryTest, ThreadsWritingOneHiveLoseNothing)

@@ -1,6 +1,7 @@
 #include "shell/Log.h"
 
 #include "platform/Exception.h"
+#include "platform/LogSink.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -86,6 +87,30 @@ TEST_F(LogTest, BytesOfEveryWriter)
         + t3 + QStringLiteral("\tUpload is Failed. ( ELogProbeError Raised ( gone ) )\r\n")
         + kEndBanner.arg(t3);
     EXPECT_EQ(ReadTestFile(path), QByteArray("\xFF\xFE", 2) + Utf16(expected));
+}
+
+// Lines of the platform layer written while no log is open (a damaged settings file
+// found at start-up) are written into the log when it opens, with their own time; a
+// bounded number of them.
+TEST_F(LogTest, PlatformLinesBeforeTheLogOpensAreWrittenWhenItOpens)
+{
+    platform::SetLogSink(nullptr);
+    platform::Log(QStringLiteral("TRegistry"), QStringLiteral("damaged settings file a"));
+    FClock.Advance(1);
+    for (int i = 1; i < platform::MaxPendingLines + 5; ++i)
+        platform::Log(QStringLiteral("TRegistry"), QStringLiteral("line %1").arg(i));
+    FClock.Advance(1000);
+    ASSERT_TRUE(OpenLogFile(FDir.path(), QStringLiteral("early.log")));
+    CloseLogFile();
+
+    const QString log = DecodeLog(ReadTestFile(FDir.filePath(QStringLiteral("early.log"))));
+    const QString opened = QStringLiteral("2026/04/01 09:30:16.124");
+    EXPECT_TRUE(log.startsWith(kStartBanner.arg(opened, QStringLiteral("/opt/tc/TovelinConnect2020 mode=dekigata"))
+                               + QStringLiteral("2026/04/01 09:30:15.123\tTRegistry\tdamaged settings file a\r\n")
+                               + QStringLiteral("2026/04/01 09:30:15.124\tTRegistry\tline 1\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("\tline %1\r\n").arg(platform::MaxPendingLines - 1)));
+    EXPECT_FALSE(log.contains(QStringLiteral("\tline %1\r\n").arg(platform::MaxPendingLines)));
+    EXPECT_TRUE(log.contains(opened + QStringLiteral("\tLog\t5 earlier lines were dropped before the log opened\r\n")));
 }
 
 // Reopening an existing file appends; the byte-order mark stays the file's first two

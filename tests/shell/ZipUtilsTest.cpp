@@ -262,19 +262,98 @@ TEST(ZipUtils, EntriesLeavingTheTargetFolderRefuseTheWholeArchive)
     }
     EXPECT_EQ(ReadTree(outside), TTree());
 
-    // An existing link inside the target folder is not followed.
+    // An existing link inside the target folder is not followed, and is found before
+    // the entries ahead of it are written.
     const QString dest = tmp.filePath("linked");
     QDir().mkpath(dest);
     ASSERT_TRUE(QFile::link(outside, dest + QStringLiteral("/sub")));
-    CraftZip(tmp.filePath("through.zip"), {{QStringLiteral("sub/evil.txt"), "x"}});
+    CraftZip(tmp.filePath("through.zip"), {{QStringLiteral("first.txt"), "1"}, {QStringLiteral("sub/evil.txt"), "x"}});
     EXPECT_THROW(ExtractArchive(tmp.filePath("through.zip"), dest, QString()), EArchiveError);
     EXPECT_EQ(ReadTree(outside), TTree());
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/first.txt")));
 
     // Harmless oddities stay allowed: "./" steps, doubled separators, folder entries.
     CraftZip(tmp.filePath("odd.zip"), {{QStringLiteral("./a//b.txt"), "b"}, {QStringLiteral("dir/"), ""}});
     EXPECT_TRUE(ExtractArchive(tmp.filePath("odd.zip"), tmp.filePath("odd"), QString()));
     EXPECT_EQ(ReadTree(tmp.filePath("odd")), TTree({{QStringLiteral("a/b.txt"), "b"}}));
     EXPECT_TRUE(QFileInfo(tmp.filePath("odd/dir")).isDir());
+}
+
+// A zip of stored entries written byte by byte, each entry's stated size given in a
+// zip64 extra field whatever its data.
+QByteArray Zip64WithStatedSizes(const QList<std::pair<QByteArray, quint64>>& entries)
+{
+    QByteArray out;
+    QByteArray central;
+    const auto le = [](QByteArray& to, quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to += char((value >> (8 * i)) & 0xFF);
+    };
+    for (const auto& [name, stated] : entries) {
+        const quint64 offset = quint64(out.size());
+        QByteArray extra;
+        le(extra, 0x0001, 2);
+        le(extra, 16, 2);
+        le(extra, stated, 8);  // uncompressed
+        le(extra, 0, 8);       // compressed: no data
+        // From "version needed" to "extra field length", alike in both headers: stored,
+        // no time, sizes in the zip64 field.
+        const auto common = [&](QByteArray& to) {
+            for (const auto& [value, bytes] : {std::pair<quint64, int>{45, 2}, {0, 2}, {0, 2}, {0, 2}, {0x21, 2},
+                                               {0, 4}, {0xFFFFFFFF, 4}, {0xFFFFFFFF, 4}})
+                le(to, value, bytes);
+            le(to, quint64(name.size()), 2);
+            le(to, quint64(extra.size()), 2);
+        };
+        le(out, 0x04034b50, 4);
+        common(out);
+        out += name + extra;
+        le(central, 0x02014b50, 4);
+        le(central, 45, 2);  // made by
+        common(central);
+        le(central, 0, 2);
+        le(central, 0, 2);
+        le(central, 0, 2);
+        le(central, 0, 4);
+        le(central, offset, 4);
+        central += name + extra;
+    }
+    const quint64 centralOffset = quint64(out.size());
+    out += central;
+    le(out, 0x06054b50, 4);
+    le(out, 0, 2);
+    le(out, 0, 2);
+    le(out, quint64(entries.size()), 2);
+    le(out, quint64(entries.size()), 2);
+    le(out, quint64(central.size()), 4);
+    le(out, centralOffset, 4);
+    le(out, 0, 2);
+    return out;
+}
+
+// Stated sizes whose sum leaves the 64-bit range refuse the archive before anything
+// is written.
+TEST(ZipUtils, StatedSizesBeyondRangeRefuseTheArchive)
+{
+    QTemporaryDir tmp;
+    const quint64 huge = 0x7000000000000000ULL;
+    const QList<QList<std::pair<QByteArray, quint64>>> cases = {
+        {{"a.txt", huge}, {"b.txt", huge}},
+        {{"c.txt", ~quint64(0) - 1}},
+    };
+    int n = 0;
+    for (const auto& entries : cases) {
+        const QString zipPath = tmp.filePath(QStringLiteral("big%1.zip").arg(++n));
+        WriteFile(zipPath, Zip64WithStatedSizes(entries));
+        const QString dest = tmp.filePath(QStringLiteral("dest%1").arg(n));
+        try {
+            ExtractArchive(zipPath, dest, QString());
+            ADD_FAILURE() << "extracted";
+        } catch (const EArchiveError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("stated sizes too large."))) << e.message().toStdString();
+        }
+        EXPECT_EQ(ReadTree(dest), TTree());
+    }
 }
 
 TEST(ZipUtils, ExtractionRefusesUnknownTypesAndDamageAndStopsOnAbort)
