@@ -27,20 +27,27 @@ private:
     QString FReason;
 };
 
-std::unique_ptr<TPortableDeviceBackend> LoadModule(const QString& path)
+// A loaded module and the backend it made. The module stays loaded until the process
+// ends (QLibrary's destructor does not unload it).
+struct TLoadedModule {
+    std::unique_ptr<QLibrary> Library;
+    std::unique_ptr<TPortableDeviceBackend> Backend;
+};
+
+TLoadedModule LoadModule(const QString& path)
 {
-    // The module stays loaded until the process ends.
-    auto* library = new QLibrary(path);
-    auto create = library->load() ? reinterpret_cast<TCreatePortableDeviceBackendFn>(
-                                        library->resolve(TC_PORTABLE_DEVICE_MODULE_ENTRY))
-                                  : nullptr;
-    TPortableDeviceBackend* backend = create ? create() : nullptr;
-    if (backend)
-        return std::unique_ptr<TPortableDeviceBackend>(backend);
-    const QString reason = QStringLiteral("The device module %1 cannot be used: %2").arg(path, library->errorString());
-    platform::Log(QStringLiteral("PortableDevice"), reason);
-    delete library;
-    return std::make_unique<TUnavailableBackend>(reason);
+    TLoadedModule module{std::make_unique<QLibrary>(path), nullptr};
+    auto create = module.Library->load() ? reinterpret_cast<TCreatePortableDeviceBackendFn>(
+                                               module.Library->resolve(TC_PORTABLE_DEVICE_MODULE_ENTRY))
+                                         : nullptr;
+    module.Backend.reset(create ? create() : nullptr);
+    if (!module.Backend) {
+        const QString reason =
+            QStringLiteral("The device module %1 cannot be used: %2").arg(path, module.Library->errorString());
+        platform::Log(QStringLiteral("PortableDevice"), reason);
+        module.Backend = std::make_unique<TUnavailableBackend>(reason);
+    }
+    return module;
 }
 
 }  // namespace
@@ -48,15 +55,15 @@ std::unique_ptr<TPortableDeviceBackend> LoadModule(const QString& path)
 TPortableDeviceBackend& PortableDeviceBackend()
 {
     static QMutex lock;
-    static std::map<QString, std::unique_ptr<TPortableDeviceBackend>> modules;
+    static std::map<QString, TLoadedModule> modules;
     const QString module = qEnvironmentVariable("TC_PORTABLE_DEVICE_MODULE");
     if (module.isEmpty()) {
         static TGPhoto2Backend gphoto2;
         return gphoto2;
     }
     QMutexLocker locker(&lock);
-    auto& backend = modules[module];
-    if (!backend)
-        backend = LoadModule(module);
-    return *backend;
+    auto it = modules.find(module);
+    if (it == modules.end())
+        it = modules.emplace(module, LoadModule(module)).first;
+    return *it->second.Backend;
 }

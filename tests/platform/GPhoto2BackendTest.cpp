@@ -5,6 +5,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// libgphoto2 keeps what its camera drivers allocate while it loads them; that is not
+// ours to free.
+using TLibraryLeaks = __lsan::ScopedDisabler;
+#else
+struct TLibraryLeaks {};
+#endif
+
 namespace {
 
 void WriteFile(const QString& path, const QByteArray& data)
@@ -121,6 +130,7 @@ TEST(GPhoto2BackendTest, UsbDevicesFromSysfs)
     EXPECT_EQ(devices[0].Serial, u"S1"_qs);
     EXPECT_EQ(devices[1].Serial, QString());
 
+    TLibraryLeaks libraryLeaks;
     TGPhoto2Backend backend(root.path());
     EXPECT_EQ(backend.DeviceIdForAutoPlay(u"gphoto2://[usb:001,012]/"_qs), UsbDeviceId(0x05ac, 0x12ab, "S1"));
     QString error;
@@ -131,6 +141,7 @@ TEST(GPhoto2BackendTest, UsbDevicesFromSysfs)
 // libgphoto2's own folder-backed camera driver stands behind the backend's device.
 TEST(GPhoto2BackendTest, DirectoryDriverSmoke)
 {
+    TLibraryLeaks libraryLeaks;
     QTemporaryDir dir;
     const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(100000, 'x') + QByteArray("\xFF\xD9", 2);
     WriteFile(dir.filePath("DCIM/100APPLE/IMG_0001.JPG"), jpeg);
