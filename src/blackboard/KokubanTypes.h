@@ -3,6 +3,8 @@
 // data and the editors. The ordinals are part of the blackboard data stream: keep the
 // order of every enumeration.
 
+#include "album/KokubanFieldType.h"
+
 #include <QString>
 
 // Blackboard colour. In template files and PNG names: "black", "white", "jetblack",
@@ -29,7 +31,6 @@ enum TKokubanHorzAlign { khalLeft, khalCenter, khalRight };
 enum TKokubanVertAlign { kvalTop, kvalCenter, kvalBottom };
 enum TKokubanFontSizeType { kfstSmall, kfstMiddle, kfstLarge, kfstBig };
 enum TKokubanEntryType { ketUnknow, ketTitle, ketValue };
-enum TKokubanFieldType { kftUnknow, kftKoujiName, kftAlbumName, kftCompany, kftDate, kftText, kftComment, kftCals };
 
 // Text layout of a remarks field as the user chooses it.
 struct TKokubanTextInfo {

@@ -1,5 +1,6 @@
 #include "shell/BootParams.h"
 
+#include "platform/PortableDeviceBackend.h"
 #include "platform/Registry.h"
 #include "shell/BootUtils.h"
 
@@ -50,8 +51,20 @@ void TBootParams::Initialize(const QStringList& arguments)
     if (stiDevice.isEmpty())
         return;
     const QString key = DeviceKeyPath(stiDevice);
-    const QString friendlyName = ReadMachineString(key, QStringLiteral("FriendlyName"));
-    const QString pnpId = ReadMachineString(key + QStringLiteral("\\DeviceData"), QStringLiteral("WpdDevicePnPID"));
+    QString friendlyName = ReadMachineString(key, QStringLiteral("FriendlyName"));
+    QString pnpId = ReadMachineString(key + QStringLiteral("\\DeviceData"), QStringLiteral("WpdDevicePnPID"));
+    if (pnpId.isEmpty()) {
+        // The desktop's AutoPlay names the device by the address of its mount: the
+        // portable-device layer turns that into the device's own id.
+        TPortableDeviceBackend& backend = PortableDeviceBackend();
+        pnpId = backend.DeviceIdForAutoPlay(stiDevice);
+        if (!pnpId.isEmpty() && friendlyName.isEmpty()) {
+            for (const TPortableDeviceEntry& entry : backend.Devices()) {
+                if (entry.Id == pnpId)
+                    friendlyName = entry.FriendlyName;
+            }
+        }
+    }
     QMutexLocker lock(&FLock);
     FDeviceFrendlyName = friendlyName;
     FDevicePnPID = pnpId;

@@ -1,8 +1,10 @@
 #pragma once
 // The AutoPlay start: when a tablet is connected, the desktop may start the program
 // with "/StiDevice:<device>" and "/StiEvent:<event>". Initialize reads both and the
-// device's friendly name and portable-device id from the machine-wide store. Every
-// field is guarded by the object's own lock.
+// device's friendly name and portable-device id from the machine-wide store; without
+// them there, the portable-device layer names the device that <device> addresses
+// (the address of its mount, as the desktop's AutoPlay hands it over, or the
+// device's own id). Every field is guarded by the object's own lock.
 
 #include <QMutex>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "shell/BootParams.h"
 
 #include "platform/Registry.h"
+#include "support/FolderTablet.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -58,4 +59,21 @@ TEST(BootParamsTest, DeviceDataFromTheMachineStore)
         EXPECT_EQ(none.DeviceFriendlyName(), QString());
         EXPECT_EQ(none.DevicePnpId(), QString());
     }
+}
+
+TEST(BootParamsTest, DeviceNamedByTheDesktop)
+{
+    TTestDataRoot root;
+    TFolderTablets tablets;
+    const QString id = tablets.Connect(QStringLiteral("t"), R"({"model": "Apple iPad", "friendlyName": "現場のiPad"})");
+    TBootParams params;
+    params.Initialize({"prog", QStringLiteral("/StiDevice:") + id, "/StiEvent:x-content/image-dcf"});
+    EXPECT_EQ(params.DevicePnpId(), id);
+    EXPECT_EQ(params.DeviceFriendlyName(), QStringLiteral("現場のiPad"));
+
+    TBootParams gone;
+    gone.Initialize({"prog", "/StiDevice:folder#other", "/StiEvent:x-content/image-dcf"});
+    EXPECT_EQ(gone.StiDevice(), QStringLiteral("folder#other"));
+    EXPECT_EQ(gone.DevicePnpId(), QString());
+    EXPECT_EQ(gone.DeviceFriendlyName(), QString());
 }

@@ -1,0 +1,226 @@
+// The folder tablet: portable devices played by folders, for tests and demos.
+//
+// TC_FOLDER_TABLET_ROOT names a folder with one subfolder per connected device. A
+// device folder holds "device.json" and one folder per storage:
+//
+//   {"model": "Apple iPad", "serial": "0001", "friendlyName": "現場のiPad",
+//    "storages": [{"id": "internal", "type": 3}],
+//    "breakAfter": {"internal/DCIM/100APPLE/IMG_0001.JPG": 1000},
+//    "listedSizes": {"internal/DCIM/100APPLE/IMG_0002.JPG": 99}}
+//
+// The device's id is "folder#" and the folder's name; an object's id is the storage
+// id and the path inside it. A file's name is its base name and its original name
+// the whole file name; .jpg, .jpeg, .png, .heic, .tif and .tiff files are images.
+// Faults: a device whose folder or description is removed has disappeared (listing
+// leaves it out, calls on it fail); "breakAfter" ends a file's transfer with a
+// failure after that many bytes; "listedSizes" lists a file with another size than
+// its data; a missing "serial" gives none. Every open appends "read" or "readwrite"
+// to "opens.log" in the device folder.
+
+#include "platform/PortableDeviceBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const QString IdPrefix = QStringLiteral("folder#");
+
+QString RootFolder() { return qEnvironmentVariable("TC_FOLDER_TABLET_ROOT"); }
+
+// The description of the device in folder; false when it has disappeared.
+bool ReadDescription(const QString& folder, nlohmann::json& description)
+{
+    QFile file(folder + QStringLiteral("/device.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    description = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    return description.is_object();
+}
+
+QString Text(const nlohmann::json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+qint64 Number(const nlohmann::json& object, const char* group, const QString& key, qint64 def)
+{
+    const auto g = object.find(group);
+    if (g == object.end() || !g->is_object())
+        return def;
+    const auto it = g->find(key.toStdString());
+    return it != g->end() && it->is_number_integer() ? it->get<qint64>() : def;
+}
+
+TPortableDeviceEntry EntryOf(const QString& name, const nlohmann::json& description)
+{
+    return {IdPrefix + name, Text(description, "model"), Text(description, "serial"),
+            Text(description, "friendlyName")};
+}
+
+bool IsImage(const QFileInfo& info)
+{
+    static const QStringList suffixes{"jpg", "jpeg", "png", "heic", "tif", "tiff"};
+    return suffixes.contains(info.suffix().toLower());
+}
+
+class TFolderDevice : public TPortableDevice {
+public:
+    TFolderDevice(const QString& name) : FName(name), FFolder(RootFolder() + QLatin1Char('/') + name) {}
+
+    bool Info(TPortableDeviceEntry& info, QString& error) override
+    {
+        nlohmann::json description;
+        if (!Present(description, error))
+            return false;
+        info = EntryOf(FName, description);
+        return true;
+    }
+
+    bool Storages(QList<TPortableStorageEntry>& storages, QString& error) override
+    {
+        nlohmann::json description;
+        if (!Present(description, error))
+            return false;
+        storages.clear();
+        const auto list = description.find("storages");
+        if (list != description.end() && list->is_array()) {
+            for (const auto& s : *list) {
+                if (s.is_object())
+                    storages.append({Text(s, "id"), s.value("type", 0u)});
+            }
+        }
+        return true;
+    }
+
+    bool Children(const QString& folderId, QList<TPortableObjectEntry>& children, QString& error) override
+    {
+        nlohmann::json description;
+        if (!Present(description, error))
+            return false;
+        children.clear();
+        const QDir dir(PathOf(folderId));
+        if (folderId.isEmpty() || !dir.exists()) {
+            error = QStringLiteral("No folder %1.").arg(folderId);
+            return false;
+        }
+        for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
+            TPortableObjectEntry entry;
+            entry.Id = folderId + QLatin1Char('/') + info.fileName();
+            entry.OriginalName = info.fileName();
+            entry.Name = info.isDir() ? info.fileName() : info.completeBaseName();
+            entry.Kind = info.isDir() ? TPortableObjectKind::Folder
+                                      : (IsImage(info) ? TPortableObjectKind::Image : TPortableObjectKind::Other);
+            entry.Size = info.isDir() ? 0 : Number(description, "listedSizes", entry.Id, info.size());
+            entry.Modified = info.lastModified();
+            children.append(entry);
+        }
+        return true;
+    }
+
+    bool ReadFile(const QString& objectId, const TPortableDataSink& sink, qint64& listedSize, QString& error) override
+    {
+        nlohmann::json description;
+        listedSize = -1;
+        if (!Present(description, error))
+            return false;
+        QFile file(PathOf(objectId));
+        if (objectId.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("No file %1.").arg(objectId);
+            return false;
+        }
+        listedSize = Number(description, "listedSizes", objectId, file.size());
+        const qint64 breakAfter = Number(description, "breakAfter", objectId, -1);
+        qint64 sent = 0;
+        while (!file.atEnd()) {
+            qint64 piece = 64 * 1024;
+            if (breakAfter >= 0)
+                piece = qMin(piece, breakAfter - sent);
+            if (piece <= 0) {
+                error = QStringLiteral("The transfer broke off after %1 bytes.").arg(sent);
+                return false;
+            }
+            const QByteArray data = file.read(piece);
+            if (data.isEmpty()) {
+                error = file.errorString();
+                return false;
+            }
+            if (!sink(data.constData(), data.size())) {
+                error = QStringLiteral("The receiver stopped the transfer.");
+                return false;
+            }
+            sent += data.size();
+        }
+        return true;
+    }
+
+private:
+    bool Present(nlohmann::json& description, QString& error) const
+    {
+        if (ReadDescription(FFolder, description))
+            return true;
+        error = QStringLiteral("The device %1 is gone.").arg(FName);
+        return false;
+    }
+
+    // Object ids never leave the device folder.
+    QString PathOf(const QString& objectId) const
+    {
+        if (objectId.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+            return QString();
+        return FFolder + QLatin1Char('/') + objectId;
+    }
+
+    QString FName;
+    QString FFolder;
+};
+
+class TFolderTabletBackend : public TPortableDeviceBackend {
+public:
+    QList<TPortableDeviceEntry> Devices() override
+    {
+        QList<TPortableDeviceEntry> result;
+        const QDir root(RootFolder());
+        if (RootFolder().isEmpty())
+            return result;
+        for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            nlohmann::json description;
+            if (ReadDescription(root.filePath(name), description))
+                result.append(EntryOf(name, description));
+        }
+        return result;
+    }
+
+    std::unique_ptr<TPortableDevice> Open(const QString& id, bool readOnly, QString& error) override
+    {
+        const QString name = id.startsWith(IdPrefix) ? id.mid(IdPrefix.size()) : QString();
+        nlohmann::json description;
+        const QString folder = RootFolder() + QLatin1Char('/') + name;
+        if (RootFolder().isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QStringLiteral("..") ||
+            !ReadDescription(folder, description)) {
+            error = QStringLiteral("No connected device has the id %1.").arg(id);
+            return nullptr;
+        }
+        QFile log(folder + QStringLiteral("/opens.log"));
+        if (log.open(QIODevice::Append))
+            log.write(readOnly ? "read\n" : "readwrite\n");
+        return std::make_unique<TFolderDevice>(name);
+    }
+
+    QString DeviceIdForAutoPlay(const QString& target) override
+    {
+        for (const TPortableDeviceEntry& entry : Devices()) {
+            if (target == entry.Id)
+                return entry.Id;
+        }
+        return QString();
+    }
+};
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT TPortableDeviceBackend* TcCreatePortableDeviceBackend() { return new TFolderTabletBackend; }
