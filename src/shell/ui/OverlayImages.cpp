@@ -1,20 +1,23 @@
 #include "shell/ui/OverlayImages.h"
 
-#include <QtMath>
+#include "shell/ImageResample.h"
+
+#include <QImage>
 #include <algorithm>
 
-// TODO: the blur runs ResampleBitmap with the cubic B-spline kernel both ways,
-// the darkening AdjustBitmapColors(-70, -70, 100, 0, 0, -70) and the fitting
-// FitSizeKeepAspect with ResampleBitmap and the sinc kernel, once the resampler lands;
-// Qt's smooth scaling stands in until then.
+// The overlays' backdrop and picture fitting through the program's own resampler:
+// the blur is the cubic B-spline both ways, the shadow keeps 30 % of each channel,
+// pictures shrink with the sinc kernel.
 
 QImage BlurSnapshot(const QImage& image, const QSize& reduced)
 {
     if (image.isNull() || reduced.isEmpty())
         return image;
-    return image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB32);
+    QImage small(reduced, QImage::Format_RGB32);
+    ResampleBitmap(image, small, rfBSpline);
+    QImage result(image.size(), QImage::Format_RGB32);
+    ResampleBitmap(small, result, rfBSpline);
+    return result;
 }
 
 QImage BlurSnapshot(const QImage& image)
@@ -25,14 +28,7 @@ QImage BlurSnapshot(const QImage& image)
 QImage DarkenSnapshot(const QImage& image)
 {
     QImage result = image.convertToFormat(QImage::Format_RGB32);
-    uchar table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i] = uchar(int(i * 0.3 + 0.5));
-    for (int y = 0; y < result.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < result.width(); ++x)
-            line[x] = qRgb(table[qRed(line[x])], table[qGreen(line[x])], table[qBlue(line[x])]);
-    }
+    AdjustBitmapColors(result, -70, -70, 100, 0, 0, -70);
     return result;
 }
 
@@ -40,6 +36,7 @@ QImage FitImageInto(const QImage& image, const QSize& box)
 {
     if (image.isNull())
         return image;
-    const QSize size = image.size().scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage result(FitSizeKeepAspect(box.width(), box.height(), image.width(), image.height()), QImage::Format_RGB32);
+    ResampleBitmap(image, result, rfSinc);
+    return result;
 }
