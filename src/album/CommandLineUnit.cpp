@@ -5,6 +5,7 @@
 #include "shell/Log.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QThread>
@@ -69,6 +70,15 @@ QString TCommandLineUnit::GrabStdOutText(const QString& program, const QStringLi
     return Decode(output);
 }
 
+void TCommandLineUnit::CheckOutputSize(const QString& program, qint64 size) const
+{
+    if (size <= FOutputLimit)
+        return;
+    WriteLog(kLogTag, QStringLiteral("output too large : %1 (more than %2 bytes)").arg(program).arg(FOutputLimit));
+    throw ECommandLineOutputError(
+        QStringLiteral("%1 の出力が大きすぎます。(%2 バイト超)").arg(QDir::toNativeSeparators(program)).arg(FOutputLimit));
+}
+
 void TCommandLineUnit::NotifyOutput(const QByteArray& output)
 {
     if (FCallback)
@@ -114,12 +124,13 @@ bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arg
         // Blocks until the child prints, ends or the poll time is over: no busy loop.
         const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(kPollMs);
         const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        CheckOutputSize(program, output.size() + out.size() + err.size());
         if (!out.isEmpty()) {
             output.append(out);
             reportedSize = output.size();
             NotifyOutput(output);
         }
-        const QByteArray err = process.readAllStandardError();
         if (!err.isEmpty()) {
             output.append(err);
             errorText.append(err);
@@ -131,6 +142,7 @@ bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arg
     // Whatever the pipes still hold after the end belongs to the output as well.
     const QByteArray restOut = process.readAllStandardOutput();
     const QByteArray restErr = process.readAllStandardError();
+    CheckOutputSize(program, output.size() + restOut.size() + restErr.size());
     output.append(restOut);
     output.append(restErr);
     errorText.append(restErr);

@@ -18,7 +18,6 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -266,7 +265,7 @@ QString TP2019::RunPellaroCommand(const QStringList& Arguments, const TCommandLi
         runner.SetCallback(Callback);
         LogPellaroCommand(QStringLiteral("call : %1").arg(commandLine));
         const QString answer = Trim(runner.GrabStdOutText(exe, Arguments));
-        LogPellaroCommand(QStringLiteral("result : %1").arg(answer));
+        LogPellaroCommand(QStringLiteral("result : %1").arg(LogHead(answer)));
         CheckPellaroCommandResult(answer);
         return answer;
     } catch (const Exception& e) {
@@ -407,11 +406,11 @@ int TP2019::RegsitKouji(const TJson& NewKoujiJson)
     const TJson* id = obj ? FindJsonMember(*obj, QStringLiteral("constructionId")) : nullptr;
     if (!id || !id->is_number_integer())
         throw EInnerError(QStringLiteral("register-construction failed. (invalid answer)"));
-    const qint64 koujiId = id->get<qint64>();
-    if (koujiId == 0 || koujiId < INT_MIN || koujiId > INT_MAX)
+    const std::optional<int> koujiId = JsonToInt(*id);
+    if (!koujiId || *koujiId == 0)
         throw EInnerError(QStringLiteral("register-construction failed. (ErrorCode=%1)")
                               .arg(GetJsonInteger(*obj, QStringLiteral("error"))));
-    return int(koujiId);
+    return *koujiId;
 }
 
 std::optional<TJson> TP2019::RegistPhotoSet(int AKoujiId, const TJson& PhotoSetJson,

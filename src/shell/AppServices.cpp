@@ -47,7 +47,8 @@ QString Post(const QString& url, const QString& header, const TJson& body)
 }
 
 // A JSON number or string as the integer the reply converter writes: a number's integer
-// part, a string's decimal value (0 when it is none).
+// part, a string's decimal value (0 when it is none). A number beyond the integer
+// range gives -1, the code of a reply that cannot be read.
 bool ReplyInteger(const TJson& obj, const char* name, int& value)
 {
     const TJson* member = FindJsonMember(obj, QString::fromLatin1(name));
@@ -58,10 +59,7 @@ bool ReplyInteger(const TJson& obj, const char* name, int& value)
         return true;
     }
     if (member->is_number()) {
-        const double d = member->is_number_float() ? std::trunc(member->get<double>()) : double(member->get<qint64>());
-        value = int(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-        if (member->is_number_unsigned() && member->get<quint64>() > quint64(std::numeric_limits<int>::max()))
-            value = std::numeric_limits<int>::max();
+        value = JsonToInt(*member, /*truncateFraction=*/true).value_or(-1);
         return true;
     }
     return false;
@@ -72,7 +70,7 @@ bool ReplyInteger(const TJson& obj, const char* name, int& value)
 // Only string and number members count as "code" and "errorCode" (a string as its
 // decimal value, 0 when it is none; a number as its integer part); of "upload_url_set"
 // only an object counts, each member with a non-empty name and a non-empty string or
-// number value giving one URL in order; of "alert_serial_id_list" only an array, each
+// number value (its integer part; none beyond the 64-bit range) giving one URL in order; of "alert_serial_id_list" only an array, each
 // string element giving one serial id. An empty reply or one that is no JSON object
 // gives 0.
 int ReadUploadUrlReply(const QString& reply, QStringList& alertSerialIds, QStringList& uploadUrls)
@@ -94,9 +92,8 @@ int ReadUploadUrlReply(const QString& reply, QStringList& alertSerialIds, QStrin
             QString url;
             if (it.value().is_string())
                 url = it.value().get<QString>();
-            else if (it.value().is_number())
-                url = QString::number(it.value().is_number_float() ? qint64(std::trunc(it.value().get<double>()))
-                                                                   : it.value().get<qint64>());
+            else if (const std::optional<qint64> number = JsonToInt64(it.value(), /*truncateFraction=*/true))
+                url = QString::number(*number);
             if (!url.isEmpty())
                 uploadUrls << url;
         }

@@ -366,6 +366,17 @@ TEST(P2019EditionTest, AKeyWithoutTheExecutableIsNotInstalledAndCommandsRefuseTo
     EXPECT_TRUE(QDir(GetAppJsonDir()).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty());
 }
 
+TEST_F(P2019Test, TheLogTakesOnlyTheHeadOfALongAnswer)
+{
+    TLogCapture log(FRoot);
+    const QString name = QString(100000, QLatin1Char('n'));
+    FStandIn.SetScenario(QStringLiteral("[get-constructions *]\nout {\"constructions\":[],\"x\":\"%1\"}\n").arg(name));
+    EXPECT_TRUE(TP2019::ListupKouji().contains(name));
+    const QString text = log.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("characters in all"))) << text.left(300).toStdString();
+    EXPECT_LT(text.size(), 20000);
+}
+
 TEST_F(P2019Test, ARemovedExecutableIsNoticedAtOnce)
 {
     EXPECT_TRUE(IsPellaroInstalled());
