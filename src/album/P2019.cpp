@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QReadWriteLock>
 #include <QRecursiveMutex>
-#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 
@@ -120,8 +119,7 @@ std::optional<TJson> RunProgressCommand(const QString& word, int koujiId, const 
                                        callback));
     if (answer.isEmpty())
         return std::nullopt;
-    const QStringList lines = answer.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    std::optional<TJson> value = ParseJson(lines.last());
+    std::optional<TJson> value = ParseJson(LastLineOf(answer));
     if (!value)
         return std::nullopt;
     if (wantObject ? !value->is_object() : !value->is_array())
@@ -220,7 +218,13 @@ void TP2019::CheckPellaroCommandResult(const QString& Answer)
 {
     if (Answer.isEmpty())
         return;
-    const std::optional<TJson> obj = ParseLastLineJsonObject(Answer);
+    // Only an object with a member named "error" fails the command, and such a line
+    // holds that word or a \u escape. Any other line is left to the answer's reader,
+    // so that a large answer is parsed once, not twice.
+    const QString line = LastLineOf(Answer);
+    if (!line.contains(QLatin1String("error")) && !line.contains(QLatin1String("\\u")))
+        return;
+    const std::optional<TJson> obj = ParseJsonObject(line);
     if (!obj)
         return;
     const QString command = GetJsonString(*obj, QStringLiteral("command"));

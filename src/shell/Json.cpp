@@ -445,7 +445,7 @@ bool SaveJsonToFile(const TJson& value, const QString& fileName)
     return file.commit();
 }
 
-std::optional<TJson> ParseLastLineJsonObject(const QString& text)
+QString LastLineOf(const QString& text)
 {
     qsizetype end = text.size();
     if (text.endsWith(QLatin1String("\r\n")))
@@ -455,9 +455,15 @@ std::optional<TJson> ParseLastLineJsonObject(const QString& text)
     qsizetype start = end;
     while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r')
         --start;
-    if (start == end)
+    return text.mid(start, end - start);
+}
+
+std::optional<TJson> ParseLastLineJsonObject(const QString& text)
+{
+    const QString line = LastLineOf(text);
+    if (line.isEmpty())
         return std::nullopt;
-    return ParseJsonObject(text.mid(start, end - start));
+    return ParseJsonObject(line);
 }
 
 const TJson* FindJsonMember(const TJson& obj, const QString& name)

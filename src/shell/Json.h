@@ -96,6 +96,9 @@ QString ToJsonText(const TJson& value);
 // could be written or the file could not be put in place (the old file then stays).
 bool SaveJsonToFile(const TJson& value, const QString& fileName);
 
+// The last line of the text (lines end at CR LF, CR or LF; one line break at the very
+// end is no further line).
+QString LastLineOf(const QString& text);
 // The object on the last line of the text (lines end at CR LF, CR or LF; one line break
 // at the very end is no further line); nothing when the text is empty or that line is
 // not a JSON object.

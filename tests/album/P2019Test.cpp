@@ -131,6 +131,8 @@ TEST(P2019ErrorTest, ErrorObjectsOnTheLastLineMapToTheirClasses)
          "EPellaroBoxTimeoutError", "x failed : target=\"1\" : Construction Lock BUSY"},
         {R"({"command":"x","target":"1","error":"construction lock busy"})", "EPellaroLockBusyError", ""},
         {R"({"command":"x","target":"1","error":"C_1"})", "EPellaroCloudUpdatedError", "x failed : target=\"1\" : C_1"},
+        // A name spelt with escapes is the same name.
+        {R"({"command":"x","\u0065rror":"c_2"})", "EPellaroCloudBusyError", ""},
         {R"({"command":"x","error":"c_2"})", "EPellaroCloudBusyError", "x failed : target=\"\" : c_2"},
         {R"({"command":"x","error":"c_3","cause":"old"})", "EPellaroRenkeiVersionError", ""},
         // The named errors need no command.
