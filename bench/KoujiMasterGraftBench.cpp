@@ -1,13 +1,12 @@
 // The construction-type graft at the size of the largest real masters: 300
 // classification leaves, each receiving a construction-type tree of 3,000 nodes
-// (900,000 nodes in all). Reports the time of one graft and the resident memory per
-// grafted node.
-
-#include "BenchSupport.h"
+// (909,000 nodes in all). Reports the time of one graft and the heap bytes per grafted
+// node.
 
 #include "album/KoujiMasterReader.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace {
 
@@ -47,22 +46,22 @@ TKoujiMasterItemList Types()
 void BM_GraftConstructionTypes(benchmark::State& state)
 {
     const int leaves = int(state.range(0));
-    double kbPerGraft = 0;
+    double bytesPerGraft = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto root = Classification(leaves);
         TKoujiMasterItemList types = Types();
-        const qint64 before = StatusKb("VmRSS:");
+        const std::size_t before = mallinfo2().uordblks;
         state.ResumeTiming();
         GraftConstructionTypes(*root, std::move(types));
         state.PauseTiming();
-        kbPerGraft = double(StatusKb("VmRSS:") - before);
+        bytesPerGraft = double(mallinfo2().uordblks - before);
         root.reset();
         state.ResumeTiming();
     }
     const double nodes = double(leaves) * 3030;
     state.counters["nodes"] = nodes;
-    state.counters["bytes_per_node"] = kbPerGraft * 1024 / nodes;
+    state.counters["bytes_per_node"] = bytesPerGraft / nodes;
 }
 BENCHMARK(BM_GraftConstructionTypes)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -30,7 +30,7 @@ bool IsNumberText(const TJson& value)
            && value.get_binary().subtype() == kNumberTextSubtype;
 }
 
-// Builds the ordered tree in one pass: members are appended as they come (nlohmann's
+// Builds the ordered tree in one pass: members are collected as they come (nlohmann's
 // own parser looks every name up in the object built so far, which makes large
 // objects quadratic), a repeated name is found through a set per open object, and
 // nesting deeper than JsonMaxDepth stops the parse.
@@ -58,7 +58,7 @@ public:
 
     bool key(std::string& name)
     {
-        if (FDropping == 0 && !FOptions.KeepRepeatedNames && !FNames.back().insert(name).second)
+        if (FDropping == 0 && !FOptions.KeepRepeatedNames && !FOpen.back().Names.insert(name).second)
             FDropNext = true;
         FKey = std::move(name);
         return true;
@@ -73,6 +73,17 @@ public:
     const QString& Error() const { return FError; }
 
 private:
+    // An open object or array: its members collected with movable names, so that a
+    // growing list moves them instead of copying (the object's own list has constant
+    // names and would copy each member, with everything inside it, on every growth).
+    struct TOpen {
+        bool Object = false;
+        std::string Name;  // its member name in the enclosing object
+        std::vector<std::pair<std::string, TJson>> Members;
+        TArray Elements;
+        std::unordered_set<std::string> Names;  // without KeepRepeatedNames
+    };
+
     // Places a finished value: the root, an array element or an object member; a
     // value of a repeated name and everything inside it go nowhere.
     bool Put(TJson&& value)
@@ -87,21 +98,17 @@ private:
         return true;
     }
 
-    TJson* Place(TJson&& value)
+    void Place(TJson&& value)
     {
-        if (FStack.empty()) {
+        if (FOpen.empty()) {
             FRoot = std::move(value);
-            return &FRoot;
+            return;
         }
-        TJson& parent = *FStack.back();
-        if (parent.is_array()) {
-            auto& array = parent.get_ref<TArray&>();
-            array.push_back(std::move(value));
-            return &array.back();
-        }
-        auto& object = parent.get_ref<TObject&>();
-        object.emplace_back(std::move(FKey), std::move(value));
-        return &object.back().second;
+        TOpen& parent = FOpen.back();
+        if (parent.Object)
+            parent.Members.emplace_back(std::move(FKey), std::move(value));
+        else
+            parent.Elements.push_back(std::move(value));
     }
 
     bool Open(TJson::value_t type)
@@ -115,9 +122,9 @@ private:
             ++FDropping;
             return true;
         }
-        FStack.push_back(Place(TJson(type)));
-        if (type == TJson::value_t::object && !FOptions.KeepRepeatedNames)
-            FNames.emplace_back();
+        FOpen.emplace_back();
+        FOpen.back().Object = type == TJson::value_t::object;
+        FOpen.back().Name = std::move(FKey);
         return true;
     }
 
@@ -128,16 +135,27 @@ private:
             --FDropping;
             return true;
         }
-        if (FStack.back()->is_object() && !FOptions.KeepRepeatedNames)
-            FNames.pop_back();
-        FStack.pop_back();
+        TOpen open = std::move(FOpen.back());
+        FOpen.pop_back();
+        FKey = std::move(open.Name);
+        if (open.Object) {
+            TJson object(TJson::value_t::object);
+            auto& members = object.get_ref<TObject&>();
+            members.reserve(open.Members.size());
+            for (auto& [name, value] : open.Members)
+                members.emplace_back(std::move(name), std::move(value));
+            Place(std::move(object));
+        } else {
+            TJson array(TJson::value_t::array);
+            array.get_ref<TArray&>() = std::move(open.Elements);
+            Place(std::move(array));
+        }
         return true;
     }
 
     TJson& FRoot;
     const TJsonReadOptions FOptions;
-    std::vector<TJson*> FStack;
-    std::vector<std::unordered_set<std::string>> FNames;
+    std::vector<TOpen> FOpen;
     std::string FKey;
     int FDepth = 0;
     int FDropping = 0;  // levels open inside a dropped value
