@@ -8,6 +8,7 @@
 #include "shell/Worker.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QThread>
@@ -87,6 +88,15 @@ QString TCommandLineUnit::GrabStdOutText(const QString& program, const QStringLi
     return Decode(output);
 }
 
+void TCommandLineUnit::CheckOutputSize(const QString& program, qint64 size) const
+{
+    if (size <= FOutputLimit)
+        return;
+    WriteLog(kLogTag, QStringLiteral("output too large : %1 (more than %2 bytes)").arg(program).arg(FOutputLimit));
+    throw ECommandLineOutputError(
+        QStringLiteral("%1 の出力が大きすぎます。(%2 バイト超)").arg(QDir::toNativeSeparators(program)).arg(FOutputLimit));
+}
+
 void TCommandLineUnit::NotifyOutput(const QByteArray& output)
 {
     if (FCallback)
@@ -140,25 +150,29 @@ bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arg
         // Blocks until the child prints, ends or the poll time is over: no busy loop.
         const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(kPollMs);
         const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        CheckOutputSize(program, output.size() + out.size());
         if (!out.isEmpty()) {
             output.append(out);
             reportedSize = output.size();
             NotifyOutput(output);
         }
         // Standard error is only logged: the answer is what standard output carries.
-        errorText.append(process.readAllStandardError());
+        errorText.append(err);
         if (ended)
             break;
     }
 
-    // Whatever the pipes still hold after the end belongs to the output as well.
-    output.append(process.readAllStandardOutput());
+    // Whatever the pipes still hold after the end is read as well.
+    const QByteArray restOut = process.readAllStandardOutput();
+    CheckOutputSize(program, output.size() + restOut.size());
+    output.append(restOut);
     errorText.append(process.readAllStandardError());
     // The last report always comes after the end, with the whole output.
     NotifyOutput(output);
 
     if (!errorText.isEmpty())
-        WriteLog(kLogTag, QStringLiteral("stderr : %1").arg(Trim(QString::fromUtf8(errorText))));
+        WriteLog(kLogTag, QStringLiteral("stderr : %1").arg(LogHead(Trim(QString::fromUtf8(errorText)))));
     if (process.exitStatus() == QProcess::NormalExit) {
         FLastExitCode = process.exitCode();
         WriteLog(kLogTag, QStringLiteral("exit code : %1").arg(FLastExitCode));

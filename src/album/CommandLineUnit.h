@@ -11,6 +11,8 @@
 // The runner takes no lock of its own: callers that must serialise their commands hold
 // their own lock around it. The callback runs on the caller's thread.
 
+#include "platform/Exception.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,6 +22,10 @@
 enum TCommandLineCallbackType { clctStarted, clctInterim, clctFinished, clctAborted, clctFailed };
 
 class TCommandLineUnit;
+
+// The output of a child grew beyond the runner's limit; the child was ended.
+TC_DECLARE_EXCEPTION(ECommandLineOutputError, Exception);
+
 // Sender, kind (the runner sends only clctInterim) and the whole output so far.
 using TCommandLineCallback =
     std::function<void(TCommandLineUnit* sender, TCommandLineCallbackType clct, const QString& text)>;
@@ -36,6 +42,11 @@ public:
     bool UseUtf8() const { return FUseUtf8; }
     void SetUseUtf8(bool value) { FUseUtf8 = value; }
     const TCommandLineCallback& Callback() const { return FCallback; }
+    // The most bytes of output taken from a child (far beyond any real answer); more
+    // end the child and raise ECommandLineOutputError.
+    qint64 OutputLimit() const { return FOutputLimit; }
+    void SetOutputLimit(qint64 value) { FOutputLimit = value; }
+    static constexpr qint64 DefaultOutputLimit = 64 * 1024 * 1024;
     void SetCallback(const TCommandLineCallback& callback) { FCallback = callback; }
 
     // Runs the program with an empty standard input and returns its whole output
@@ -49,9 +60,13 @@ public:
     // the output. An exception from the callback passes out; the child is then
     // killed. Run by a worker thread (TWorker), the runner watches the worker's
     // termination (on the main thread: the program's end, see CallerTerminated): the
-    // child is killed and EAbort raised within one poll.
+    // child is killed and EAbort raised within one poll. Output beyond OutputLimit
+    // ends the child and raises ECommandLineOutputError.
     bool RunProcess(const QString& program, const QStringList& arguments, const QByteArray& input,
                     QByteArray& output);
+
+    // Raises ECommandLineOutputError when size is beyond OutputLimit.
+    void CheckOutputSize(const QString& program, qint64 size) const;
 
     // Reports the whole output so far through the callback (when one is set).
     void NotifyOutput(const QByteArray& output);
@@ -72,6 +87,7 @@ private:
     bool FUseUtf8 = false;
     TCommandLineCallback FCallback;
     int FLastExitCode = -1;
+    qint64 FOutputLimit = DefaultOutputLimit;
 };
 
 // Whether the calling thread is a worker (TWorker) that was told to stop, or the main

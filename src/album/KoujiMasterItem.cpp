@@ -21,11 +21,16 @@ TKoujiMasterItem::~TKoujiMasterItem()
 
 std::unique_ptr<TKoujiMasterItem> TKoujiMasterItem::CreateClone(bool recursive) const
 {
+    // The texts are shared with this node (implicit sharing), and the children list is
+    // sized exactly: a graft makes hundreds of thousands of clones.
     auto clone = std::make_unique<TKoujiMasterItem>(FId, FName, FKoujiMasterKind);
     if (recursive) {
-        for (TKoujiMasterItem* child : ListupChilds()) {
-            auto copy = child->CreateClone(true);
-            clone->AddChild(copy);
+        const TKoujiMasterItemArray children = ListupChilds();
+        // Already in order and without repeated numbers: appended as they come.
+        clone->FChilds.reserve(children.size());
+        for (TKoujiMasterItem* child : children) {
+            clone->FChilds.push_back(child->CreateClone(true));
+            clone->FChilds.back()->FParent = clone.get();
         }
     }
     return clone;

@@ -145,6 +145,15 @@ void CollectLeaves(TKoujiMasterItem* node, TKoujiMasterItemArray& leaves)
         CollectLeaves(child, leaves);
 }
 
+// The nodes of a tree, its root included.
+qint64 CountNodes(const TKoujiMasterItem& node)
+{
+    qint64 count = 1;
+    for (const TKoujiMasterItem* child : node.ListupChilds())
+        count += CountNodes(*child);
+    return count;
+}
+
 }  // namespace
 
 std::unique_ptr<TKoujiMasterItem> ReadPhotoInfoTreeReply(const QString& reply)
@@ -199,6 +208,19 @@ void GraftConstructionTypes(TKoujiMasterItem& root, TKoujiMasterItemList types)
         return;
     TKoujiMasterItemArray leaves;
     CollectLeaves(&root, leaves);
+    qint64 typeNodes = 0;
+    for (const auto& type : types)
+        typeNodes += CountNodes(*type);
+    const qint64 total = typeNodes * qint64(leaves.size());
+    if (total > KoujiMasterGraftNodeBudget) {
+        WriteLog(LogTag, QStringLiteral("construction types not grafted: %1 leaves x %2 nodes exceed %3 nodes.")
+                             .arg(leaves.size()).arg(typeNodes).arg(KoujiMasterGraftNodeBudget));
+        throw EKoujiMasterGraftError(
+            QStringLiteral("工種マスタが大きすぎるため読み込めません。(%1 か所 × %2 項目、上限 %3 項目)")
+                .arg(leaves.size())
+                .arg(typeNodes)
+                .arg(KoujiMasterGraftNodeBudget));
+    }
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         const bool last = i + 1 == leaves.size();
         for (auto& type : types) {

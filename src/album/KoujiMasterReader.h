@@ -9,6 +9,7 @@
 // JSON, or a top value of the wrong type, gives no tree.
 
 #include "album/KoujiMasterItem.h"
+#include "platform/Exception.h"
 
 #include <QString>
 #include <memory>
@@ -33,8 +34,16 @@ std::unique_ptr<TKoujiMasterItem> ReadPhotoClassificationsReply(const QString& r
 // "constructionTypes" (kmkKoushu by depth) with their subtrees.
 TKoujiMasterItemList ReadConstructionTypesReply(const QString& reply);
 
+// The graft would put more nodes in the tree than KoujiMasterGraftNodeBudget.
+TC_DECLARE_EXCEPTION(EKoujiMasterGraftError, Exception);
+
+// The most nodes a graft may add: more than three times the largest real master (300
+// leaves under 3,000 construction-type nodes each).
+constexpr qint64 KoujiMasterGraftNodeBudget = 3'000'000;
+
 // Gives every leaf of the classification tree (depth first, children in order; a
 // root without children is itself the one leaf) the construction-type trees as
 // children: the last leaf receives the trees themselves, every other leaf recursive
-// clones. Nothing happens for an empty list.
+// clones. Nothing happens for an empty list. Raises EKoujiMasterGraftError, leaving
+// the tree as it was, when leaves times type nodes exceed KoujiMasterGraftNodeBudget.
 void GraftConstructionTypes(TKoujiMasterItem& root, TKoujiMasterItemList types);

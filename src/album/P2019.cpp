@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QReadWriteLock>
 #include <QRecursiveMutex>
-#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <climits>
@@ -158,8 +157,7 @@ std::optional<TJson> RunProgressCommand(const QString& word, int koujiId, const 
                                        callback));
     if (answer.isEmpty())
         return std::nullopt;
-    const QStringList lines = answer.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    std::optional<TJson> value = ParseJson(lines.last());
+    std::optional<TJson> value = ParseJson(LastLineOf(answer));
     if (!value)
         return std::nullopt;
     if (wantObject ? !value->is_object() : !value->is_array())
@@ -280,7 +278,13 @@ void TP2019::CheckPellaroCommandResult(const QString& Answer)
 {
     if (Answer.isEmpty())
         return;
-    const std::optional<TJson> obj = ParseLastLineJsonObject(Answer);
+    // Only an object with a member named "error" fails the command, and such a line
+    // holds that word or a \u escape. Any other line is left to the answer's reader,
+    // so that a large answer is parsed once, not twice.
+    const QString line = LastLineOf(Answer);
+    if (!line.contains(QLatin1String("error")) && !line.contains(QLatin1String("\\u")))
+        return;
+    const std::optional<TJson> obj = ParseJsonObject(line);
     if (!obj)
         return;
     const QString command = GetJsonString(*obj, QStringLiteral("command"));
@@ -318,7 +322,7 @@ QString TP2019::RunPellaroCommand(const QStringList& Arguments, const TCommandLi
         runner.SetCallback(Callback);
         LogPellaroCommand(QStringLiteral("call : %1").arg(commandLine));
         const QString answer = Trim(runner.GrabStdOutText(exe, Arguments));
-        LogPellaroCommand(QStringLiteral("result : %1").arg(answer));
+        LogPellaroCommand(QStringLiteral("result : %1").arg(LogHead(answer)));
         CheckPellaroCommandResult(answer);
         return answer;
     } catch (const Exception& e) {
@@ -465,11 +469,11 @@ int TP2019::RegsitKouji(const TJson& NewKoujiJson)
     const TJson* id = obj ? FindJsonMember(*obj, QStringLiteral("constructionId")) : nullptr;
     if (!id || !id->is_number_integer())
         throw EInnerError(QStringLiteral("register-construction failed. (invalid answer)"));
-    const qint64 koujiId = id->get<qint64>();
-    if (koujiId == 0 || koujiId < INT_MIN || koujiId > INT_MAX)
+    const std::optional<int> koujiId = JsonToInt(*id);
+    if (!koujiId || *koujiId == 0)
         throw EInnerError(QStringLiteral("register-construction failed. (ErrorCode=%1)")
                               .arg(GetJsonInteger(*obj, QStringLiteral("error"))));
-    return int(koujiId);
+    return *koujiId;
 }
 
 std::optional<TJson> TP2019::RegistPhotoSet(int AKoujiId, const TJson& PhotoSetJson,

@@ -5,16 +5,19 @@
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
 #include "shell/Log.h"
+#include "platform/InputFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
-#include <climits>
 
 namespace {
 
 const QString LogTag = QStringLiteral("InstallationSource");
+
+// Far beyond any real list of installations.
+constexpr qint64 InstallationFileSizeLimit = 16 * 1024 * 1024;
 
 QString SectionName(TTargetAppType app)
 {
@@ -40,14 +43,22 @@ TLoaded LoadFile()
     }
     QByteArray bytes;
     try {
-        bytes = LoadFileBytes(path);
+        bytes = ReadInputFile(path, InstallationFileSizeLimit);
     } catch (const Exception& e) {
         WriteLogFailed(LogTag + QStringLiteral(".LoadFile"), e);
         return {std::nullopt, TInstallationSource::ResultFileUnreadable};
     }
-    std::optional<TJson> root = ParseJsonObject(bytes);
-    if (!root) {
-        WriteLog(LogTag, QStringLiteral("installation file is no JSON object. (%1)").arg(path));
+    // The file is rewritten from this model: every member and every number stays as
+    // the administrator wrote it; the readers see the first member of a name.
+    TJsonReadOptions options;
+    options.KeepRepeatedNames = true;
+    options.KeepNumberText = true;
+    QString error;
+    std::optional<TJson> root = ParseJson(bytes, options, &error);
+    if (root && !root->is_object())
+        error = QStringLiteral("no object");
+    if (!root || !root->is_object()) {
+        WriteLog(LogTag, QStringLiteral("installation file is no JSON object: %1. (%2)").arg(error, path));
         return {std::nullopt, TInstallationSource::ResultFileMalformed};
     }
     return {std::move(root), TInstallationSource::ResultOk};
@@ -113,9 +124,10 @@ TPairingInfoPtr ReadEntry(const TJson& entry, const QString& section, int positi
         if (!list->is_array())
             return skip(QStringLiteral("\"priorityBlackboardTypes\" is no array"));
         for (const TJson& item : *list) {
-            if (!item.is_number_integer() || item.get<qint64>() < INT_MIN || item.get<qint64>() > INT_MAX)
+            const std::optional<int> type = item.is_number_integer() ? JsonToInt(item) : std::nullopt;
+            if (!type)
                 return skip(QStringLiteral("\"priorityBlackboardTypes\" holds no whole numbers"));
-            types.append(int(item.get<qint64>()));
+            types.append(*type);
         }
     }
     return std::make_shared<TPairingInfo>(texts[1], texts[2], texts[0], types);

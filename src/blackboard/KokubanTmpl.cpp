@@ -17,6 +17,9 @@
 
 namespace {
 
+// Far beyond any real template document.
+constexpr qint64 TmplXmlSizeLimit = 16 * 1024 * 1024;
+
 const QString kTemplateFile = QStringLiteral("template.xml");
 const QString kRevisionFile = QStringLiteral("revision");
 const QString kIniFile = QStringLiteral("tmpl.ini");
@@ -398,7 +401,7 @@ TKokubanTmpl::TKokubanTmpl(TTargetAppType tat, const QString& XMLPath) : FTarget
 {
     QByteArray xml;
     try {
-        xml = LoadFileBytes(XMLPath);
+        xml = LoadFileBytes(XMLPath, TmplXmlSizeLimit);
     } catch (const Exception& e) {
         throw EKokubanTmplError(QStringLiteral("%1 can not be read. (%2)").arg(XMLPath, e.message()));
     }

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "shell/AppFolders.h"
+#include "shell/CloudReplies.h"
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
 #include "shell/Log.h"
@@ -11,8 +12,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QUrl>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -45,70 +44,6 @@ QString Post(const QString& url, const QString& header, const TJson& body)
 {
     return TWinInetUtils::HttpPost(url, header, QString::fromLatin1(ToJsonBytes(body)));
 }
-
-// A JSON number or string as the integer the reply converter writes: a number's integer
-// part, a string's decimal value (0 when it is none).
-bool ReplyInteger(const TJson& obj, const char* name, int& value)
-{
-    const TJson* member = FindJsonMember(obj, QString::fromLatin1(name));
-    if (!member)
-        return false;
-    if (member->is_string()) {
-        value = StrToIntDef(member->get<QString>(), 0);
-        return true;
-    }
-    if (member->is_number()) {
-        const double d = member->is_number_float() ? std::trunc(member->get<double>()) : double(member->get<qint64>());
-        value = int(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-        if (member->is_number_unsigned() && member->get<quint64>() > quint64(std::numeric_limits<int>::max()))
-            value = std::numeric_limits<int>::max();
-        return true;
-    }
-    return false;
-}
-
-// Reads the upload3 reply (see GetUploadUrlList2): the root's "code" with the URLs of
-// "upload_url_set" and the serial ids of "alert_serial_id_list", else "errorCode", else 0.
-// Only string and number members count as "code" and "errorCode" (a string as its
-// decimal value, 0 when it is none; a number as its integer part); of "upload_url_set"
-// only an object counts, each member with a non-empty name and a non-empty string or
-// number value giving one URL in order; of "alert_serial_id_list" only an array, each
-// string element giving one serial id. An empty reply or one that is no JSON object
-// gives 0.
-int ReadUploadUrlReply(const QString& reply, QStringList& alertSerialIds, QStringList& uploadUrls)
-{
-    if (reply.isEmpty())
-        return 0;
-    const std::optional<TJson> root = ParseJsonObject(reply);
-    if (!root)
-        return 0;
-    int code = 0;
-    if (!ReplyInteger(*root, "code", code)) {
-        int errorCode = 0;
-        return ReplyInteger(*root, "errorCode", errorCode) ? errorCode : 0;
-    }
-    if (const TJson* set = FindJsonMember(*root, QStringLiteral("upload_url_set")); set && set->is_object()) {
-        for (auto it = set->begin(); it != set->end(); ++it) {
-            if (it.key().empty())
-                continue;
-            QString url;
-            if (it.value().is_string())
-                url = it.value().get<QString>();
-            else if (it.value().is_number())
-                url = QString::number(it.value().is_number_float() ? qint64(std::trunc(it.value().get<double>()))
-                                                                   : it.value().get<qint64>());
-            if (!url.isEmpty())
-                uploadUrls << url;
-        }
-    }
-    if (const TJson* list = FindJsonMember(*root, QStringLiteral("alert_serial_id_list")); list && list->is_array()) {
-        for (const TJson& item : *list)
-            if (item.is_string())
-                alertSerialIds << item.get<QString>();
-    }
-    return code;
-}
-
 
 // Standard Base64 with CR LF after every 76 output characters.
 QString Base64Lines(const QByteArray& bytes)
@@ -198,7 +133,6 @@ QString TAppServices::GetAppInfo2()
 TDekigataUploadUrlResult TAppServices::GetUploadUrlDekigata(const QString& ASerialId, const QString& AKoujiName,
                                                             const QString& AHash)
 {
-    TDekigataUploadUrlResult result;
     TJson body = TJson::object();
     body["serial_id"] = ASerialId;
     body["type"] = "dekigatazip";
@@ -206,44 +140,17 @@ TDekigataUploadUrlResult TAppServices::GetUploadUrlDekigata(const QString& ASeri
     body["app_name"] = kAppName;
     body["app_version"] = GetAppFileVersion();
     body["md5"] = AHash;
-    const QString reply = Post(MakerApiBaseUrl() + QStringLiteral("/dekigata/app/api/createuploads3url"), kDekigataHeader, body);
-    if (reply.isEmpty())
-        return result;
-    const std::optional<TJson> root = ParseJsonObject(reply);
-    if (!root)
-        return result;
-    result.FResultCode = GetJsonInt(*root, QStringLiteral("code"));
-    if (result.FResultCode == 200) {
-        result.FUploadUrl = GetJsonText(*root, QStringLiteral("upload_s3url"));
-        result.FAccessUrl = GetJsonText(*root, QStringLiteral("access_url"));
-    } else if (result.FResultCode < 0) {
-        result.FResultCode = GetJsonInt(*root, QStringLiteral("errorCode"));
-    }
-    return result;
+    return ReadDekigataUploadUrlReply(
+        Post(MakerApiBaseUrl() + QStringLiteral("/dekigata/app/api/createuploads3url"), kDekigataHeader, body));
 }
 
 TDekigataGetDataResult TAppServices::GetDekigataData(const QString& ASerialId)
 {
-    TDekigataGetDataResult result;
     TJson body = TJson::object();
     body["serial_id"] = ASerialId;
     body["app_name"] = kAppName;
-    const QString reply = Post(MakerApiBaseUrl() + QStringLiteral("/dekigata/app/api/getdekigatadata"), kDekigataHeader, body);
-    const std::optional<TJson> root = ParseJsonObject(reply);
-    if (!root) {
-        WriteLog(QStringLiteral("TAppServices.GetDekigataData"), QStringLiteral("server responce : ") + reply);
-        return result;
-    }
-    result.FResultCode = GetJsonInt(*root, QStringLiteral("code"));
-    if (result.FResultCode == 200) {
-        const TJson* flag = FindJsonMember(*root, QStringLiteral("is_need_update"));
-        result.FIsNeedUpdate = flag && flag->is_boolean() && flag->get<bool>();
-        if (const TJson* list = FindJsonMember(*root, QStringLiteral("s3item_list")); list && list->is_array())
-            result.FJsonArrayText = ToJsonText(*list);
-    } else if (result.FResultCode < 0) {
-        result.FResultCode = GetJsonInt(*root, QStringLiteral("errorCode"));
-    }
-    return result;
+    return ReadDekigataDataReply(
+        Post(MakerApiBaseUrl() + QStringLiteral("/dekigata/app/api/getdekigatadata"), kDekigataHeader, body));
 }
 
 bool TAppServices::NeedAutoUpdate()
@@ -305,5 +212,4 @@ void SendStartupAnalytics()
     }
 }
 
-QString GetJsonText(const TJson& obj, const QString& name) { return GetJsonString(obj, name); }
-int GetJsonInt(const TJson& obj, const QString& name) { return GetJsonInteger(obj, name, -1); }
+

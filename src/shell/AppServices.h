@@ -13,24 +13,13 @@
 // the built-in defaults apply. Request bodies are written by the program's JSON
 // writer. Calls are safe from any thread.
 
+#include "shell/CloudReplies.h"
 #include "shell/Compat.h"
 #include "shell/JsonFwd.h"
 #include "shell/WinInetUtils.h"
 
 #include <QString>
 #include <QStringList>
-
-struct TDekigataUploadUrlResult {
-    int FResultCode = 0;
-    QString FUploadUrl;
-    QString FAccessUrl;
-};
-
-struct TDekigataGetDataResult {
-    int FResultCode = 0;
-    bool FIsNeedUpdate = false;
-    QString FJsonArrayText;
-};
 
 class TAppServices {
 public:
@@ -85,7 +74,3 @@ QString NewTempFileName();
 // Sends the start-up analytics; failures are logged and swallowed.
 void SendStartupAnalytics();
 
-// A member's text (empty when absent or not a string) and integer (-1 when absent or not
-// a number).
-QString GetJsonText(const TJson& obj, const QString& name);
-int GetJsonInt(const TJson& obj, const QString& name);

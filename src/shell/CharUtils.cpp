@@ -1,5 +1,6 @@
 #include "shell/CharUtils.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 #include <utility>
 
@@ -84,4 +85,10 @@ QString ReadUTF16TextWithBom(const QByteArray& buffer, bool bigEndian, int& kind
         *out++ = QChar(bigEndian ? qFromBigEndian<quint16>(unit) : qFromLittleEndian<quint16>(unit));
     }
     return text;
+}
+
+QString Utf8ToTextExact(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
 }

@@ -30,3 +30,7 @@ constexpr int kUtf16WithBom = 4;
 // big-endian when bigEndian is true, little-endian otherwise, and kind is
 // kUtf16WithoutBom.
 QString ReadUTF16TextWithBom(const QByteArray& buffer, bool bigEndian, int& kind);
+
+// UTF-8 bytes as text, every character kept: unlike QString::fromUtf8 a leading
+// U+FEFF stays (it is content here, no byte-order mark). Invalid sequences become U+FFFD.
+QString Utf8ToTextExact(QByteArrayView utf8);

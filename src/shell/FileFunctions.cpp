@@ -1,5 +1,6 @@
 #include "shell/FileFunctions.h"
 
+#include "platform/InputFile.h"
 #include "platform/ProcessStarter.h"
 
 #include <QDateTime>
@@ -102,12 +103,9 @@ bool LongPathDirectoryExists(const QString& path) { return !path.isEmpty() && QF
 
 bool LongPathForceDirectories(const QString& path) { return !path.isEmpty() && QDir().mkpath(path); }
 
-QByteArray LoadFileBytes(const QString& path)
+QByteArray LoadFileBytes(const QString& path, qint64 maxSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    return file.readAll();
+    return ReadInputFile(path, maxSize);
 }
 
 void SaveFileBytes(const QString& path, const QByteArray& bytes)

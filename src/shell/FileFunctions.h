@@ -35,8 +35,11 @@ bool LongPathDirectoryExists(const QString& path);  // a folder
 // Creates the folder with its missing parents; true when it exists afterwards.
 bool LongPathForceDirectories(const QString& path);
 
-// The whole file; raises EFileStreamError when it cannot be read.
-QByteArray LoadFileBytes(const QString& path);
+// The largest file LoadFileBytes reads unless told otherwise.
+constexpr qint64 LoadFileSizeLimit = 256 * 1024 * 1024;
+// The whole file through ReadInputFile; raises EFileStreamError when it cannot be read,
+// is no regular file or is larger than maxSize.
+QByteArray LoadFileBytes(const QString& path, qint64 maxSize = LoadFileSizeLimit);
 // Writes a temporary file beside path and renames it into place, so a failure leaves
 // the old file; raises EFileStreamError when that fails.
 void SaveFileBytes(const QString& path, const QByteArray& bytes);

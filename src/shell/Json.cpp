@@ -1,6 +1,8 @@
 #include "shell/Json.h"
 
 #include "platform/Exception.h"
+#include "platform/InputFile.h"
+#include "shell/CharUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,30 +18,169 @@
 
 namespace {
 
-// Parses one JSON text, dropping every repeated member name of an object so that the
-// first member of that name stays (nlohmann alone would keep the last value).
-std::optional<TJson> ParseUtf8(std::string_view text)
+using TObject = TJson::object_t;
+using TArray = TJson::array_t;
+
+// The subtype of a binary value that holds a number as the text it was written in.
+constexpr std::uint8_t kNumberTextSubtype = 0x4E;
+
+bool IsNumberText(const TJson& value)
 {
-    // Member names seen so far, by the depth at which their keys are reported.
-    std::vector<std::unordered_set<std::string>> seen;
-    auto filter = [&seen](int depth, TJson::parse_event_t event, TJson& parsed) {
-        const auto level = static_cast<std::size_t>(depth);
-        switch (event) {
-        case TJson::parse_event_t::object_start:
-            // The keys of this object are reported one level deeper.
-            if (seen.size() < level + 2)
-                seen.resize(level + 2);
-            seen[level + 1].clear();
+    return value.is_binary() && value.get_binary().has_subtype()
+           && value.get_binary().subtype() == kNumberTextSubtype;
+}
+
+// Builds the ordered tree in one pass: members are collected as they come (nlohmann's
+// own parser looks every name up in the object built so far, which makes large
+// objects quadratic), a repeated name is found through a set per open object, and
+// nesting deeper than JsonMaxDepth stops the parse.
+class TTreeBuilder {
+public:
+    TTreeBuilder(TJson& root, const TJsonReadOptions& options) : FRoot(root), FOptions(options) {}
+
+    bool null() { return Put(TJson(nullptr)); }
+    bool boolean(bool value) { return Put(TJson(value)); }
+    bool number_integer(TJson::number_integer_t value) { return Put(TJson(value)); }
+    bool number_unsigned(TJson::number_unsigned_t value) { return Put(TJson(value)); }
+    bool number_float(TJson::number_float_t value, const std::string& text)
+    {
+        if (!FOptions.KeepNumberText)
+            return Put(TJson(value));
+        return Put(TJson::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kNumberTextSubtype));
+    }
+    bool string(std::string& value) { return Put(TJson(std::move(value))); }
+    bool binary(TJson::binary_t& value) { return Put(TJson(std::move(value))); }
+
+    bool start_object(std::size_t) { return Open(TJson::value_t::object); }
+    bool start_array(std::size_t) { return Open(TJson::value_t::array); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+
+    bool key(std::string& name)
+    {
+        if (FDropping == 0 && !FOptions.KeepRepeatedNames && !FOpen.back().Names.insert(name).second)
+            FDropNext = true;
+        FKey = std::move(name);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e)
+    {
+        FError = QString::fromUtf8(e.what());
+        return false;
+    }
+
+    const QString& Error() const { return FError; }
+
+private:
+    // An open object or array: its members collected with movable names, so that a
+    // growing list moves them instead of copying (the object's own list has constant
+    // names and would copy each member, with everything inside it, on every growth).
+    struct TOpen {
+        bool Object = false;
+        std::string Name;  // its member name in the enclosing object
+        std::vector<std::pair<std::string, TJson>> Members;
+        TArray Elements;
+        std::unordered_set<std::string> Names;  // without KeepRepeatedNames
+    };
+
+    // Places a finished value: the root, an array element or an object member; a
+    // value of a repeated name and everything inside it go nowhere.
+    bool Put(TJson&& value)
+    {
+        if (FDropping > 0)
             return true;
-        case TJson::parse_event_t::key:
-            return seen[level].insert(parsed.get_ref<const std::string&>()).second;
-        default:
+        if (FDropNext) {
+            FDropNext = false;
             return true;
         }
-    };
-    TJson result = TJson::parse(text.begin(), text.end(), filter, /*allow_exceptions=*/false);
-    if (result.is_discarded())
+        Place(std::move(value));
+        return true;
+    }
+
+    void Place(TJson&& value)
+    {
+        if (FOpen.empty()) {
+            FRoot = std::move(value);
+            return;
+        }
+        TOpen& parent = FOpen.back();
+        if (parent.Object)
+            parent.Members.emplace_back(std::move(FKey), std::move(value));
+        else
+            parent.Elements.push_back(std::move(value));
+    }
+
+    bool Open(TJson::value_t type)
+    {
+        if (++FDepth > JsonMaxDepth) {
+            FError = QStringLiteral("JSON nested deeper than %1 levels").arg(JsonMaxDepth);
+            return false;
+        }
+        if (FDropping > 0 || FDropNext) {
+            FDropNext = false;
+            ++FDropping;
+            return true;
+        }
+        FOpen.emplace_back();
+        FOpen.back().Object = type == TJson::value_t::object;
+        FOpen.back().Name = std::move(FKey);
+        return true;
+    }
+
+    bool Close()
+    {
+        --FDepth;
+        if (FDropping > 0) {
+            --FDropping;
+            return true;
+        }
+        TOpen open = std::move(FOpen.back());
+        FOpen.pop_back();
+        FKey = std::move(open.Name);
+        if (open.Object) {
+            TJson object(TJson::value_t::object);
+            auto& members = object.get_ref<TObject&>();
+            members.reserve(open.Members.size());
+            for (auto& [name, value] : open.Members)
+                members.emplace_back(std::move(name), std::move(value));
+            Place(std::move(object));
+        } else {
+            TJson array(TJson::value_t::array);
+            array.get_ref<TArray&>() = std::move(open.Elements);
+            Place(std::move(array));
+        }
+        return true;
+    }
+
+    TJson& FRoot;
+    const TJsonReadOptions FOptions;
+    std::vector<TOpen> FOpen;
+    std::string FKey;
+    int FDepth = 0;
+    int FDropping = 0;  // levels open inside a dropped value
+    bool FDropNext = false;
+    QString FError;
+};
+
+std::optional<TJson> ParseUtf8(std::string_view text, const TJsonReadOptions& options, QString* error)
+{
+    TJson result;
+    TTreeBuilder builder(result, options);
+    bool ok = false;
+    try {
+        ok = TJson::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
+                              /*strict=*/true, /*ignore_comments=*/false);
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = QStringLiteral("not enough memory for the JSON value");
         return std::nullopt;
+    }
+    if (!ok) {
+        if (error)
+            *error = builder.Error().isEmpty() ? QStringLiteral("no JSON text") : builder.Error();
+        return std::nullopt;
+    }
     return result;
 }
 
@@ -83,42 +224,27 @@ void AppendString(std::string& out, const std::string& text)
     } else {
         // Through UTF-16, so that a character outside the BMP becomes its two surrogates
         // and a broken UTF-8 sequence U+FFFD.
-        const QString units = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        for (QChar unit : units)
+        for (QChar unit : FromUtf8Std(text))
             AppendUnit(out, unit.unicode());
     }
     out += '"';
 }
 
-void AppendValue(std::string& out, const TJson& value)
+// A number kept as its text, written as it stands when it is one.
+void AppendNumberText(std::string& out, const TJson::binary_t& text)
+{
+    const bool number = !text.empty() && std::all_of(text.begin(), text.end(), [](std::uint8_t c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    });
+    if (number)
+        out.append(text.begin(), text.end());
+    else
+        out += "null";
+}
+
+void AppendScalar(std::string& out, const TJson& value)
 {
     switch (value.type()) {
-    case TJson::value_t::object: {
-        out += '{';
-        bool first = true;
-        for (const auto& [name, member] : value.items()) {
-            if (!first)
-                out += ',';
-            first = false;
-            AppendString(out, name);
-            out += ':';
-            AppendValue(out, member);
-        }
-        out += '}';
-        return;
-    }
-    case TJson::value_t::array: {
-        out += '[';
-        bool first = true;
-        for (const auto& element : value) {
-            if (!first)
-                out += ',';
-            first = false;
-            AppendValue(out, element);
-        }
-        out += ']';
-        return;
-    }
     case TJson::value_t::string:
         AppendString(out, value.get_ref<const std::string&>());
         return;
@@ -135,43 +261,68 @@ void AppendValue(std::string& out, const TJson& value)
         // nlohmann's shortest round-trip form; NaN and infinities become null.
         out += value.dump();
         return;
+    case TJson::value_t::binary:
+        if (IsNumberText(value)) {
+            AppendNumberText(out, value.get_binary());
+            return;
+        }
+        out += "null";
+        return;
     default:
         out += "null";
         return;
     }
 }
 
-// A number member as a whole value in [min, max]; nothing for anything else.
-template <typename T>
-std::optional<T> WholeNumber(const TJson* member)
+// Writes with a stack of its own, so that no depth of the value can exhaust the
+// caller's stack.
+void AppendValue(std::string& out, const TJson& root)
 {
-    if (!member)
-        return std::nullopt;
-    constexpr auto min = std::numeric_limits<T>::min();
-    constexpr auto max = std::numeric_limits<T>::max();
-    switch (member->type()) {
-    case TJson::value_t::number_integer: {
-        const auto v = member->get<std::int64_t>();
-        if (v < min || v > max)
-            return std::nullopt;
-        return static_cast<T>(v);
-    }
-    case TJson::value_t::number_unsigned: {
-        const auto v = member->get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(max))
-            return std::nullopt;
-        return static_cast<T>(v);
-    }
-    case TJson::value_t::number_float: {
-        const double v = member->get<double>();
-        // -min is max + 1, a power of two and exact as a double.
-        if (!std::isfinite(v) || v != std::trunc(v) || v < static_cast<double>(min)
-            || v >= -static_cast<double>(min))
-            return std::nullopt;
-        return static_cast<T>(v);
-    }
-    default:
-        return std::nullopt;
+    struct TFrame {
+        const TJson* Container;
+        std::size_t Next;
+    };
+    std::vector<TFrame> stack;
+    auto enter = [&](const TJson& value) {
+        if (value.is_object()) {
+            out += '{';
+            stack.push_back({&value, 0});
+        } else if (value.is_array()) {
+            out += '[';
+            stack.push_back({&value, 0});
+        } else {
+            AppendScalar(out, value);
+        }
+    };
+    enter(root);
+    while (!stack.empty()) {
+        TFrame& frame = stack.back();
+        const TJson& container = *frame.Container;
+        const std::size_t index = frame.Next++;
+        if (container.is_object()) {
+            const auto& members = container.get_ref<const TObject&>();
+            if (index == members.size()) {
+                out += '}';
+                stack.pop_back();
+                continue;
+            }
+            if (index > 0)
+                out += ',';
+            const auto& member = *(members.begin() + static_cast<std::ptrdiff_t>(index));
+            AppendString(out, member.first);
+            out += ':';
+            enter(member.second);
+        } else {
+            const auto& elements = container.get_ref<const TArray&>();
+            if (index == elements.size()) {
+                out += ']';
+                stack.pop_back();
+                continue;
+            }
+            if (index > 0)
+                out += ',';
+            enter(elements[index]);
+        }
     }
 }
 
@@ -192,7 +343,7 @@ std::string ToUtf8Std(const QString& text)
 
 QString FromUtf8Std(const std::string& text)
 {
-    return QString::fromStdString(text);
+    return Utf8ToTextExact(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 void to_json(TJson& json, const QString& text)
@@ -202,24 +353,89 @@ void to_json(TJson& json, const QString& text)
 
 void from_json(const TJson& json, QString& text)
 {
-    text = QString::fromStdString(json.get_ref<const std::string&>());
+    text = FromUtf8Std(json.get_ref<const std::string&>());
 }
 
-std::optional<TJson> ParseJson(const QByteArray& utf8)
+std::optional<TJson> ParseJson(const QByteArray& utf8, const TJsonReadOptions& options, QString* error)
 {
     if (utf8.isValidUtf8())
-        return ParseUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-    return ParseUtf8(QString::fromUtf8(utf8).toStdString());
+        return ParseUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), options, error);
+    // Invalid sequences stand for U+FFFD; a byte-order mark before the value goes.
+    return ParseUtf8(QString::fromUtf8(utf8).toStdString(), options, error);
 }
 
-std::optional<TJson> ParseJson(const QString& text)
+std::optional<TJson> ParseJson(const QByteArray& utf8, QString* error)
 {
-    return ParseUtf8(text.toStdString());
+    return ParseJson(utf8, TJsonReadOptions(), error);
+}
+
+std::optional<TJson> ParseJson(const QString& text, QString* error)
+{
+    return ParseUtf8(text.toStdString(), TJsonReadOptions(), error);
 }
 
 std::optional<TJson> ParseJsonObject(const QByteArray& utf8) { return ObjectOnly(ParseJson(utf8)); }
 
 std::optional<TJson> ParseJsonObject(const QString& text) { return ObjectOnly(ParseJson(text)); }
+
+void AppendJsonMember(TJson& object, const QString& name, TJson value)
+{
+    object.get_ref<TObject&>().emplace_back(ToUtf8Std(name), std::move(value));
+}
+
+bool IsJsonNumber(const TJson& value)
+{
+    return value.is_number() || IsNumberText(value);
+}
+
+std::optional<double> JsonToDouble(const TJson& value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (!IsNumberText(value))
+        return std::nullopt;
+    const auto& text = value.get_binary();
+    const TJson number = TJson::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    return number.is_number() ? std::optional<double>(number.get<double>()) : std::nullopt;
+}
+
+std::optional<qint64> JsonToInt64(const TJson& value, bool truncateFraction)
+{
+    switch (value.type()) {
+    case TJson::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case TJson::value_t::number_unsigned: {
+        const auto v = value.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(v);
+    }
+    default:
+        break;
+    }
+    std::optional<double> number = JsonToDouble(value);
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    double v = *number;
+    if (v != std::trunc(v)) {
+        if (!truncateFraction)
+            return std::nullopt;
+        v = std::trunc(v);
+    }
+    // 2^63 is exact as a double; anything at or above it, or below -2^63, is out of range.
+    constexpr double limit = 9223372036854775808.0;
+    if (v >= limit || v < -limit)
+        return std::nullopt;
+    return static_cast<qint64>(v);
+}
+
+std::optional<int> JsonToInt(const TJson& value, bool truncateFraction)
+{
+    const std::optional<qint64> v = JsonToInt64(value, truncateFraction);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
 
 QByteArray ToJsonBytes(const TJson& value)
 {
@@ -247,7 +463,7 @@ bool SaveJsonToFile(const TJson& value, const QString& fileName)
     return file.commit();
 }
 
-std::optional<TJson> ParseLastLineJsonObject(const QString& text)
+QString LastLineOf(const QString& text)
 {
     qsizetype end = text.size();
     if (text.endsWith(QLatin1String("\r\n")))
@@ -257,9 +473,15 @@ std::optional<TJson> ParseLastLineJsonObject(const QString& text)
     qsizetype start = end;
     while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r')
         --start;
-    if (start == end)
+    return text.mid(start, end - start);
+}
+
+std::optional<TJson> ParseLastLineJsonObject(const QString& text)
+{
+    const QString line = LastLineOf(text);
+    if (line.isEmpty())
         return std::nullopt;
-    return ParseJsonObject(text.mid(start, end - start));
+    return ParseJsonObject(line);
 }
 
 const TJson* FindJsonMember(const TJson& obj, const QString& name)
@@ -275,25 +497,25 @@ QString GetJsonString(const TJson& obj, const QString& name, const QString& def)
     const TJson* member = FindJsonMember(obj, name);
     if (!member || !member->is_string())
         return def;
-    return QString::fromStdString(member->get_ref<const std::string&>());
+    return FromUtf8Std(member->get_ref<const std::string&>());
 }
 
 qint64 GetJsonInt64(const TJson& obj, const QString& name, qint64 def)
 {
-    return WholeNumber<qint64>(FindJsonMember(obj, name)).value_or(def);
+    const TJson* member = FindJsonMember(obj, name);
+    return member ? JsonToInt64(*member).value_or(def) : def;
 }
 
 int GetJsonInteger(const TJson& obj, const QString& name, int def)
 {
-    return WholeNumber<int>(FindJsonMember(obj, name)).value_or(def);
+    const TJson* member = FindJsonMember(obj, name);
+    return member ? JsonToInt(*member).value_or(def) : def;
 }
 
 double GetJsonDouble(const TJson& obj, const QString& name, double def)
 {
     const TJson* member = FindJsonMember(obj, name);
-    if (!member || !member->is_number())
-        return def;
-    return member->get<double>();
+    return member ? JsonToDouble(*member).value_or(def) : def;
 }
 
 std::optional<TJson> LoadJsonObjectFromFile(const QString& fileName)
@@ -306,11 +528,7 @@ std::optional<TJson> LoadJsonObjectFromFileStream(const QString& fileName)
     const QFileInfo info(fileName);
     if (!info.exists() || info.isDir())
         return std::nullopt;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileStreamError(QStringLiteral("Cannot open file \"%1\". %2")
-                                   .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    return LoadJsonObjectFromStream(&file);
+    return ParseJsonObject(ReadInputFile(fileName, JsonFileSizeLimit));
 }
 
 std::optional<TJson> LoadJsonObjectFromStream(QIODevice* stream)
@@ -319,7 +537,24 @@ std::optional<TJson> LoadJsonObjectFromStream(QIODevice* stream)
         return std::nullopt;
     if (!stream->isSequential() && !stream->seek(0))
         throw EFileStreamError(QStringLiteral("Stream seek error. %1").arg(stream->errorString()));
-    const QByteArray bytes = stream->readAll();
+    auto tooLarge = [] {
+        return EFileStreamError(QStringLiteral("Stream read error. More than %1 bytes.").arg(JsonFileSizeLimit));
+    };
+    if (!stream->isSequential() && stream->size() > JsonFileSizeLimit)
+        throw tooLarge();
+    QByteArray bytes;
+    try {
+        for (;;) {
+            const QByteArray chunk = stream->read(1 << 16);
+            if (chunk.isEmpty())
+                break;
+            if (bytes.size() + chunk.size() > JsonFileSizeLimit)
+                throw tooLarge();
+            bytes.append(chunk);
+        }
+    } catch (const std::bad_alloc&) {
+        throw EFileStreamError(QStringLiteral("Stream read error. Not enough memory."));
+    }
     if (auto* file = qobject_cast<QFileDevice*>(stream); file && file->error() != QFileDevice::NoError)
         throw EFileStreamError(QStringLiteral("Stream read error. %1").arg(file->errorString()));
     return ParseJsonObject(bytes);

@@ -205,3 +205,10 @@ void WriteLogFailed(const QString& what, std::exception_ptr error)
     const TCaught caught = Describe(error);
     WriteLogFailed(what, caught.ClassName, caught.Message);
 }
+
+QString LogHead(const QString& text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    return text.left(maxChars) + QStringLiteral(" ... (%1 characters in all)").arg(text.size());
+}

@@ -18,6 +18,9 @@ QString LogFilePath();
 void RotateLogFiles(const QString& folder);
 
 void WriteLogLine(const QString& text);
+// At most the first maxChars characters of a long text for a log line, with the length
+// of the whole; a shorter text as it is.
+QString LogHead(const QString& text, qsizetype maxChars = 2000);
 void WriteLog(const QString& tag, const QString& text);
 void WriteLogTagged(const QString& tag, const QString& text);
 void WriteLogException(const QString& where, const Exception& e);

@@ -1,6 +1,7 @@
 #include "shell/WinInetUtils.h"
 
 #include "platform/Clock.h"
+#include "shell/CharUtils.h"
 #include "shell/Compat.h"
 #include "shell/Log.h"
 #include "shell/ProxySettings.h"
@@ -633,7 +634,7 @@ QString URLDecode(const QString& text)
     QByteArray bytes;
     auto flush = [&] {
         if (!bytes.isEmpty()) {
-            out += QString::fromUtf8(bytes);
+            out += Utf8ToTextExact(bytes);
             bytes.clear();
         }
     };
@@ -730,18 +731,25 @@ qint64 CopyToBuffer(const QString& decoded, void* buffer, qint64& length)
     return bytes;
 }
 
+// The units as they stand: QString::fromUtf16 would take a leading U+FEFF or U+FFFE
+// for a byte-order mark, dropping the one and byte-swapping the whole text for the other.
+QString UnitsOf(const char16_t* text)
+{
+    return QString(reinterpret_cast<const QChar*>(text));
+}
+
 }  // namespace
 
 qint64 URLDecodeToBuffer(const char16_t* AText, void* ABuffer, qint64& ALength)
 {
     if (!AText || !*AText)
         return 0;
-    return CopyToBuffer(URLDecode(QString::fromUtf16(AText)), ABuffer, ALength);
+    return CopyToBuffer(URLDecode(UnitsOf(AText)), ABuffer, ALength);
 }
 
 qint64 DescrambleURLDecodeToBuffer(const char16_t* AText, void* ABuffer, qint64& ALength)
 {
     if (!AText || !*AText)
         return 0;
-    return CopyToBuffer(URLDecode(DescrambleText(QString::fromUtf16(AText))), ABuffer, ALength);
+    return CopyToBuffer(URLDecode(DescrambleText(UnitsOf(AText))), ABuffer, ALength);
 }

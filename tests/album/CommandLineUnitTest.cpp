@@ -168,6 +168,18 @@ TEST_F(CommandLineUnitTest, TheEndOfTheProgramStopsAMainThreadCommand)
     EXPECT_FALSE(StandInRuns());
 }
 
+TEST_F(CommandLineUnitTest, OutputBeyondTheLimitEndsTheChildWithAnError)
+{
+    FStandIn.SetScenario(QStringLiteral("[* *]\nout %1\nstay\n").arg(QString(5000, QLatin1Char('x'))));
+    TCommandLineUnit runner;
+    runner.SetUseUtf8(true);
+    runner.SetOutputLimit(1000);
+    EXPECT_EQ(runner.OutputLimit(), 1000);
+    EXPECT_THROW(runner.GrabStdOutText(FStandIn.ExePath(), {}), ECommandLineOutputError);
+    EXPECT_FALSE(StandInRuns());
+    EXPECT_EQ(TCommandLineUnit().OutputLimit(), TCommandLineUnit::DefaultOutputLimit);
+}
+
 TEST_F(CommandLineUnitTest, TheProcessListShowsARunningChildWithItsCanonicalPath)
 {
     EXPECT_FALSE(StandInRuns());

@@ -167,6 +167,25 @@ TEST(KoujiMasterReaderTest, GraftGivesEveryLeafTheTypesClonesFirstOriginalsLast)
     EXPECT_EQ(first->GetChild(1)->GetChild(0)->Parent(), first->GetChild(1));
 }
 
+TEST(KoujiMasterReaderTest, GraftBeyondTheNodeBudgetIsRefusedAndLeavesTheTree)
+{
+    // 2,000 leaves under 1,501 type nodes each: past the budget of three million.
+    auto root = std::make_unique<TKoujiMasterItem>(QStringLiteral("1"), QStringLiteral("root"), kmkUnknown);
+    for (int i = 1; i <= 2000; ++i) {
+        auto leaf = std::make_unique<TKoujiMasterItem>(QString::number(i), QString(), kmkKubun);
+        root->AddChild(leaf);
+    }
+    TKoujiMasterItemList types;
+    auto type = std::make_unique<TKoujiMasterItem>(QStringLiteral("1"), QString(), kmkKoushu);
+    for (int i = 1; i <= 1500; ++i) {
+        auto child = std::make_unique<TKoujiMasterItem>(QString::number(i), QString(), kmkShubetu);
+        type->AddChild(child);
+    }
+    types.push_back(std::move(type));
+    EXPECT_THROW(GraftConstructionTypes(*root, std::move(types)), EKoujiMasterGraftError);
+    EXPECT_FALSE(root->HasGrandson());
+}
+
 TEST(KoujiMasterReaderTest, GraftOnARootWithoutChildrenAndWithNothing)
 {
     auto root = ReadPhotoClassificationsReply(QStringLiteral(R"({"constructionRootCode":"9"})"));
@@ -194,19 +213,23 @@ TEST(KoujiMasterReaderTest, DroppedNodesAreLogged)
 
 TEST(KoujiMasterReaderTest, NodesBelowSixtyFourLevelsAreDropped)
 {
-    // A reply nested far deeper than any master is read to 64 levels below its root,
-    // without running the reading thread out of stack.
-    const int depth = 50000;
-    QString reply;
-    for (int i = 0; i < depth; ++i)
-        reply += QStringLiteral(R"({"itemId":"%1","children":[)").arg(i + 1);
-    reply += QStringLiteral(R"({"itemId":"0"})");
-    for (int i = 0; i < depth; ++i)
-        reply += QStringLiteral("]}");
-    const std::unique_ptr<TKoujiMasterItem> root = ReadPhotoInfoTreeReply(reply);
+    // A reply nested deeper than any master is read to 64 levels below its root; one
+    // nested deeper than the JSON reader takes gives no tree, without running the
+    // reading thread out of stack.
+    auto nested = [](int depth) {
+        QString reply;
+        for (int i = 0; i < depth; ++i)
+            reply += QStringLiteral(R"({"itemId":"%1","children":[)").arg(i + 1);
+        reply += QStringLiteral(R"({"itemId":"0"})");
+        for (int i = 0; i < depth; ++i)
+            reply += QStringLiteral("]}");
+        return reply;
+    };
+    const std::unique_ptr<TKoujiMasterItem> root = ReadPhotoInfoTreeReply(nested(150));
     ASSERT_TRUE(root);
     int levels = 0;
     for (const TKoujiMasterItem* node = root.get(); node->HasChild(); node = node->GetChild(0))
         ++levels;
     EXPECT_EQ(levels, 64);
+    EXPECT_FALSE(ReadPhotoInfoTreeReply(nested(50000)));
 }

@@ -137,6 +137,8 @@ TEST(P2019ErrorTest, ErrorObjectsOnTheLastLineMapToTheirClasses)
          "EPellaroBoxTimeoutError", "x failed : target=\"1\" : Construction Lock BUSY"},
         {R"({"command":"x","target":"1","error":"construction lock busy"})", "EPellaroLockBusyError", ""},
         {R"({"command":"x","target":"1","error":"C_1"})", "EPellaroCloudUpdatedError", "x failed : target=\"1\" : C_1"},
+        // A name spelt with escapes is the same name.
+        {R"({"command":"x","\u0065rror":"c_2"})", "EPellaroCloudBusyError", ""},
         {R"({"command":"x","error":"c_2"})", "EPellaroCloudBusyError", "x failed : target=\"\" : c_2"},
         {R"({"command":"x","error":"c_3","cause":"old"})", "EPellaroRenkeiVersionError", ""},
         // The named errors need no command.
@@ -391,6 +393,17 @@ TEST(P2019EditionTest, AnInstallPathOfAnotherTypeCountsAsMissing)
         EXPECT_TRUE(log.Text().contains(QStringLiteral("\\%1\\InstallPath is Failed.").arg(broken)))
             << log.Text().toStdString();
     }
+}
+
+TEST_F(P2019Test, TheLogTakesOnlyTheHeadOfALongAnswer)
+{
+    TLogCapture log(FRoot);
+    const QString name = QString(100000, QLatin1Char('n'));
+    FStandIn.SetScenario(QStringLiteral("[get-constructions *]\nout {\"constructions\":[],\"x\":\"%1\"}\n").arg(name));
+    EXPECT_TRUE(TP2019::ListupKouji().contains(name));
+    const QString text = log.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("characters in all"))) << text.left(300).toStdString();
+    EXPECT_LT(text.size(), 20000);
 }
 
 TEST_F(P2019Test, ARemovedExecutableIsNoticedAtOnce)

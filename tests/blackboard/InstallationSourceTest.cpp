@@ -162,4 +162,21 @@ TEST(InstallationSource, ForgettingRewritesOnlyThatInstallation)
     EXPECT_FALSE(TInstallationSource::ForgetInstallation(tatNone, QStringLiteral("SN-003")));
 }
 
+TEST(InstallationSource, RewritingKeepsEveryMemberAndNumberAsWritten)
+{
+    // Names that differ only by a leading U+FEFF stay two members, repeated names stay,
+    // and numbers keep the form the administrator wrote.
+    TTestDataRoot root;
+    const QByteArray file = R"({"\uFEFFblackboard":{"installations":[]},"blackboard":{"carriedOver":true,)"
+                            R"("installations":[{"serialId":"SN-1","priorityBlackboardTypes":[3]}],"limit":1e2,)"
+                            R"("id":123456789012345678901234567890,"carriedOver":"second"},"x":0.50})";
+    WriteSource(file);
+    const TInstallationList list = TInstallationSource::ListInstallations(tatNormal);
+    EXPECT_TRUE(list.CarriedOver);
+    EXPECT_EQ(SerialIds(list), QStringList{"SN-1"});
+    QByteArray expected = file;
+    expected.replace("\"carriedOver\":true", "\"carriedOver\":false");
+    EXPECT_EQ(SourceBytes(), expected);
+}
+
 }  // namespace

@@ -80,6 +80,9 @@ TEST_F(AppServicesTest, UploadUrlListReadsEveryReplyShape)
         {"{\"code\":true,\"errorCode\":12007}", 200, 12007, {}, {}},
         {"{\"code\":{\"x\":1},\"upload_url_set\":{\"a\":\"U\"}}", 200, 0, {}, {}},
         {"{\"code\":200,\"upload_url_set\":[\"U\"]}", 200, 200, {}, {}},
+        // Numbers beyond the integer range: no URL, and a code that cannot be read.
+        {"{\"code\":200,\"upload_url_set\":{\"a\":1e300,\"b\":-1e19,\"c\":12.7}}", 200, 200, {"12"}, {}},
+        {"{\"code\":1e300}", 200, -1, {}, {}},
         {"[1,2]", 200, 0, {}, {}},
         {"not json", 200, 0, {}, {}},
         {"", 200, 0, {}, {}},

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -250,6 +251,141 @@ TEST(JsonFiles, SaveRaisesWhenTheFileCannotBeCreated)
     TTestDataRoot root;
     EXPECT_THROW(SaveJsonToFile(TJson::object(), root.FilePath(QStringLiteral("no/such/folder/a.json"))),
                  EFileStreamError);
+}
+
+// "[[[ ... 1 ... ]]]" nested depth levels.
+QByteArray NestedArrays(int depth)
+{
+    return QByteArray(depth, '[') + '1' + QByteArray(depth, ']');
+}
+
+TEST(JsonReader, RefusesNestingBeyondTheLimitWithAReason)
+{
+    QString error;
+    const auto deepest = ParseJson(NestedArrays(JsonMaxDepth), &error);
+    ASSERT_TRUE(deepest) << error.toStdString();
+    EXPECT_EQ(ToJsonBytes(*deepest), NestedArrays(JsonMaxDepth));
+
+    // 20 KB of nesting in an installations file: refused, not a crash on writing.
+    const QByteArray hostile = "{\"blackboard\":{\"carriedOver\":true,\"x\":" + NestedArrays(10000) + "}}";
+    EXPECT_FALSE(ParseJson(hostile, &error));
+    EXPECT_TRUE(error.contains(QString::number(JsonMaxDepth))) << error.toStdString();
+    EXPECT_FALSE(ParseJson(NestedArrays(JsonMaxDepth + 1)));
+    EXPECT_FALSE(ParseJson(QByteArray("{\"a\":"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(JsonWriter, WritesAValueOfAnyDepth)
+{
+    // The writer keeps its own stack: a model built by code far deeper than the reader
+    // takes is written without running out of the caller's stack.
+    const int depth = 100000;
+    TJson value = 1;
+    for (int i = 0; i < depth; ++i)
+        value = TJson::array({std::move(value)});
+    EXPECT_EQ(ToJsonBytes(value), NestedArrays(depth));
+}
+
+TEST(JsonReader, KeepsEveryCharacterOfStringsAndNames)
+{
+    // A leading U+FEFF is text, no byte-order mark, in values and in names.
+    const QByteArray text = R"({"\uFEFFa":"\uFEFF","a":"\uFEFFx","b":"\uFFFE"})";
+    const auto value = ParseJsonObject(text);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->size(), 3u);
+    EXPECT_EQ(GetJsonString(*value, QStringLiteral("\uFEFFa")), QStringLiteral("\uFEFF"));
+    EXPECT_EQ(GetJsonString(*value, "a"), QStringLiteral("\uFEFFx"));
+    EXPECT_EQ((*value)["b"].get<QString>(), QStringLiteral("\uFFFE"));
+    EXPECT_EQ(ToJsonBytes(*value), text);
+    TJson built = TJson::object();
+    built["n"] = QStringLiteral("\uFEFF");
+    EXPECT_EQ(ToJsonBytes(built), QByteArray(R"({"n":"\uFEFF"})"));
+}
+
+TEST(JsonReader, KeepsRepeatedNamesWhenAsked)
+{
+    const QByteArray text = R"({"a":1,"b":{"x":1,"x":[2]},"a":2})";
+    TJsonReadOptions options;
+    options.KeepRepeatedNames = true;
+    const auto all = ParseJson(text, options);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(ToJsonBytes(*all), text);
+    EXPECT_EQ(GetJsonInteger(*all, "a"), 1);
+    EXPECT_EQ(ToJsonBytes(*ParseJson(text)), QByteArray(R"({"a":1,"b":{"x":1}})"));
+
+    TJson built = TJson::object();
+    AppendJsonMember(built, QStringLiteral("写真"), 1);
+    AppendJsonMember(built, QStringLiteral("写真"), "2");
+    EXPECT_EQ(ToJsonBytes(built), QByteArray(R"({"\u5199\u771F":1,"\u5199\u771F":"2"})"));
+    EXPECT_EQ(GetJsonInteger(built, QStringLiteral("写真")), 1);
+}
+
+TEST(JsonReader, KeepsNumbersAsWrittenWhenAsked)
+{
+    const QByteArray text = R"({"e":1e2,"f":0.10,"big":123456789012345678901234567890,"i":-12,"list":[2.50E+3]})";
+    TJsonReadOptions options;
+    options.KeepNumberText = true;
+    const auto value = ParseJson(text, options);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(ToJsonBytes(*value), text);
+    EXPECT_EQ(GetJsonInteger(*value, "e"), 100);
+    EXPECT_DOUBLE_EQ(GetJsonDouble(*value, "f"), 0.1);
+    EXPECT_TRUE(IsJsonNumber((*value)["big"]));
+    EXPECT_EQ(JsonToInt64((*value)["big"]), std::nullopt);
+    EXPECT_EQ(GetJsonInteger(*value, "i"), -12);
+    // Without the option the values are nlohmann's numbers.
+    EXPECT_EQ(ToJsonBytes(*ParseJson(QByteArray(R"([1e2,0.10])"))), QByteArray("[100.0,0.1]"));
+}
+
+TEST(JsonNumbers, OneCheckedConversionToIntegers)
+{
+    struct Case {
+        const char* json;
+        std::optional<qint64> whole;
+        std::optional<qint64> truncated;
+        std::optional<int> asInt;
+    };
+    const std::optional<qint64> none;
+    const Case cases[] = {
+        {"7", 7, 7, 7},
+        {"-7.0", -7, -7, -7},
+        {"1e3", 1000, 1000, 1000},
+        {"2.9", none, 2, std::nullopt},
+        {"-2.9", none, -2, std::nullopt},
+        {"2147483648", Q_INT64_C(2147483648), Q_INT64_C(2147483648), std::nullopt},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min(), std::nullopt},
+        {"9223372036854775808", none, none, std::nullopt},
+        {"9.3e18", none, none, std::nullopt},
+        {"-9.3e18", none, none, std::nullopt},
+        {"1e300", none, none, std::nullopt},
+        {"\"12\"", none, none, std::nullopt},
+        {"true", none, none, std::nullopt},
+        {"null", none, none, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto value = ParseJson(QByteArray(c.json));
+        ASSERT_TRUE(value);
+        EXPECT_EQ(JsonToInt64(*value), c.whole);
+        EXPECT_EQ(JsonToInt64(*value, true), c.truncated);
+        EXPECT_EQ(JsonToInt(*value), c.asInt);
+    }
+}
+
+TEST(JsonFiles, RefusesFilesThatAreNoRegularFilesOrTooLarge)
+{
+    TTestDataRoot root;
+    const QString fifo = root.FilePath(QStringLiteral("fifo.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Refused before reading: a FIFO without a writer would block the reader forever.
+    EXPECT_THROW(LoadJsonObjectFromFile(fifo), EFileStreamError);
+
+    const QString big = root.FilePath(QStringLiteral("big.json"));
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(JsonFileSizeLimit + 1));  // sparse: no real disk space
+    file.close();
+    EXPECT_THROW(LoadJsonObjectFromFile(big), EFileStreamError);
 }
 
 }  // namespace

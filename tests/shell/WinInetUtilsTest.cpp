@@ -456,6 +456,29 @@ TEST(WinInetUtilsTextTest, DescrambleUrlDecodeUndoesTheTabletScrambling)
     EXPECT_EQ(QString(reinterpret_cast<const QChar*>(buffer.data()), int(n / 2)), plain);
 }
 
+TEST(WinInetUtilsTextTest, UrlDecodersKeepALeadingByteOrderCharacter)
+{
+    // U+FEFF and U+FFFE at the start are text: never dropped, never a reason to swap.
+    for (const QString& plain : {QStringLiteral("\uFEFFab工"), QStringLiteral("\uFFFEab工")}) {
+        SCOPED_TRACE(plain.toStdString());
+        std::vector<char> buffer(64);
+        qint64 size = qint64(buffer.size());
+        const qint64 n = URLDecodeToBuffer(reinterpret_cast<const char16_t*>(plain.utf16()), buffer.data(), size);
+        EXPECT_EQ(QString(reinterpret_cast<const QChar*>(buffer.data()), qsizetype(n / 2)), plain);
+    }
+    // The same character percent-encoded at the start of the text.
+    std::vector<char> buffer(64);
+    qint64 size = qint64(buffer.size());
+    const qint64 n = URLDecodeToBuffer(u"%EF%BB%BFa", buffer.data(), size);
+    EXPECT_EQ(QString(reinterpret_cast<const QChar*>(buffer.data()), qsizetype(n / 2)), QStringLiteral("\uFEFFa"));
+    // The descrambler sees the units as they stand ("\uFEFF" + "a" + "b": thirds reversed).
+    size = qint64(buffer.size());
+    const qint64 m = DescrambleURLDecodeToBuffer(u"\uFEFFzy", buffer.data(), size);
+    EXPECT_EQ(QString(reinterpret_cast<const QChar*>(buffer.data()), qsizetype(m / 2)),
+              DescrambleText(QStringLiteral("\uFEFFzy")));
+    EXPECT_TRUE(DescrambleText(QStringLiteral("\uFEFFzy")).endsWith(QChar(0xFEFF)));
+}
+
 TEST(WinInetUtilsTextTest, FirstMacAddressIsEmptyOrSixUpperCasePairs)
 {
     const QString mac = GetFirstMacAddress();
