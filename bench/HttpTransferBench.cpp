@@ -58,15 +58,6 @@ TFigures Measure(F transfer)
 
 constexpr int kPairs = 10;
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 struct TPairs {
     std::vector<double> Ratios;  // our throughput over curl's, per pair
     std::vector<double> OurSeconds;

@@ -40,15 +40,6 @@ constexpr int kImageSize = 200 * 1024;
 constexpr int kTypes[] = {1, 2, 3};
 constexpr int kPairs = 6;
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // `zip -r -P` of the folder; its time in seconds, -1 when it failed.
 double RunZipCommand(const QString& folder, const QString& zipPath)
 {
