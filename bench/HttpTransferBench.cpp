@@ -1,9 +1,9 @@
 // Streaming of the HTTP client: a 200 MB PUT and a 200 MB download to the loopback
 // cloud stand-in. Prints the process's peak memory growth over its idle size (goal:
 // within 32 MB) and the throughput against the curl command line on the same server in
-// the same run (goal: at least 80 %), with the ratio. Run in a release build:
-//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTC_BUILD_BENCH=ON
-//   cmake --build build/release -t bench_HttpTransferBench && build/release/bench/bench_HttpTransferBench
+// the same run (goal: at least 80 %): ten pairs in alternating order, curl timed by its
+// own transfer time (not its process start), and the median of the per-pair ratios.
+// Run through scripts/bench.sh.
 
 #include "BenchSupport.h"
 #include "shell/WinInetUtils.h"
@@ -23,16 +23,18 @@ namespace {
 
 constexpr qint64 kSize = 200LL * 1024 * 1024;
 
+// curl's own transfer time (-w %{time_total}: from the start of the request to the last
+// byte, without the process start); -1 when curl failed.
 double RunCurl(const QStringList& args)
 {
-    QElapsedTimer timer;
-    timer.start();
     QProcess curl;
     curl.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("--noproxy"),
-                                                   QStringLiteral("*")} + args);
+                                                   QStringLiteral("*"), QStringLiteral("-w"), QStringLiteral("%{time_total}")}
+                                           + args);
     curl.waitForFinished(-1);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    return curl.exitCode() == 0 ? seconds : -1;
+    bool ok = false;
+    const double seconds = QString::fromLatin1(curl.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0 && ok ? seconds : -1;
 }
 
 struct TFigures {
@@ -54,47 +56,60 @@ TFigures Measure(F transfer)
     return figures;
 }
 
-struct TRound {
-    TFigures Ours;
-    double CurlSeconds = -1;
+constexpr int kPairs = 10;
+
+struct TPairs {
+    std::vector<double> Ratios;  // our throughput over curl's, per pair
+    std::vector<double> OurSeconds;
+    std::vector<double> CurlSeconds;
+    qint64 PeakGrowthKb = 0;
+    int Failed = 0;
 };
 
-// Two rounds in alternating order (so neither side always runs on a warm or a dirty
-// page cache); the faster time of each side, the larger memory growth of ours.
+// kPairs pairs in alternating order (curl first, then ours first), so neither side
+// always runs on a warm or a dirty page cache; each pair gives one ratio.
 template <typename C, typename O>
-TRound BestOfTwo(C curl, O ours)
+TPairs RunPairs(C curl, O ours)
 {
-    TRound round;
-    auto keep = [&](const TFigures& f) {
-        if (f.Seconds > 0 && (round.Ours.Seconds < 0 || f.Seconds < round.Ours.Seconds))
-            round.Ours.Seconds = f.Seconds;
-        round.Ours.PeakGrowthKb = std::max(round.Ours.PeakGrowthKb, f.PeakGrowthKb);
-    };
-    auto keepCurl = [&](double s) {
-        if (s > 0 && (round.CurlSeconds < 0 || s < round.CurlSeconds))
-            round.CurlSeconds = s;
-    };
-    keepCurl(curl());
-    keep(ours());
-    keep(ours());
-    keepCurl(curl());
-    return round;
+    TPairs pairs;
+    for (int i = 0; i < kPairs; ++i) {
+        double curlSeconds = -1;
+        TFigures figures;
+        if (i % 2 == 0) {
+            curlSeconds = curl();
+            figures = ours();
+        } else {
+            figures = ours();
+            curlSeconds = curl();
+        }
+        pairs.PeakGrowthKb = std::max(pairs.PeakGrowthKb, figures.PeakGrowthKb);
+        if (curlSeconds <= 0 || figures.Seconds <= 0) {
+            ++pairs.Failed;
+            continue;
+        }
+        pairs.Ratios.push_back(curlSeconds / figures.Seconds);
+        pairs.OurSeconds.push_back(figures.Seconds);
+        pairs.CurlSeconds.push_back(curlSeconds);
+    }
+    return pairs;
 }
 
-void Report(benchmark::State& state, const char* what, const TRound& round)
+void Report(benchmark::State& state, const char* what, const TPairs& pairs)
 {
-    const TFigures& ours = round.Ours;
-    const double curlSeconds = round.CurlSeconds;
     const double mb = double(kSize) / (1024 * 1024);
-    const double oursMBps = ours.Seconds > 0 ? mb / ours.Seconds : 0;
-    const double curlMBps = curlSeconds > 0 ? mb / curlSeconds : 0;
-    const double ratio = curlMBps > 0 ? oursMBps / curlMBps : 0;
-    state.counters["MBps"] = oursMBps;
-    state.counters["curl_MBps"] = curlMBps;
+    const double ours = Median(pairs.OurSeconds);
+    const double curl = Median(pairs.CurlSeconds);
+    const double ratio = Median(pairs.Ratios);
+    const double lowest = pairs.Ratios.empty() ? 0 : *std::min_element(pairs.Ratios.begin(), pairs.Ratios.end());
+    const double highest = pairs.Ratios.empty() ? 0 : *std::max_element(pairs.Ratios.begin(), pairs.Ratios.end());
+    state.counters["MBps"] = ours > 0 ? mb / ours : 0;
+    state.counters["curl_MBps"] = curl > 0 ? mb / curl : 0;
     state.counters["ratio"] = ratio;
-    state.counters["peak_growth_MB"] = ours.PeakGrowthKb / 1024.0;
-    std::printf("%s: %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 0.80); peak memory growth %.1f MB (goal <= 32)\n",
-                what, oursMBps, curlMBps, ratio, ours.PeakGrowthKb / 1024.0);
+    state.counters["peak_growth_MB"] = pairs.PeakGrowthKb / 1024.0;
+    std::printf("%s: median of %zu pairs: %.0f MB/s, curl %.0f MB/s; ratio %.2f (range %.2f-%.2f, goal >= 0.80); "
+                "%d failed pairs; peak memory growth %.1f MB (goal <= 32)\n",
+                what, pairs.Ratios.size(), ours > 0 ? mb / ours : 0, curl > 0 ? mb / curl : 0, ratio, lowest, highest,
+                pairs.Failed, pairs.PeakGrowthKb / 1024.0);
     std::fflush(stdout);
 }
 
@@ -124,7 +139,7 @@ void BM_Put200MB(benchmark::State& state)
                        && TWinInetUtils::HttpPut(cloud.Url(QStringLiteral("/upload/ours")), &file, [](int, bool&) {}, {});
             });
         };
-        Report(state, "PUT 200 MB", BestOfTwo(curl, ours));
+        Report(state, "PUT 200 MB", RunPairs(curl, ours));
     }
 }
 
@@ -144,14 +159,15 @@ void BM_Download200MB(benchmark::State& state)
         auto curl = [&] {
             const QString curlTarget = dir.filePath(QStringLiteral("curl.bin"));
             QFile::remove(curlTarget);
+            const double transfer = RunCurl({QStringLiteral("-o"), curlTarget, url});
+            if (transfer < 0 || state.range(0) != 1)
+                return transfer;
+            // Against the synced save, curl's file is flushed to disk as well.
             QElapsedTimer timer;
             timer.start();
-            if (RunCurl({QStringLiteral("-o"), curlTarget, url}) < 0)
+            if (QProcess::execute(QStringLiteral("sync"), {curlTarget}) != 0)
                 return -1.0;
-            // Against the synced save, curl's file is flushed to disk as well.
-            if (state.range(0) == 1 && QProcess::execute(QStringLiteral("sync"), {curlTarget}) != 0)
-                return -1.0;
-            return timer.nsecsElapsed() / 1e9;
+            return transfer + timer.nsecsElapsed() / 1e9;
         };
         auto ours = [&] {
             QFile::remove(target);
@@ -163,7 +179,7 @@ void BM_Download200MB(benchmark::State& state)
             });
         };
         Report(state, state.range(0) == 1 ? "Download 200 MB (UrlDownloadToFile, synced)" : "Download 200 MB (UrlDownloadToStream)",
-               BestOfTwo(curl, ours));
+               RunPairs(curl, ours));
     }
 }
 

@@ -1,11 +1,9 @@
 // Blackboard package export: 1,000 blackboards, each with a 200 KB pasted image, over
 // three templates, written and zipped with the package password by one exporter run,
-// against `zip -r -P` of the same finished work folder in the same run (goal: at most
-// 1.5 times its time). Prints both times, the ratio and the process's peak resident
-// memory during the export (goal: below 200 MB). Run in a release build:
-//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTC_BUILD_BENCH=ON
-//   cmake --build build/release -t bench_IPadKokubanExporterBench
-//   build/release/bench/bench_IPadKokubanExporterBench
+// against `zip -r -P` of the same finished work folder (goal: at most half its time).
+// Runs pairs of an export and a zip command in alternating order and prints the median
+// of the per-pair ratios, the median times and the process's peak resident memory
+// during the exports (goal: below 200 MB). Run through scripts/bench.sh.
 //
 // The run is timed from its start to the end of the package zip (the last zip
 // report); what follows (the partner-system file, which the bench declines) is not
@@ -24,19 +22,53 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <QEventLoop>
+
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr int kBoards = 1000;
 constexpr int kImageSize = 200 * 1024;
 constexpr int kTypes[] = {1, 2, 3};
+constexpr int kPairs = 6;
+
+// `zip -r -P` of the folder; its time in seconds, -1 when it failed.
+double RunZipCommand(const QString& folder, const QString& zipPath)
+{
+    QFile::remove(zipPath);
+    QElapsedTimer timer;
+    timer.start();
+    QProcess zip;
+    zip.setWorkingDirectory(folder);
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-P"),
+                                      TIPadKokubanExporter::KipPassword(), zipPath, QStringLiteral(".")});
+    zip.waitForFinished(-1);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0 ? seconds : -1;
+}
+
+// Whether `unzip -P` reads every entry of the package back.
+bool UnzipReads(const QString& zipPath)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), QStringLiteral("-P"), TIPadKokubanExporter::KipPassword(), zipPath});
+    unzip.waitForFinished(-1);
+    return unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0;
+}
+
+struct TExportFigures {
+    double Seconds = -1;     // start to the end of the package zip, the link aside taken off
+    double FilesSeconds = 0; // start to the work-space check
+    qint64 PeakKb = 0;
+};
 
 QByteArray Noise(int size, quint32 seed)
 {
@@ -98,11 +130,13 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
     }
     const QString aside = root.filePath(QStringLiteral("aside"));
 
-    for (auto _ : state) {
-        QDir(aside).removeRecursively();
+    // One exporter run; the finished work folder is linked aside (when asked) and the
+    // package is kept for unzip.
+    const QString kept = root.filePath(QStringLiteral("package.kip"));
+    auto runExport = [&](bool linkAside) {
+        TExportFigures figures;
         QObject owner;
         auto* exporter = new TIPadKokubanExporter(&owner);
-        QPointer<TIPadKokubanExporter> handle(exporter);
         exporter->SetKoujiName(QStringLiteral("県道改良工事"));
         exporter->SetCompanyName(QStringLiteral("丸山建設"));
         exporter->SetReferenceNumber(9);
@@ -110,17 +144,25 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
         exporter->SetPairingInfos({std::make_shared<TPairingInfo>(QStringLiteral("app"), QStringLiteral("key"),
                                                                   QStringLiteral("serial"))});
         exporter->SetKokubanDatasNormal(list);
+        // The package is copied aside for unzip when the partner-system file is offered.
+        exporter->SetOnWzbFileCreated([&](TIPadKokubanExporter*, const QString&, bool& copied) {
+            copied = false;
+            if (!linkAside)
+                return;
+            const QStringList work = QDir(GetAppTempDir()).entryList({QStringLiteral("KE_*.kip")}, QDir::Files);
+            QFile::remove(kept);
+            QFile::copy(GetAppTempDir() + QLatin1Char('/') + work.value(0), kept);
+        });
 
         QElapsedTimer timer;
-        qint64 dataDoneNs = -1;
         qint64 zipDoneNs = -1;
         qint64 asideNs = 0;
         int zips = 0;
         bool failed = false;
         exporter->SetCallback([&](TIPadKokubanExporter*, TIPadKokubanExporterCallbackType type, int progress) {
             if (type == kectCheckSize && progress == 0) {
-                dataDoneNs = timer.nsecsElapsed();
-            } else if (type == kectCheckSize && progress == 100) {
+                figures.FilesSeconds = timer.nsecsElapsed() / 1e9;
+            } else if (type == kectCheckSize && progress == 100 && linkAside) {
                 QElapsedTimer link;
                 link.start();
                 const QStringList work = QDir(GetAppTempDir()).entryList({QStringLiteral("KE_*")}, QDir::Dirs);
@@ -132,44 +174,64 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
                 failed = true;
             }
         });
+        // The wait sleeps in the event loop until the exporter has gone.
+        QEventLoop loop;
+        QObject::connect(exporter, &QObject::destroyed, &loop, &QEventLoop::quit);
         ResetPeak();
-        const qint64 idleKb = StatusKb("VmRSS:");
         timer.start();
         exporter->Start();
-        while (!handle.isNull())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 peakKb = StatusKb("VmHWM:");
-        if (failed || zipDoneNs < 0) {
+        loop.exec();
+        figures.PeakKb = StatusKb("VmHWM:");
+        if (!failed && zipDoneNs >= 0)
+            figures.Seconds = (zipDoneNs - asideNs) / 1e9;
+        return figures;
+    };
+
+    for (auto _ : state) {
+        // A first export makes the work folder for the zip command.
+        QDir(aside).removeRecursively();
+        if (runExport(true).Seconds < 0) {
             state.SkipWithError("export failed");
             break;
         }
-        const double exportSeconds = (zipDoneNs - asideNs) / 1e9;
-
-        // The same finished work folder through the zip command.
-        const QString zipPath = root.filePath(QStringLiteral("command.zip"));
-        QFile::remove(zipPath);
-        QElapsedTimer zipTimer;
-        zipTimer.start();
-        QProcess zip;
-        zip.setWorkingDirectory(aside);
-        zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-P"),
-                                          TIPadKokubanExporter::KipPassword(), zipPath, QStringLiteral(".")});
-        zip.waitForFinished(-1);
-        const double zipSeconds = zipTimer.nsecsElapsed() / 1e9;
-        if (zip.exitCode() != 0) {
-            state.SkipWithError("zip command failed");
+        if (!UnzipReads(kept)) {
+            state.SkipWithError("unzip -P cannot read the package");
             break;
         }
-
-        const double ratio = exportSeconds / zipSeconds;
-        state.counters["export_s"] = exportSeconds;
-        state.counters["zip_s"] = zipSeconds;
+        const QString zipPath = root.filePath(QStringLiteral("command.zip"));
+        std::vector<double> ratios, exports, zips, files;
+        qint64 peakKb = 0;
+        for (int i = 0; i < kPairs; ++i) {
+            TExportFigures ours;
+            double zipSeconds = -1;
+            if (i % 2 == 0) {
+                ours = runExport(false);
+                zipSeconds = RunZipCommand(aside, zipPath);
+            } else {
+                zipSeconds = RunZipCommand(aside, zipPath);
+                ours = runExport(false);
+            }
+            if (ours.Seconds < 0 || zipSeconds < 0) {
+                state.SkipWithError("export or zip command failed");
+                return;
+            }
+            ratios.push_back(ours.Seconds / zipSeconds);
+            exports.push_back(ours.Seconds);
+            zips.push_back(zipSeconds);
+            files.push_back(ours.FilesSeconds);
+            peakKb = std::max(peakKb, ours.PeakKb);
+        }
+        const double ratio = Median(ratios);
+        state.counters["export_s"] = Median(exports);
+        state.counters["zip_s"] = Median(zips);
         state.counters["ratio"] = ratio;
         state.counters["peak_MB"] = peakKb / 1024.0;
-        std::printf("export of %d blackboards: %.2f s (files %.2f s, zip %.2f s), zip -r -P: %.2f s, ratio %.2f "
-                    "(goal <= 1.5); peak memory %.1f MB (goal < 200), growth %.1f MB\n",
-                    kBoards, exportSeconds, dataDoneNs / 1e9, (zipDoneNs - dataDoneNs - asideNs) / 1e9, zipSeconds, ratio,
-                    peakKb / 1024.0, (peakKb - idleKb) / 1024.0);
+        std::printf("export of %d blackboards, median of %d pairs: %.2f s (files %.2f s), zip -r -P: %.2f s, "
+                    "ratio %.2f (range %.2f-%.2f, goal <= 0.5); peak memory %.1f MB (goal < 200); "
+                    "package read by unzip -P\n",
+                    kBoards, kPairs, Median(exports), Median(files), Median(zips), ratio,
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                    peakKb / 1024.0);
         std::fflush(stdout);
     }
 }

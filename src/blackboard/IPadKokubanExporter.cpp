@@ -373,6 +373,9 @@ void TIPadKokubanExporter::Run()
 
         WriteKoujiInfoXml();
         const int count = FKoujiMasterRoot ? ExportKokubanTree() : ExportKokubanList();
+        // A package without a single blackboard would be delivered as a success.
+        if (count == 0 && !Stopped())
+            throw EExporterError(QStringLiteral("no kokuban exported."));
 
         DoCallback(kectCheckSize, 0);
         try {

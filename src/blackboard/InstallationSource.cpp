@@ -119,6 +119,9 @@ TPairingInfoPtr ReadEntry(const TJson& entry, const QString& section, int positi
     }
     if (texts[0].isEmpty())
         return skip(QStringLiteral("no \"serialId\""));
+    // Without it no upload can name the installation.
+    if (texts[1].isEmpty())
+        return skip(QStringLiteral("no \"appId\" (serial id %1)").arg(texts[0]));
     QList<int> types;
     if (const TJson* list = FindJsonMember(entry, QStringLiteral("priorityBlackboardTypes"))) {
         if (!list->is_array())

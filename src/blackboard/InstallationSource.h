@@ -33,8 +33,8 @@ public:
     static QString FilePath();
 
     // The installations of the app in file order. An entry that is no object, has no
-    // serial id or a member of another type, or repeats a serial id is left out (and
-    // logged); it stays in the file. An app without a section lists none with
+    // serial id or no app id, a member of another type, or repeats a serial id is left
+    // out (and logged); it stays in the file. An app without a section lists none with
     // ResultOk; so does tatNone.
     static TInstallationList ListInstallations(TTargetAppType app);
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -513,20 +514,34 @@ void TKokubanTmpl::CopyTmplsFile(TTargetAppType tat, int KokubanType, const QStr
 
     const TKokubanTmpl tmpl(tat, JoinPath(src, kTemplateFile));
     const QString dest = JoinPath(DestDirPath, QStringLiteral("%1/%2").arg(tmpl.TmplVersion()).arg(tmpl.KokubanType()));
-    if (!LongPathForceDirectories(dest))
+    // The files go into a staging folder beside the target, moved into place only when
+    // every one of them is there: a copy that fails half-way leaves no template folder
+    // that would ship incomplete, and an earlier complete copy stays as it was.
+    const QString staging = dest + QStringLiteral(".part");
+    QDir(staging).removeRecursively();
+    if (!LongPathForceDirectories(staging))
         throw EKokubanTmplError(QStringLiteral("can not create dest dir."));
+    auto dropStaging = qScopeGuard([&] { QDir(staging).removeRecursively(); });
 
-    CopyRequiredFile(src, dest, kTemplateFile);
-    CopyFileIfExists(src, dest, kRevisionFile);
-    CopyRequiredFile(src, dest, kWebImage);
+    CopyRequiredFile(src, staging, kTemplateFile);
+    CopyFileIfExists(src, staging, kRevisionFile);
+    CopyRequiredFile(src, staging, kWebImage);
     for (TKokubanColor color : AllKokubanColors) {
         const QString name = KokubanColorName(color);
-        if (!CopyFileIfExists(src, dest, name + QStringLiteral(".png"))) {
+        if (!CopyFileIfExists(src, staging, name + QStringLiteral(".png"))) {
             const bool dark = color == kcGreen || color == kcJetBlack;
-            CopyRequiredFile(src, dest, dark ? QStringLiteral("black.png") : QStringLiteral("white.png"));
+            CopyRequiredFile(src, staging, dark ? QStringLiteral("black.png") : QStringLiteral("white.png"));
         }
-        CopyFileIfExists(src, dest, name + QStringLiteral("_background.png"));
+        CopyFileIfExists(src, staging, name + QStringLiteral("_background.png"));
     }
+
+    const QFileInfo old(dest);
+    const bool oldGone = !old.exists() && !old.isSymLink();
+    if (!oldGone && !(old.isDir() && !old.isSymLink() ? QDir(dest).removeRecursively() : QFile::remove(dest)))
+        throw EKokubanTmplError(QStringLiteral("can not replace dest dir."));
+    if (!QDir().rename(staging, dest))
+        throw EKokubanTmplError(QStringLiteral("can not replace dest dir."));
+    dropStaging.dismiss();
 }
 
 bool TKokubanTmpl::IsInitializedFolder(const QString& AFolderPath)

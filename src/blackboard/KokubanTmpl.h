@@ -143,7 +143,9 @@ public:
     static QImage GetKokubanMiddleImage(TTargetAppType tat, int KokubanType, TKokubanColor KokubanColor);
     static QImage GetKokubanThumbsnail(TTargetAppType tat, int KokubanType, TKokubanColor KokubanColor);
 
-    // Copies one template folder into DestDirPath/<version>/<type>, overwriting.
+    // Copies one template folder into DestDirPath/<version>/<type>, replacing what
+    // stood there; the folder appears only once it is complete (a failed copy leaves
+    // the target as it was).
     static void CopyTmplsFile(TTargetAppType tat, int KokubanType, const QString& DestDirPath);
 
     // True when "tmpl.ini" marks the folder prepared at its current revision; never

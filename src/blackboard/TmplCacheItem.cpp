@@ -29,6 +29,7 @@ QString TTmplCacheItem::ExpandRelatedUrl(const QString& url) const
         return url;
     if (!url.contains(QLatin1Char('/')))
         return BaseUrl() + url;
-    // ServerUrl already ends with the "/" after the host.
-    return ServerUrl() + (url.startsWith(QLatin1Char('/')) ? url.mid(1) : url);
+    // ServerUrl ends with the "/" after the host; a path's own leading "/" stays, as
+    // "//a" and "/a" are different objects on the template store.
+    return ServerUrl() + url;
 }

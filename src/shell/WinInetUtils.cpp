@@ -1,5 +1,6 @@
 #include "shell/WinInetUtils.h"
 
+#include "platform/CancelScope.h"
 #include "platform/Clock.h"
 #include "shell/CharUtils.h"
 #include "shell/Compat.h"
@@ -7,9 +8,13 @@
 #include "shell/ProxySettings.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QNetworkInterface>
 #include "platform/AtomicFile.h"
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -24,6 +29,7 @@ namespace {
 
 constexpr int kAttempts = 5;
 constexpr qint64 kPutPiece = 8192;
+constexpr int kMaxRedirects = 10;
 std::atomic<int> gReceiveTimeoutMs{0};
 
 const QString kPostTag = QStringLiteral("TWinInetUtils.HttpPost");
@@ -120,6 +126,23 @@ private:
     std::exception_ptr FError;
 };
 
+// libcurl's progress hook, called at least about once a second also while nothing
+// moves: ends the transfer when the job on this thread was asked to stop.
+int CancelHook(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept
+{
+    try {
+        return TCancelScope::Cancelled() ? 1 : 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+// What a transfer stopped for its job raises: the job ends, nothing is retried.
+[[noreturn]] void RaiseCancelled(const QString& url)
+{
+    throw EAbort(QStringLiteral("request stopped.(%1)").arg(TWinInetUtils::LoggableUrl(url)));
+}
+
 // One easy handle with its header list; closed in every case.
 class TEasy {
 public:
@@ -141,6 +164,12 @@ public:
         // The receive time-out: fail when nothing moves for that long.
         Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
         Set(CURLOPT_LOW_SPEED_TIME, long(std::max(1, (ReceiveTimeoutMs() + 999) / 1000)));
+        // Redirects are followed by the operations themselves (FollowableRedirect).
+        Set(CURLOPT_FOLLOWLOCATION, 0L);
+        if (TCancelScope::Active()) {
+            Set(CURLOPT_XFERINFOFUNCTION, &CancelHook);
+            Set(CURLOPT_NOPROGRESS, 0L);
+        }
     }
     ~TEasy()
     {
@@ -188,7 +217,17 @@ public:
         Set(CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
     }
 
-    CURLcode Perform() { return FHandle ? curl_easy_perform(FHandle) : CURLE_FAILED_INIT; }
+    // Raises EAbort when the job on this thread was asked to stop, before or during the
+    // transfer.
+    CURLcode Perform()
+    {
+        if (TCancelScope::Cancelled())
+            RaiseCancelled(QString::fromUtf8(FUrl));
+        const CURLcode rc = FHandle ? curl_easy_perform(FHandle) : CURLE_FAILED_INIT;
+        if (rc == CURLE_ABORTED_BY_CALLBACK && TCancelScope::Cancelled())
+            RaiseCancelled(QString::fromUtf8(FUrl));
+        return rc;
+    }
 
     long Status() const
     {
@@ -243,6 +282,44 @@ void CheckSent(const TEasy& easy, CURLcode rc)
         RaiseTransport<ErrorClass>(easy, rc, QStringLiteral("HttpSendRequest"));
 }
 
+// Whether both URLs name the same scheme, host and port.
+bool SameOrigin(const QString& from, const QString& to)
+{
+    const QUrl a(from), b(to);
+    const auto defaultPort = [](const QUrl& url) {
+        return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    };
+    return a.isValid() && b.isValid() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && !a.host().isEmpty() && a.host() == b.host() && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// The target of a redirect answer that may be followed: a request without a body to
+// the same scheme, host and port (the request's headers, an API key among them, go
+// nowhere else). Empty when the reply is no redirect. A redirect elsewhere or of a
+// POST raises the operation's error with the status as its code; a POST that became
+// a GET would take another reply for its own.
+template <typename ErrorClass>
+QString FollowableRedirect(const TEasy& easy, const QString& from, bool withBody, int hops)
+{
+    const long status = easy.Status();
+    if (status < 300 || status > 399)
+        return QString();
+    const char* location = nullptr;
+    curl_easy_getinfo(easy.Handle(), CURLINFO_REDIRECT_URL, &location);
+    if (!location || !*location)
+        return QString();
+    const QString to = QString::fromUtf8(location);
+    const QString shown = TWinInetUtils::LoggableUrl(to);
+    if (withBody)
+        throw ErrorClass(QStringLiteral("redirect of a POST refused.(status %1 to %2)").arg(status).arg(shown), int(status));
+    if (!SameOrigin(from, to))
+        throw ErrorClass(QStringLiteral("redirect to another host refused.(status %1 to %2)").arg(status).arg(shown),
+                         int(status));
+    if (hops >= kMaxRedirects)
+        throw ErrorClass(QStringLiteral("too many redirects.(status %1 to %2)").arg(status).arg(shown), int(status));
+    return to;
+}
+
 // Runs attempt up to five times, 1..4 s apart. True when an attempt returned; false
 // after five failures of ErrorClass (lastCode then holds the last code). Any other
 // exception is logged and raised again at once.
@@ -253,7 +330,11 @@ bool RunAttempts(const QString& tag, const QString& attemptName, const QString& 
     for (int n = 1; n <= kAttempts; ++n) {
         if (n >= 2) {
             WriteLog(tag, QStringLiteral("retry(%1) to %2").arg(n - 1).arg(TWinInetUtils::LoggableUrl(url)));
-            TClock::Instance().Sleep((n - 1) * 1000);
+            // The pause ends early when the job on this thread is asked to stop.
+            if (!TCancelScope::Sleep((n - 1) * 1000)) {
+                WriteLog(tag, QStringLiteral("%1 stopped.").arg(attemptName));
+                RaiseCancelled(url);
+            }
         }
         try {
             attempt(n);
@@ -288,30 +369,36 @@ QStringList SplitHeaderText(const QString& text)
 
 QString DoHttpPost(const QString& url, const QString& header, const QString& body)
 {
-    TEasy easy(url);
-    RequireHandle<TWinInetUtils::EPostError>(easy);
     const QByteArray bodyBytes = body.toUtf8();
-    if (bodyBytes.isEmpty()) {
-        easy.Set(CURLOPT_HTTPGET, 1L);
-    } else {
-        easy.Set(CURLOPT_POST, 1L);
-        easy.Set(CURLOPT_POSTFIELDS, bodyBytes.constData());
-        easy.Set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyBytes.size()));
-    }
-    easy.Set(CURLOPT_FOLLOWLOCATION, 1L);
-    easy.Set(CURLOPT_MAXREDIRS, 10L);
-    easy.SetHeaders(SplitHeaderText(header));
-    easy.ApplyProxyCredentials();
-    QByteArray reply;
-    easy.Set(CURLOPT_WRITEFUNCTION, &AppendToByteArray);
-    easy.Set(CURLOPT_WRITEDATA, &reply);
+    QString target = url;
+    for (int hops = 0;; ++hops) {
+        TEasy easy(target);
+        RequireHandle<TWinInetUtils::EPostError>(easy);
+        if (bodyBytes.isEmpty()) {
+            easy.Set(CURLOPT_HTTPGET, 1L);
+        } else {
+            easy.Set(CURLOPT_POST, 1L);
+            easy.Set(CURLOPT_POSTFIELDS, bodyBytes.constData());
+            easy.Set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyBytes.size()));
+        }
+        easy.SetHeaders(SplitHeaderText(header));
+        easy.ApplyProxyCredentials();
+        QByteArray reply;
+        easy.Set(CURLOPT_WRITEFUNCTION, &AppendToByteArray);
+        easy.Set(CURLOPT_WRITEDATA, &reply);
 
-    // A reply cut off half-way is a failure, never a partial text.
-    CheckSent<TWinInetUtils::EPostError>(easy, easy.Perform());
-    const long status = easy.Status();
-    if (status != 200)
-        throw TWinInetUtils::EPostError(QStringLiteral("http status"), int(status));
-    return QString::fromUtf8(reply);
+        // A reply cut off half-way is a failure, never a partial text.
+        CheckSent<TWinInetUtils::EPostError>(easy, easy.Perform());
+        const QString next = FollowableRedirect<TWinInetUtils::EPostError>(easy, target, !bodyBytes.isEmpty(), hops);
+        if (!next.isEmpty()) {
+            target = next;
+            continue;
+        }
+        const long status = easy.Status();
+        if (status != 200)
+            throw TWinInetUtils::EPostError(QStringLiteral("http status"), int(status));
+        return QString::fromUtf8(reply);
+    }
 }
 
 struct TPutContext {
@@ -432,7 +519,8 @@ size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata)
     curl_easy_getinfo(c->Handle, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
         c->BadStatus = status;
-        return 0;
+        // A redirect's body is read to its end, or libcurl would not name the target.
+        return status >= 300 && status <= 399 ? size * count : 0;
     }
     if (c->Length < 0) {
         curl_off_t length = -1;
@@ -462,34 +550,9 @@ size_t DownloadWrite(char* data, size_t size, size_t count, void* userdata)
         QStringLiteral("%1 failed.(%2)").arg(QStringLiteral("HttpQueryInfo"), QStringLiteral("no Content-Length")), 12150);
 }
 
-bool DoUrlDownloadToStream(const QString& url, QIODevice* stream, const TWinInetUtils::TCallback& callback)
+// The outcome of one download request that was no redirect.
+bool FinishDownload(const TEasy& easy, CURLcode rc, TDownloadContext& context)
 {
-    TProgress progress(callback);
-    if (!progress.Report(0))
-        return false;
-    TEasy easy(url);
-    RequireHandle<TWinInetUtils::EDownloadError>(easy);
-    easy.Set(CURLOPT_HTTPGET, 1L);
-    easy.Set(CURLOPT_FOLLOWLOCATION, 1L);
-    easy.Set(CURLOPT_MAXREDIRS, 10L);
-    // Larger receive pieces: fewer calls into the stream for large files.
-    easy.Set(CURLOPT_BUFFERSIZE, 128L * 1024);
-    easy.SetHeaders({});
-
-    TDownloadContext context;
-    context.Handle = easy.Handle();
-    context.Stream = stream;
-    context.Progress = &progress;
-    progress.Reset();
-    easy.Set(CURLOPT_WRITEFUNCTION, &DownloadWrite);
-    easy.Set(CURLOPT_WRITEDATA, &context);
-
-    const CURLcode rc = easy.Perform();
-    progress.RaiseKept();
-    if (context.Stopped)
-        return false;
-    if (easy.NeedsProxyAuth())
-        throw EProxyAuthError(QStringLiteral("need proxy auth."));
     const long status = context.BadStatus ? context.BadStatus : easy.Status();
     if (rc == CURLE_OK || context.BadStatus) {
         if (status != 200)
@@ -515,6 +578,44 @@ bool DoUrlDownloadToStream(const QString& url, QIODevice* stream, const TWinInet
                                                 .arg(context.Received),
                                             12030);
     return true;
+}
+
+bool DoUrlDownloadToStream(const QString& url, QIODevice* stream, const TWinInetUtils::TCallback& callback)
+{
+    TProgress progress(callback);
+    if (!progress.Report(0))
+        return false;
+    progress.Reset();
+    QString target = url;
+    for (int hops = 0;; ++hops) {
+        TEasy easy(target);
+        RequireHandle<TWinInetUtils::EDownloadError>(easy);
+        easy.Set(CURLOPT_HTTPGET, 1L);
+        // Larger receive pieces: fewer calls into the stream for large files.
+        easy.Set(CURLOPT_BUFFERSIZE, 128L * 1024);
+        easy.SetHeaders({});
+        easy.ApplyProxyCredentials();
+
+        TDownloadContext context;
+        context.Handle = easy.Handle();
+        context.Stream = stream;
+        context.Progress = &progress;
+        easy.Set(CURLOPT_WRITEFUNCTION, &DownloadWrite);
+        easy.Set(CURLOPT_WRITEDATA, &context);
+
+        const CURLcode rc = easy.Perform();
+        progress.RaiseKept();
+        if (context.Stopped)
+            return false;
+        if (easy.NeedsProxyAuth())
+            throw EProxyAuthError(QStringLiteral("need proxy auth."));
+        const QString next = FollowableRedirect<TWinInetUtils::EDownloadError>(easy, target, false, hops);
+        if (!next.isEmpty()) {
+            target = next;
+            continue;
+        }
+        return FinishDownload(easy, rc, context);
+    }
 }
 
 // Puts the stream back to where the first attempt began, dropping what a failed
@@ -597,6 +698,8 @@ bool TWinInetUtils::UrlDownloadToStream(const QString& AUrl, QIODevice* ST, cons
         return false;
     const qint64 start = ST->pos();
     bool result = false;
+    // What a failed, stopped or raising download appended goes again.
+    auto restore = qScopeGuard([&] { RestoreStream(ST, start); });
     int lastCode = 0;
     const bool done = RunAttempts<EDownloadError>(
         kDownloadTag, QStringLiteral("DoUrlDownloadToStream"), AUrl,
@@ -606,8 +709,8 @@ bool TWinInetUtils::UrlDownloadToStream(const QString& AUrl, QIODevice* ST, cons
             result = DoUrlDownloadToStream(AUrl, ST, ACallback);
         },
         lastCode);
-    if (!done || !result)
-        RestoreStream(ST, start);
+    if (done && result)
+        restore.dismiss();
     return done && result;
 }
 
@@ -674,18 +777,44 @@ QString URLDecode(const QString& text)
     return out;
 }
 
+QList<TNetAdapter> ListNetAdapters()
+{
+    QList<TNetAdapter> adapters;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        TNetAdapter adapter;
+        adapter.Name = iface.name();
+        adapter.Address = iface.hardwareAddress().toUpper().replace(QLatin1Char(':'), QLatin1Char('-'));
+        adapter.Up = iface.flags().testFlag(QNetworkInterface::IsUp);
+        adapter.Loopback = iface.flags().testFlag(QNetworkInterface::IsLoopBack);
+        // A device behind it makes an interface physical; bridges, tunnels, veth and
+        // the like have none.
+        adapter.Physical = QFileInfo::exists(QStringLiteral("/sys/class/net/%1/device").arg(iface.name()));
+        adapters << adapter;
+    }
+    return adapters;
+}
+
+QString ChooseMacAddress(QList<TNetAdapter> adapters)
+{
+    std::sort(adapters.begin(), adapters.end(),
+              [](const TNetAdapter& a, const TNetAdapter& b) { return a.Name < b.Name; });
+    const auto usable = [](const TNetAdapter& a) {
+        static const QRegularExpression pattern(QStringLiteral("^([0-9A-F]{2}-){5}[0-9A-F]{2}$"));
+        return !a.Loopback && a.Address != QLatin1String("00-00-00-00-00-00") && pattern.match(a.Address).hasMatch();
+    };
+    for (const TNetAdapter& a : adapters)
+        if (usable(a) && a.Physical && a.Up)
+            return a.Address;
+    for (const TNetAdapter& a : adapters)
+        if (usable(a))
+            return a.Address;
+    return QString();
+}
+
 QString GetFirstMacAddress()
 {
     try {
-        const auto interfaces = QNetworkInterface::allInterfaces();
-        for (const QNetworkInterface& iface : interfaces) {
-            if (iface.flags().testFlag(QNetworkInterface::IsLoopBack))
-                continue;
-            const QString address = iface.hardwareAddress();
-            if (address.count(QLatin1Char(':')) != 5 || address == QLatin1String("00:00:00:00:00:00"))
-                continue;
-            return address.toUpper().replace(QLatin1Char(':'), QLatin1Char('-'));
-        }
+        return ChooseMacAddress(ListNetAdapters());
     } catch (...) {
     }
     return QString();

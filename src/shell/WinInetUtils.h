@@ -19,12 +19,23 @@
 // Requests are HTTP/1.1 with only the header lines the caller gives (no default
 // Content-Type, Accept or Expect). The proxy comes from the environment (http_proxy,
 // https_proxy, no_proxy); stored proxy credentials (ProxySettings.h) are applied to
-// POST, GET and PUT, not to downloads. Query strings of URLs are never logged: signed
-// upload and download URLs are credentials.
+// every request. Query strings of URLs are never logged: signed upload and download
+// URLs are credentials.
+//
+// A redirect is followed only by a request without a body (GET, download) and only to
+// the same scheme, host and port, at most ten times: the caller's headers (an API key
+// among them) go to no other host. A redirect elsewhere, of a POST, or of a PUT is a
+// failure of the attempt like an error status.
+//
+// A transfer and every pause between attempts end within about a second when the job
+// on the calling thread is asked to stop (TCancelScope, installed by the worker base):
+// the operation then raises EAbort without a further attempt, and a download leaves
+// its stream as it was.
 
 #include "platform/Exception.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -97,8 +108,21 @@ public:
 // "+" stays as it is.
 QString URLDecode(const QString& text);
 
-// The first non-loopback network adapter's address as six upper-case hexadecimal pairs
-// joined by "-"; empty when there is none.
+// A network adapter as the client id sees it.
+struct TNetAdapter {
+    QString Name;
+    QString Address;  // six upper-case hexadecimal pairs joined by "-"
+    bool Up = false;
+    bool Loopback = false;
+    bool Physical = false;  // a device stands behind it (no bridge, tunnel, veth...)
+};
+QList<TNetAdapter> ListNetAdapters();
+// The address of the first adapter by name that is physical and up; failing that, of
+// the first adapter by name with an address; empty when there is none. Loopback and
+// all-zero addresses never count. The order by name keeps the choice stable across
+// boots, whatever order the system lists the adapters in.
+QString ChooseMacAddress(QList<TNetAdapter> adapters);
+// ChooseMacAddress over this machine's adapters; empty when anything fails.
 QString GetFirstMacAddress();
 
 // The two substitution tables of the tablet's scrambled texts: "A".."Z" and "a".."z"

@@ -1,5 +1,6 @@
 #include "shell/Worker.h"
 
+#include "platform/CancelScope.h"
 #include "platform/Clock.h"
 #include "shell/Log.h"
 
@@ -44,6 +45,8 @@ void TWorker::Terminate()
 
 void TWorker::run()
 {
+    // Blocking calls below the job (HTTP transfers and their pauses) end when it is terminated.
+    const TCancelScope cancelScope([this] { return Terminated(); });
     try {
         Execute();
     } catch (const Exception& e) {

@@ -530,6 +530,30 @@ TEST_F(ExporterTest, TreeExportSkipsABlackboardWithoutTemplateWhole)
               "工事名=三 写真-大分類=工事 写真区分=着手前 工種= 種別= 細別=");
 }
 
+// A tree export in which every blackboard's template fails to copy (one not installed,
+// one half-installed) delivers nothing and ends as failed.
+TEST_F(ExporterTest, TreeExportWithoutAnyBlackboardWrittenFails)
+{
+    QFile::remove(TKokubanTmpl::GetTmplDir(tatNormal, 12) + QStringLiteral("/white.png"));
+    const TRun run = Run([&](T* e) {
+        TKoujiMasterItem root(QStringLiteral("1"), QStringLiteral("県道改良工事"), kmkRoot);
+        auto node = std::make_unique<TKoujiMasterItem>(QStringLiteral("1"), QStringLiteral("工事"), kmkDaibunrui);
+        for (int type : {5, 12}) {
+            std::unique_ptr<TKoujiMasterData> data = std::make_unique<TKokubanNodeData>(Item(type, QStringLiteral("一")));
+            node->AddData(data);
+        }
+        root.AddChild(node);
+        e->SetKokubanDatasCals(&root);
+    });
+    EXPECT_EQ(run.Reports, (std::vector<TReport>{{kectStarted, 0}, {kectFailed, 0}}));
+    EXPECT_TRUE(run.Result.Failed);
+    EXPECT_EQ(run.Result.FailedClassName, "EExporterError");
+    EXPECT_EQ(run.Result.FailedMessage, "no kokuban exported.");
+    EXPECT_FALSE(run.Result.NetworkErrorRaised);
+    EXPECT_TRUE(FCloud.Requests().isEmpty());
+    EXPECT_TRUE(TempEntries().isEmpty());
+}
+
 TEST_F(ExporterTest, SelectedOrganizeInfoOnlyListsTheSelectedNodes)
 {
     const TRun run = Run([&](T* e) {

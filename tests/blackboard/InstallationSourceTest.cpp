@@ -3,6 +3,7 @@
 #include "shell/AppFolders.h"
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
+#include "shell/Log.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ const QByteArray SampleFile = R"({
     "installations": [
       {"appId": "app-1", "pairingKey": "pk-1", "serialId": "SN-001", "priorityBlackboardTypes": [12, 3, 12, 7]},
       {"appId": "app-2", "pairingKey": "pk-2", "serialId": "現場タブレット2"},
-      {"serialId": "SN-003", "priorityBlackboardTypes": []}
+      {"serialId": "SN-003", "appId": "app-3", "priorityBlackboardTypes": []}
     ]
   },
   "asbuilt": {"installations": [{"appId": "d-1", "pairingKey": "dk-1", "serialId": "SN-001"}]},
@@ -57,7 +58,7 @@ TEST(InstallationSource, ListsTheInstallationsOfEachApp)
     EXPECT_EQ(first.AppId(), "app-1");
     EXPECT_EQ(first.PairingKey(), "pk-1");
     EXPECT_EQ(first.PriorityKokubanTypes(), QList<int>({3, 7, 12}));
-    EXPECT_EQ(normal.Installations[2]->AppId(), QString());
+    EXPECT_EQ(normal.Installations[2]->AppId(), "app-3");
     EXPECT_TRUE(normal.Installations[2]->PriorityKokubanTypes().isEmpty());
 
     const TInstallationList dekigata = TInstallationSource::ListInstallations(tatDekigata);
@@ -132,16 +133,26 @@ TEST(InstallationSource, BadEntriesAreLeftOutOfTheListButKeptInTheFile)
         {"serialId": ""},
         {"serialId": 42},
         {"serialId": "SN-004", "appId": 7},
-        {"serialId": "SN-005", "priorityBlackboardTypes": [1, "2"]},
-        {"serialId": "SN-006", "priorityBlackboardTypes": 3},
-        {"serialId": "SN-007", "priorityBlackboardTypes": [1.5]},
+        {"serialId": "SN-005", "appId": "x", "priorityBlackboardTypes": [1, "2"]},
+        {"serialId": "SN-006", "appId": "x", "priorityBlackboardTypes": 3},
+        {"serialId": "SN-007", "appId": "x", "priorityBlackboardTypes": [1.5]},
+        {"serialId": "SN-008"},
+        {"serialId": "SN-009", "appId": ""},
         {"serialId": "SN-OK", "appId": "good"},
         {"serialId": "SN-OK", "appId": "repeated"}
     ]}})";
     WriteSource(file);
+    const QString logDir = root.FilePath(QStringLiteral("Log"));
+    ASSERT_TRUE(QDir().mkpath(logDir) && OpenLogFile(logDir, QStringLiteral("test.log")));
     const TInstallationList list = TInstallationSource::ListInstallations(tatNormal);
+    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t*>(ReadTestFile(LogFilePath()).constData() + 2),
+                                            (ReadTestFile(LogFilePath()).size() - 2) / 2);
+    CloseLogFile();
     EXPECT_EQ(list.ResultCode, 0);
     ASSERT_EQ(SerialIds(list), QStringList{"SN-OK"});
+    // An installation without an app id is named in the log.
+    EXPECT_TRUE(log.contains(QStringLiteral("installation 10 of \"blackboard\" left out: no \"appId\" (serial id SN-009)")))
+        << log.toStdString();
     EXPECT_EQ(list.Installations[0]->AppId(), "good");
     EXPECT_EQ(SourceBytes(), file);
 }

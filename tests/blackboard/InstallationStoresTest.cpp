@@ -124,8 +124,8 @@ TEST(InstallationStores, DeletingAnInstallationForgetsItEverywhereButKeepsGroupO
     TTestDataRoot root;
     ASSERT_TRUE(ForceAppDataDir());
     SaveFileBytes(TInstallationSource::FilePath(), R"({
-        "blackboard": {"installations": [{"serialId": "SN-1"}, {"serialId": "SN-2"}]},
-        "asbuilt": {"installations": [{"serialId": "SN-1"}]}})");
+        "blackboard": {"installations": [{"serialId": "SN-1", "appId": "a1"}, {"serialId": "SN-2", "appId": "a2"}]},
+        "asbuilt": {"installations": [{"serialId": "SN-1", "appId": "d1"}]}})");
     for (const QString& id : {QStringLiteral("SN-1"), QStringLiteral("SN-2")}) {
         TInstallationStores::WriteSerialIdComment(tatNormal, id, "memo " + id);
         TInstallationStores::WriteSerialIdGroupName(tatNormal, id, "G");

@@ -396,10 +396,22 @@ TEST_F(KokubanTmplCopy, ReportsWhatIsMissing)
 {
     QFile::remove(FSrc + "/web.png");
     EXPECT_EQ(CopyError(), QStringLiteral("web.png is not exists."));
+    // A copy that failed half-way (template.xml and revision were there) leaves nothing.
+    EXPECT_EQ(DestTree(), QStringList());
+    EXPECT_EQ(QDir(FDest + "/3").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     Put("web.png", Qt::red);
     QFile::remove(FSrc + "/white.png");  // white and yellow fall back to white.png
     QFile::remove(FSrc + "/yellow.png");
     EXPECT_EQ(CopyError(), QStringLiteral("white.png is not exists."));
+    EXPECT_EQ(DestTree(), QStringList());
+    // An earlier complete copy stays as it was.
+    Put("white.png", Qt::white);
+    ASSERT_EQ(CopyError(), QString());
+    const QStringList complete = DestTree();
+    QFile::remove(FSrc + "/white.png");
+    EXPECT_EQ(CopyError(), QStringLiteral("white.png is not exists."));
+    EXPECT_EQ(DestTree(), complete);
+    EXPECT_EQ(LoadFileBytes(FDest + "/3/1/white.png"), TTestTmplStore::DrawImage(Qt::white));
     Put("white.png", Qt::white);
     QFile::remove(FSrc + "/black.png");
     EXPECT_EQ(CopyError(), QStringLiteral("black.png is not exists."));
@@ -414,9 +426,11 @@ TEST_F(KokubanTmplCopy, ReportsDestinationFailures)
     SaveFileBytes(FStore.FRoot.FilePath("blocked"), "a file");
     FDest = FStore.FRoot.FilePath("blocked/inside");
     EXPECT_EQ(CopyError(), QStringLiteral("can not create dest dir."));
+    // What stood in the target's place is replaced whole.
     FDest = FStore.FRoot.FilePath("package");
     QDir().mkpath(FDest + "/3/1/web.png");  // a folder where the file goes
-    EXPECT_EQ(CopyError(), QStringLiteral("web.png copy failed."));
+    EXPECT_EQ(CopyError(), QString());
+    EXPECT_TRUE(QFileInfo(FDest + "/3/1/web.png").isFile());
 }
 
 TEST_F(KokubanTmplCopy, MiddleImageAndThumbnail)

@@ -38,7 +38,7 @@ TEST(TmplCacheItemTest, ExpandRelatedUrl)
         {"", "https://tmpl.example.jp/kokuban/v2/0012/"},
         // a path from the server root, with one "/" after the host
         {"images/white.png", "https://tmpl.example.jp/images/white.png"},
-        {"/images/white.png", "https://tmpl.example.jp/images/white.png"},
+        {"/images/white.png", "https://tmpl.example.jp//images/white.png"},
         // a URL of its own stands as it is
         {"https://cdn.example.jp/images/white.png", "https://cdn.example.jp/images/white.png"},
         {"HTTP://cdn.example.jp/a.png", "HTTP://cdn.example.jp/a.png"},

@@ -1,16 +1,22 @@
 #include "shell/WinInetUtils.h"
 
 #include "CloudTestEnv.h"
+#include "platform/CancelScope.h"
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
 #include "shell/ProxySettings.h"
+#include "shell/Worker.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,6 +28,26 @@ protected:
         const QString path = FRoot.FilePath(QStringLiteral("source.bin"));
         SaveFileBytes(path, bytes);
         return path;
+    }
+};
+
+// The log written while the object lives, as text.
+class TLogCapture {
+public:
+    explicit TLogCapture(const TTestDataRoot& root)
+    {
+        const QString dir = root.FilePath(QStringLiteral("Log"));
+        QDir().mkpath(dir);
+        EXPECT_TRUE(OpenLogFile(dir, QStringLiteral("test.log")));
+    }
+    ~TLogCapture() { CloseLogFile(); }
+    QString Text() const
+    {
+        QFile f(LogFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray raw = f.readAll();
+        return QString(reinterpret_cast<const QChar*>(raw.constData() + 2), (raw.size() - 2) / 2);
     }
 };
 
@@ -284,7 +310,8 @@ TEST_F(WinInetUtilsTest, PutCancelledFromTheCallbackStops)
 
 // A progress callback that raises in the middle of a transfer (inside libcurl's own
 // callbacks) stops it; the exception reaches the caller once libcurl has returned, and
-// nothing is retried (no pause between attempts).
+// nothing is retried (no pause between attempts). It raises at the first report from
+// inside the transfer, which comes long before the last piece however fast it goes.
 TEST_F(WinInetUtilsTest, ExceptionFromTheProgressCallbackReachesTheCallerWithoutRetry)
 {
     const auto raiseAt = [](int from) {
@@ -296,33 +323,30 @@ TEST_F(WinInetUtilsTest, ExceptionFromTheProgressCallbackReachesTheCallerWithout
     FCloud.GenerateFile(QStringLiteral("big"), 4 * 1024 * 1024);
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
-    EXPECT_THROW(TWinInetUtils::UrlDownloadToStream(FCloud.Url(QStringLiteral("/files/big")), &buffer, raiseAt(10)),
+    buffer.write("HEAD");
+    EXPECT_THROW(TWinInetUtils::UrlDownloadToStream(FCloud.Url(QStringLiteral("/files/big")), &buffer, raiseAt(1)),
                  EAbort);
     EXPECT_EQ(FCloud.Requests().size(), 1);
+    EXPECT_EQ(buffer.data(), "HEAD");
 
     QFile file(WriteTempFile(TCloudStandIn::PatternBytes(1024 * 1024)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_THROW(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/upload/x1")), &file, raiseAt(10), {}), EAbort);
+    EXPECT_THROW(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/upload/x1")), &file, raiseAt(1), {}), EAbort);
+    // The stand-in keeps only whole bodies; the cut-off PUT is recorded once.
+    EXPECT_TRUE(SpinUntil([&] { return FCloud.Requests().size() == 2; }));
     EXPECT_FALSE(FCloud.HasUpload(QStringLiteral("x1")));
     EXPECT_EQ(FClock.SleepCount(), 0);
 }
 
 TEST_F(WinInetUtilsTest, SignedUrlQueriesNeverReachTheLog)
 {
-    const QString logDir = FRoot.FilePath(QStringLiteral("Log"));
-    QDir().mkpath(logDir);
-    ASSERT_TRUE(OpenLogFile(logDir, QStringLiteral("test.log")));
+    const TLogCapture capture(FRoot);
     QBuffer body;
     body.setData("abc");
     body.open(QIODevice::ReadOnly);
     FCloud.AddFault(QStringLiteral("/upload/s1"), QStringLiteral("status"), 1, 500);
     EXPECT_TRUE(TWinInetUtils::HttpPut(FCloud.Url(QStringLiteral("/upload/s1?X-Signature=SECRETSIG")), &body, nullptr, {}));
-    const QString path = LogFilePath();
-    CloseLogFile();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray raw = f.readAll();
-    const QString log = QString(reinterpret_cast<const QChar*>(raw.constData() + 2), (raw.size() - 2) / 2);
+    const QString log = capture.Text();
     EXPECT_TRUE(log.contains(QStringLiteral("retry(1) to ") + FCloud.Url(QStringLiteral("/upload/s1")))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("DoHttpPut failed. (code=500: http status 500)")));
     EXPECT_FALSE(log.contains(QStringLiteral("SECRETSIG")));
@@ -356,13 +380,135 @@ TEST_F(WinInetUtilsTest, StoredProxyCredentialsGoToPostAndPutOnlyWhenUseIsSet)
     EXPECT_EQ(requests.last().Header("Proxy-Authorization"),
               "Basic " + QStringLiteral("山田:p:w").toUtf8().toBase64());
 
-    // Downloads carry no proxy credentials.
+    // Downloads carry them as well.
     FCloud.PutFile(QStringLiteral("f"), "data");
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
-    EXPECT_THROW(TWinInetUtils::UrlDownloadToStream(QStringLiteral("http://tablet.invalid/files/f"), &sink, nullptr),
-                 EProxyAuthError);
-    EXPECT_TRUE(sink.data().isEmpty());
+    EXPECT_TRUE(TWinInetUtils::UrlDownloadToStream(QStringLiteral("http://tablet.invalid/files/f"), &sink, nullptr));
+    EXPECT_EQ(sink.data(), "data");
+    EXPECT_EQ(FCloud.Requests().last().Header("Proxy-Authorization"),
+              "Basic " + QStringLiteral("山田:p:w").toUtf8().toBase64());
+}
+
+TEST_F(WinInetUtilsTest, RedirectsAreFollowedOnlyByGetsToTheSameOrigin)
+{
+    FCloud.SetReply(QStringLiteral("/new"), "moved here");
+    const QString sameOrigin = FCloud.Url(QStringLiteral("/new"));
+    // Same port, another host name of the same machine: another origin.
+    const QString otherHost = QStringLiteral("http://localhost:%1/new").arg(FCloud.Port());
+    const QString otherPort = QStringLiteral("http://127.0.0.1:%1/new").arg(FCloud.Port() == 65535 ? 1 : FCloud.Port() + 1);
+    const QString otherScheme = QStringLiteral("https://127.0.0.1:%1/new").arg(FCloud.Port());
+
+    // A GET follows a redirect to the same origin, with its headers.
+    FCloud.AddRedirect(QStringLiteral("/old"), 301, sameOrigin);
+    EXPECT_EQ(TWinInetUtils::HttpPost(FCloud.Url(QStringLiteral("/old")), QStringLiteral("x-api-key: K"), QString()),
+              QStringLiteral("moved here"));
+    auto requests = FCloud.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].Target, QStringLiteral("/new"));
+    EXPECT_EQ(requests[1].Header("x-api-key"), "K");
+
+    // Elsewhere: refused on every attempt, nothing sent there.
+    for (const QString& target : {otherHost, otherPort, otherScheme}) {
+        SCOPED_TRACE(target.toStdString());
+        FCloud.Clear();
+        FCloud.AddRedirect(QStringLiteral("/old"), 302, target, -1);
+        EXPECT_EQ(TWinInetUtils::HttpPost(FCloud.Url(QStringLiteral("/old")), QStringLiteral("x-api-key: K"), QString()),
+                  QStringLiteral("{\"errorCode\":302}"));
+        requests = FCloud.Requests();
+        EXPECT_EQ(requests.size(), 5);
+        EXPECT_TRUE(std::all_of(requests.begin(), requests.end(),
+                                [](const TRecordedRequest& r) { return r.Target == QStringLiteral("/old"); }));
+    }
+
+    // A POST answered 302 never becomes a GET whose reply passes for the POST's.
+    FCloud.Clear();
+    FCloud.SetReply(QStringLiteral("/new"), "moved here");
+    FCloud.AddRedirect(QStringLiteral("/api"), 302, sameOrigin, -1);
+    const TLogCapture log(FRoot);
+    EXPECT_EQ(TWinInetUtils::HttpPost(FCloud.Url(QStringLiteral("/api")), QString(), QStringLiteral("{}")),
+              QStringLiteral("{\"errorCode\":302}"));
+    for (const TRecordedRequest& r : FCloud.Requests())
+        EXPECT_EQ(r.Method, QStringLiteral("POST"));
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("redirect of a POST refused.(status 302 to ") + sameOrigin));
+
+    // Downloads alike.
+    FCloud.PutFile(QStringLiteral("f"), "file bytes");
+    FCloud.AddRedirect(QStringLiteral("/files/old"), 307, FCloud.Url(QStringLiteral("/files/f")));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    EXPECT_TRUE(TWinInetUtils::UrlDownloadToStream(FCloud.Url(QStringLiteral("/files/old")), &buffer, nullptr));
+    EXPECT_EQ(buffer.data(), "file bytes");
+    FCloud.AddRedirect(QStringLiteral("/files/old"), 302, QStringLiteral("http://localhost:%1/files/f").arg(FCloud.Port()), -1);
+    EXPECT_FALSE(TWinInetUtils::UrlDownloadToStream(FCloud.Url(QStringLiteral("/files/old")), &buffer, nullptr));
+    EXPECT_EQ(buffer.data(), "file bytes");
+}
+
+// A job whose only work is one call; terminated, it ends with what the call raised.
+class THttpJob : public TWorker {
+public:
+    THttpJob(std::function<void()> call) : TWorker(nullptr), FCall(std::move(call)) {}
+    std::atomic<bool> Aborted{false};
+    std::atomic<bool> Returned{false};
+
+protected:
+    void Execute() override
+    {
+        try {
+            FCall();
+            Returned = true;
+        } catch (const EAbort&) {
+            Aborted = true;
+        }
+    }
+
+private:
+    std::function<void()> FCall;
+};
+
+// A transfer that stalls (the server holds the body back for a minute) ends when its
+// worker is terminated, without a further attempt; the download leaves nothing.
+TEST_F(WinInetUtilsTest, TerminatingTheWorkerEndsAStalledTransfer)
+{
+    auto buffer = std::make_shared<QBuffer>();
+    buffer->open(QIODevice::ReadWrite);
+    const std::pair<QString, std::function<void()>> cases[] = {
+        {QStringLiteral("/files/slow"),
+         [url = FCloud.Url(QStringLiteral("/files/slow")), buffer] {
+             TWinInetUtils::UrlDownloadToStream(url, buffer.get(), nullptr);
+         }},
+        {QStringLiteral("/api"),
+         [url = FCloud.Url(QStringLiteral("/api"))] { TWinInetUtils::HttpPost(url, QString(), QStringLiteral("{}")); }},
+    };
+    for (const auto& [path, call] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        FCloud.Clear();
+        FCloud.PutFile(QStringLiteral("slow"), TCloudStandIn::PatternBytes(1000));
+        FCloud.SetReply(QStringLiteral("/api"), "{}");
+        FCloud.AddFault(path, QStringLiteral("stall"), -1, 0, 60000);
+        auto* job = new THttpJob(call);
+        QPointer<THttpJob> guard(job);
+        job->Start();
+        ASSERT_TRUE(SpinUntil([&] { return FCloud.Requests().size() == 1; }));
+        job->Terminate();
+        ASSERT_TRUE(job->wait(QDeadlineTimer(60000)));
+        EXPECT_TRUE(job->Aborted);
+        EXPECT_FALSE(job->Returned);
+        EXPECT_EQ(FCloud.Requests().size(), 1);
+        EXPECT_EQ(FClock.SleepCount(), 0);
+        EXPECT_TRUE(SpinUntil([&] { return guard.isNull(); }));
+    }
+    EXPECT_TRUE(buffer->data().isEmpty());
+}
+
+// The pauses between attempts end as soon as the job is asked to stop.
+TEST_F(WinInetUtilsTest, StopDuringARetryPauseEndsTheCall)
+{
+    FCloud.AddFault(QStringLiteral("/p"), QStringLiteral("status"), -1, 500);
+    const TCancelScope scope([&] { return FClock.SleptMs() >= 1500; });
+    EXPECT_THROW(TWinInetUtils::HttpPost(FCloud.Url(QStringLiteral("/p")), QString(), QStringLiteral("{}")), EAbort);
+    EXPECT_EQ(FCloud.Requests().size(), 2);
+    EXPECT_EQ(FClock.SleptMs(), 1500);
 }
 
 TEST(WinInetUtilsTextTest, CrackUrlKeepsTheQueryAndTheExplicitPort)
@@ -477,6 +623,35 @@ TEST(WinInetUtilsTextTest, UrlDecodersKeepALeadingByteOrderCharacter)
     EXPECT_EQ(QString(reinterpret_cast<const QChar*>(buffer.data()), qsizetype(m / 2)),
               DescrambleText(QStringLiteral("\uFEFFzy")));
     EXPECT_TRUE(DescrambleText(QStringLiteral("\uFEFFzy")).endsWith(QChar(0xFEFF)));
+}
+
+TEST(WinInetUtilsTextTest, MacAddressComesFromTheFirstPhysicalAdapterThatIsUp)
+{
+    // Name, address, up, loopback, physical.
+    const TNetAdapter lo{QStringLiteral("lo"), QStringLiteral("00-00-00-00-00-00"), true, true, false};
+    const TNetAdapter bridge{QStringLiteral("br0"), QStringLiteral("02-42-AC-11-00-01"), true, false, false};
+    const TNetAdapter docker{QStringLiteral("docker0"), QStringLiteral("02-42-AC-11-00-02"), false, false, false};
+    const TNetAdapter wifiDown{QStringLiteral("wlp2s0"), QStringLiteral("A0-00-00-00-00-03"), false, false, true};
+    const TNetAdapter wired{QStringLiteral("enp3s0"), QStringLiteral("B0-00-00-00-00-04"), true, false, true};
+    const TNetAdapter wifi{QStringLiteral("wlp2s0"), QStringLiteral("A0-00-00-00-00-05"), true, false, true};
+    const TNetAdapter noAddress{QStringLiteral("eno1"), QString(), true, false, true};
+    struct Case {
+        QList<TNetAdapter> adapters;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{lo, docker, wifiDown, bridge, wired}, wired.Address},
+        // The order the system lists them in does not matter.
+        {{wired, bridge, wifi, lo}, wired.Address},
+        {{wifi, wired}, wired.Address},
+        {{noAddress, wifi}, wifi.Address},
+        // No physical adapter that is up: the first by name with an address.
+        {{wifiDown, docker, bridge}, bridge.Address},
+        {{lo}, QString()},
+        {{}, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseMacAddress(c.adapters), c.expected);
 }
 
 TEST(WinInetUtilsTextTest, FirstMacAddressIsEmptyOrSixUpperCasePairs)

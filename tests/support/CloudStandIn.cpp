@@ -116,6 +116,12 @@ void TCloudStandIn::AddFault(const QString& path, const QString& kind, int count
                         + QStringLiteral("&count=%1&status=%2&ms=%3").arg(count).arg(status).arg(ms));
 }
 
+void TCloudStandIn::AddRedirect(const QString& path, int status, const QString& location, int count)
+{
+    Control("POST", QStringLiteral("/_control/fault?path=") + Q(path) + QStringLiteral("&kind=redirect&location=")
+                        + Q(location) + QStringLiteral("&count=%1&status=%2").arg(count).arg(status));
+}
+
 void TCloudStandIn::PutFile(const QString& name, const QByteArray& bytes)
 {
     Control("PUT", QStringLiteral("/_control/file?name=") + Q(name), bytes);
