@@ -104,7 +104,9 @@ TEST_F(CommandLineUnitTest, TheCallbackSeesTheGrowingWholeOutputAndTheEventLoopT
         const QString whole = runner.GrabStdOutText(FStandIn.ExePath(), {});
         EXPECT_EQ(whole, QStringLiteral("{\"total\":2,\"done\":1}\n{\"total\":2,\"done\":2}\n{\"success\":[]}"));
         ASSERT_GE(reports.size(), 2);
-        EXPECT_EQ(reports.first(), QStringLiteral("{\"total\":2,\"done\":1}"));
+        // How the child's lines arrive in pieces is up to the system: the first report
+        // holds at least the first line, and every report grows the one before.
+        EXPECT_TRUE(reports.first().startsWith(QStringLiteral("{\"total\":2,\"done\":1}"))) << reports.first().toStdString();
         EXPECT_EQ(reports.last(), whole);
         for (qsizetype i = 1; i < reports.size(); ++i)
             EXPECT_TRUE(reports[i].startsWith(reports[i - 1])) << i;

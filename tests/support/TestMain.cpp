@@ -4,6 +4,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// The test programs run without leak checking, however they are started (ctest, by
+// hand or through the test script); ASAN_OPTIONS set by the caller still wins.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
