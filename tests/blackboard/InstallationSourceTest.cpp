@@ -179,7 +179,7 @@ TEST(InstallationSource, RewritingKeepsEveryMemberAndNumberAsWritten)
     // and numbers keep the form the administrator wrote.
     TTestDataRoot root;
     const QByteArray file = R"({"\uFEFFblackboard":{"installations":[]},"blackboard":{"carriedOver":true,)"
-                            R"("installations":[{"serialId":"SN-1","priorityBlackboardTypes":[3]}],"limit":1e2,)"
+                            R"("installations":[{"serialId":"SN-1","appId":"app-1","priorityBlackboardTypes":[3]}],"limit":1e2,)"
                             R"("id":123456789012345678901234567890,"carriedOver":"second"},"x":0.50})";
     WriteSource(file);
     const TInstallationList list = TInstallationSource::ListInstallations(tatNormal);
