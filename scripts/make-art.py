@@ -117,9 +117,9 @@ def group_row(h, part, selected=False):
     # the bottom row its lower ones, the middle rows only show the sides.
     top = 4 if part == "top" else -20
     bottom = h - 4 if part == "bot" else h + 20
-    return svg(w, h, f'<rect x="4" y="{top}" width="{w - 8}" height="{bottom - top}" rx="12" fill="{GROUP_FILL}" '
+    return svg(w, h, f'<rect x="1" y="{top}" width="{w - 2}" height="{bottom - top}" rx="12" fill="{GROUP_FILL}" '
                      f'stroke="{line}" stroke-width="2"/>\n'
-               + (f'<rect x="5" y="5" width="{w - 10}" height="{h - 5}" rx="11" fill="#3a3b3e"/>\n'
+               + (f'<rect x="2" y="5" width="{w - 4}" height="{h - 5}" rx="11" fill="#3a3b3e"/>\n'
                   if part == "top" else ""))
 
 

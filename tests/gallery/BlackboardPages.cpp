@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -53,7 +54,11 @@ void Mouse(QWidget* viewport, QEvent::Type type, const QPoint& pos)
 
 void RegisterBlackboardPages(TGallery& gallery)
 {
-    gallery.Add(QStringLiteral("blackboard_select_serial_normal"), [](QWidget* host) { MakeFrame(host, false); });
+    gallery.Add(QStringLiteral("blackboard_select_serial_normal"), [](QWidget* host) {
+        // Scrolled to the end: the open group, the closed one and the empty one.
+        TSelectSerialIdFrame* frame = MakeFrame(host, false);
+        frame->verticalScrollBar()->setValue(frame->verticalScrollBar()->maximum());
+    });
     gallery.Add(QStringLiteral("blackboard_select_serial_manage_drag"), [](QWidget* host) {
         TSelectSerialIdFrame* frame = MakeFrame(host, true);
         // The second tablet dragged by its grip to the right half of the first one.

@@ -38,6 +38,9 @@ TSerialIdInfoForm::TSerialIdInfoForm(QWidget* owner) : TCustomBackForm(owner)
     Image1 = new QWidget(this);
     Image1->resize(LoadPngResource(QStringLiteral("SERIALID_PICTURE")).size());
     Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Only holds the picture's place: the form paints it (a window's style sheet
+    // would fill a plain widget).
+    Image1->setStyleSheet(QStringLiteral("background: transparent;"));
     PBYes = new TImageButton(QStringLiteral("BTN_YES_N"), this);
     PBYes->SetPressedImageName(QStringLiteral("BTN_YES_D"));
     PBYes->resize(LoadPngResource(QStringLiteral("BTN_YES_N")).width(), LoadPngResource(QStringLiteral("BTN_YES_D")).height());
