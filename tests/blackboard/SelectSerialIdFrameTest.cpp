@@ -105,6 +105,26 @@ TEST_F(SelectSerialIdFrame, ClicksSelectAndRaiseTheEvents)
     EXPECT_EQ(selected.size(), before + 1);
 }
 
+TEST_F(SelectSerialIdFrame, TheGroupButtonOpensAndClosesTheGroup)
+{
+    S::WriteSerialIdGroupName(tatNormal, "SN-1", "工区");
+    FFrame->SetSingleSelect(true);
+    FFrame->SetPairingInfos(Infos(1), {});
+    TGroupItem* group = FFrame->Model().Root().FindGroup("工区", false);
+    const QPoint button = FFrame->Model().GroupButtonRect(0, QSize(36, 36)).center();
+
+    QTest::mouseClick(FFrame->viewport(), Qt::LeftButton, {}, QPoint(400, 60));
+    EXPECT_FALSE(group->Expanded());  // beside the button: single select leaves it
+    EXPECT_FALSE(group->Selected());
+    QTest::mouseClick(FFrame->viewport(), Qt::LeftButton, {}, button);
+    EXPECT_TRUE(group->Expanded());
+    EXPECT_EQ(FFrame->Model().RowTypes(), QList<Model::TRowType>({Model::rtGroupTop, Model::rtGroupBot}));
+    QTest::mouseClick(FFrame->viewport(), Qt::LeftButton, {}, TilePoint(1, 0));
+    QTest::mouseClick(FFrame->viewport(), Qt::LeftButton, {}, button);
+    EXPECT_FALSE(group->Expanded());
+    EXPECT_TRUE(group->Selected());  // closed over a chosen installation
+}
+
 TEST_F(SelectSerialIdFrame, DragMovesTheInstallationThroughPressMovesAndRelease)
 {
     FFrame->setGeometry(0, 0, 480, 400);  // three rows in full
