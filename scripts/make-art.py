@@ -100,6 +100,81 @@ ART = {
     "KOKUBAN_BACK_Y": board("#f2d13c", "#7a5230"),
 }
 
+# The installation selection frame: group rows (2000 wide, cut to the cells), tiles
+# drawn in three slices (120 pixels at each end kept, the middle stretched), the
+# group's open/close buttons, and its two dialogs.
+GROUP_FILL = "#333437"
+GROUP_LINE = "#5a5b5c"
+
+
+def group_row(h, part, selected=False):
+    w = 2000
+    line = ACCENT if selected else GROUP_LINE
+    if part == "closed":
+        return svg(w, h, f'<rect x="4" y="4" width="{w - 8}" height="{h - 8}" rx="12" fill="#3a3b3e" '
+                         f'stroke="{line}" stroke-width="{3 if selected else 2}"/>\n')
+    # An open group: one frame over its rows; the top row rounds its upper corners,
+    # the bottom row its lower ones, the middle rows only show the sides.
+    top = 4 if part == "top" else -20
+    bottom = h - 4 if part == "bot" else h + 20
+    return svg(w, h, f'<rect x="1" y="{top}" width="{w - 2}" height="{bottom - top}" rx="12" fill="{GROUP_FILL}" '
+                     f'stroke="{line}" stroke-width="2"/>\n'
+               + (f'<rect x="2" y="5" width="{w - 4}" height="{h - 5}" rx="11" fill="#3a3b3e"/>\n'
+                  if part == "top" else ""))
+
+
+def tile(fill, selected):
+    w, h = 448, 120
+    line = ACCENT if selected else "#4a4b4e"
+    icon = (f'<circle cx="56" cy="38" r="16" fill="{ACCENT}"/>\n'
+            f'<path d="M48,38 L54,44 L64,32" stroke="{WINDOW}" stroke-width="3" fill="none" '
+            f'stroke-linecap="round" stroke-linejoin="round"/>\n') if selected else \
+           (f'<rect x="42" y="24" width="28" height="36" rx="4" fill="none" stroke="#9a9b9c" stroke-width="2"/>\n'
+            f'<circle cx="56" cy="55" r="2" fill="#9a9b9c"/>\n')
+    grip = "".join(f'<rect x="398" y="{y}" width="26" height="3" rx="1.5" fill="#8a8b8c"/>\n' for y in (54, 63, 72))
+    return svg(w, h, f'<rect x="2" y="2" width="{w - 4}" height="{h - 4}" rx="10" fill="{fill}" '
+                     f'stroke="{line}" stroke-width="{3 if selected else 1}"/>\n{icon}{grip}')
+
+
+def group_button(opened):
+    path = "M11,14 L18,21 L25,14" if opened else "M15,11 L22,18 L15,25"
+    return svg(36, 36, f'<circle cx="18" cy="18" r="17" fill="#4a4b4e"/>\n'
+                       f'<path d="{path}" stroke="{WHITE}" stroke-width="3" fill="none" '
+                       f'stroke-linecap="round" stroke-linejoin="round"/>\n')
+
+
+def serial_picture():
+    return svg(320, 140,
+               f'<rect x="60" y="6" width="200" height="128" rx="10" fill="#1e1f20" stroke="#9a9b9c" stroke-width="3"/>\n'
+               f'<rect x="74" y="20" width="172" height="100" fill="#f4f4f4"/>\n'
+               f'<text x="84" y="44" font-family="{FONT}" font-size="13" fill="#555555">設定</text>\n'
+               f'<rect x="82" y="56" width="156" height="26" rx="3" fill="{WHITE}" stroke="{ACCENT}" stroke-width="2"/>\n'
+               f'<text x="90" y="74" font-family="{FONT}" font-size="12" fill="#222222">シリアルID  A1B2-C3D4</text>\n'
+               f'<rect x="82" y="90" width="120" height="6" fill="#cccccc"/>\n'
+               f'<rect x="82" y="102" width="90" height="6" fill="#cccccc"/>\n')
+
+
+ART.update({
+    "SERIAL_GROUPBACK_N": group_row(122, "closed"),
+    "SERIAL_GROUPBACK_S": group_row(122, "closed", selected=True),
+    "SERIAL_GROUPBACK_TOP": group_row(123, "top"),
+    "SERIAL_GROUPBACK_MID": group_row(120, "mid"),
+    "SERIAL_GROUPBACK_BOT": group_row(120, "bot"),
+    "SERIAL_BACK_NORMAL_N": tile("#3c3d40", False),
+    "SERIAL_BACK_NORMAL_S": tile("#3c3d40", True),
+    "SERIAL_BACK_GROUP_N": tile("#46474b", False),
+    "SERIAL_BACK_GROUP_S": tile("#46474b", True),
+    "SERIAL_BTN_GOPEN_N": group_button(False),
+    "SERIAL_BTN_GCLOSE_N": group_button(True),
+    "SERIAL_COMMENT_BACK": panel(512, 260),
+    "SERIAL_COMMENT_CANCEL_N": button(144, 44, GREY, WHITE, "キャンセル"),
+    "SERIAL_COMMENT_CANCEL_D": button(144, 44, GREY, WHITE, "キャンセル", pressed=True),
+    "SERIAL_COMMENT_OK_N": button(144, 44, ACCENT, WINDOW, "OK"),
+    "SERIAL_COMMENT_OK_D": button(144, 44, ACCENT, WINDOW, "OK", pressed=True),
+    "SERIALID_BACK": panel(600, 494),
+    "SERIALID_PICTURE": serial_picture(),
+})
+
 
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")

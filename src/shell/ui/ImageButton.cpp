@@ -17,10 +17,19 @@ void TImageButton::SetImageName(const QString& name)
     update();
 }
 
+void TImageButton::SetPressedImageName(const QString& name)
+{
+    FPressedImageName = name;
+    update();
+}
+
 void TImageButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    DrawPngResourceCentered(painter, rect().translated(FDown ? 1 : 0, FDown ? 1 : 0), FImageName);
+    if (FDown && !FPressedImageName.isEmpty())
+        DrawPngResourceCentered(painter, rect(), FPressedImageName);
+    else
+        DrawPngResourceCentered(painter, rect().translated(FDown ? 1 : 0, FDown ? 1 : 0), FImageName);
 }
 
 void TImageButton::mousePressEvent(QMouseEvent* event)

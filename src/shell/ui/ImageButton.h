@@ -10,6 +10,8 @@ public:
     TImageButton(const QString& imageName, QWidget* parent);
 
     void SetImageName(const QString& name);
+    // An image of its own for the pressed state, drawn in place of the moved one.
+    void SetPressedImageName(const QString& name);
     bool IsDown() const { return FDown; }
 
 signals:
@@ -22,6 +24,7 @@ protected:
 
 private:
     QString FImageName;
+    QString FPressedImageName;
     bool FDown = false;
 };
 
