@@ -153,7 +153,6 @@ void TTmplDownloader::InstallTmplFiles(const QString& workDir, const QString& de
 
 void TTmplDownloader::DownloadTmpl(TTargetAppType tat, TTmplCacheItem& item, const QString& workDir)
 {
-    EmptyFolder(workDir);
     FetchTmplFiles(tat, item, workDir);
     const QString dest = TKokubanTmpl::GetTmplDir(tat == tatDekigata ? tatDekigata : tatNormal, item.Id());
     InstallTmplFiles(workDir, dest, timReplace, item.Revision());
