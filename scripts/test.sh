@@ -41,6 +41,7 @@ FUZZ_TARGETS=(
   "old_bookshelf fuzz/corpus/bookshelf"
   "pe_version fuzz/corpus/pe"
   "zip_extract fuzz/corpus/zip"
+  "app_info fuzz/corpus/app_info"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))
 if ((FUZZ_EACH < 5)); then

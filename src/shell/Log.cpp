@@ -206,6 +206,13 @@ void WriteLogFailed(const QString& what, std::exception_ptr error)
     WriteLogFailed(what, caught.ClassName, caught.Message);
 }
 
+void DescribeException(std::exception_ptr error, QString& className, QString& message)
+{
+    const TCaught caught = Describe(error);
+    className = caught.ClassName;
+    message = caught.Message;
+}
+
 QString LogHead(const QString& text, qsizetype maxChars)
 {
     if (text.size() <= maxChars)

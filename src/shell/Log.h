@@ -32,6 +32,8 @@ void WriteLogFailed(const QString& what, const QString& className, const QString
 // std::exception as "std::exception", anything else as "Exception" ("unknown exception").
 void WriteLogException(const QString& where, std::exception_ptr error);
 void WriteLogFailed(const QString& what, std::exception_ptr error);
+// The class name and message of whatever was caught, named as the two above name it.
+void DescribeException(std::exception_ptr error, QString& className, QString& message);
 
 // For a process that keeps no log of its own (a second start): appends one line to
 // the newest "*.log" file in folder, the running first instance's log. Creates
