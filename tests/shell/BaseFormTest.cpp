@@ -5,6 +5,7 @@
 #include "shell/PellaroErrors.h"
 #include "shell/PellaroRestarter.h"
 #include "shell/ui/ProgressForm2.h"
+#include "shell/ui/SuppotInfoForm2.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -344,4 +345,23 @@ TEST(BaseFormTest, SkinAndTitle)
     EXPECT_LE(form.LabelTitle->geometry().right(), form.PBHelp->x() - 16);
     EXPECT_EQ(form.TitleColor(), QColor(Qt::white));
     EXPECT_EQ(form.LabelPadVersion->text(), QStringLiteral("Version ") + form.Version());
+}
+
+// Every close attempt closes the window's confirm dialog (without its callback) and
+// the support overlay; the close itself is never refused.
+TEST(BaseFormTest, ClosingClosesItsOverlays)
+{
+    THookForm form;
+    form.show();
+    bool called = false;
+    ShowConfirmDialog(&form, QStringLiteral("削除しますか？"), false, 0, [&](TConfilmDialogForm*, bool) { called = true; });
+    QTest::mouseClick(form.PBHelp, Qt::LeftButton);
+    ASSERT_NE(SharedConfirmDialog(), nullptr);
+    ASSERT_NE(TSuppotInfoForm2::Current(), nullptr);
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(SharedConfirmDialog(), nullptr);
+    EXPECT_EQ(TSuppotInfoForm2::Current(), nullptr);
+    EXPECT_EQ(form.Closed, 1);
+    Turn();
+    EXPECT_FALSE(called);
 }
