@@ -8,6 +8,7 @@
 #include "shell/BootUtils.h"
 #include "shell/CopyData.h"
 #include "shell/Log.h"
+#include "shell/Worker.h"
 #include "shell/ui/InformationWebForm.h"
 #include "shell/ui/ProxyAuthForm.h"
 
@@ -15,6 +16,8 @@
 
 namespace {
 const QString kLogTag = QStringLiteral("TFirstMenuForm");
+// How long closing the menu waits for the workers in all.
+constexpr int kWorkerStopBoundMs = 5000;
 }
 
 TFirstMenuForm::TFirstMenuForm(TFirstMenuServices services, QWidget* parent) : TBaseForm(parent)
@@ -141,6 +144,10 @@ void TFirstMenuForm::closeEvent(QCloseEvent* event)
     FProgramClose = false;
     TBaseForm::closeEvent(event);
     FController->Closed();
+    // The program ends with the menu: no wizard's worker outlives it. Each is told to
+    // stop and waited for, within a bound.
+    if (!TWorker::TerminateAll(kWorkerStopBoundMs))
+        WriteLog(kLogTag, QStringLiteral("%1 worker(s) did not end in time.").arg(TWorker::LiveCount()));
 }
 
 // ---------------------------------------------------------------------------------

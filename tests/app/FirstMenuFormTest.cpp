@@ -5,6 +5,7 @@
 #include "shell/BootUtils.h"
 #include "platform/NestedEventLoop.h"
 #include "shell/CopyData.h"
+#include "shell/Worker.h"
 #include "shell/ui/ConfilmDialogForm.h"
 #include "support/TestEnv.h"
 
@@ -13,6 +14,7 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +31,21 @@ void Deliver()
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 }
+
+// A job that runs until it is told to stop.
+class TLoopWorker : public TWorker {
+public:
+    using TWorker::TWorker;
+    std::atomic<bool> Running{false};
+
+protected:
+    void Execute() override
+    {
+        Running = true;
+        while (SleepUnlessTerminated(10)) {
+        }
+    }
+};
 
 // The wizard window shown over the menu, or nullptr.
 TBaseForm* ShownWizard(const TFirstMenuForm& menu)
@@ -143,7 +160,16 @@ TEST(FirstMenuFormTest, OnlyTheUsersCloseAsksTheReturnQuestion)
     Deliver();
     EXPECT_EQ(asked, QStringList{QStringLiteral("作業を中断してPellaroに戻りますか？")});
     EXPECT_TRUE(form.isVisible());
+
+    // A job of a wizard still runs: the menu's close ends it before the program ends.
+    QObject jobOwner;
+    auto* job = new TLoopWorker(&jobOwner);
+    QPointer<TWorker> handle(job);
+    job->Start();
+    ASSERT_TRUE(SpinUntil([&] { return job->Running.load(); }));
     form.CloseMenu();
+    EXPECT_TRUE(job->isFinished());
+    EXPECT_TRUE(job->Terminated());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(form.Controller().MainMode(), mmNone);
