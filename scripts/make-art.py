@@ -176,6 +176,96 @@ ART.update({
 })
 
 
+def skin_base():
+    # The nine-slice frame of every main window: a title band with the accent line,
+    # the page area and a bottom band, drawn at 400 x 400 and stretched.
+    return svg(400, 400,
+               f'<rect x="0" y="0" width="400" height="400" fill="{WINDOW}"/>\n'
+               f'<rect x="0" y="0" width="400" height="60" fill="#1e1f20"/>\n'
+               f'<rect x="0" y="60" width="400" height="3" fill="{ACCENT}"/>\n'
+               f'<rect x="24" y="122" width="352" height="1" fill="{GREY}"/>\n'
+               f'<rect x="0" y="310" width="400" height="90" fill="#232425"/>\n'
+               f'<rect x="0" y="310" width="400" height="1" fill="{GREY}"/>\n')
+
+
+def menu_card(w, h, icon, selected):
+    stroke = ACCENT if selected else GREY
+    width = 4 if selected else 2
+    return svg(w, h,
+               f'<rect x="{width / 2}" y="{width / 2}" width="{w - width}" height="{h - width}" rx="16" '
+               f'fill="#343536" stroke="{stroke}" stroke-width="{width}"/>\n{icon}')
+
+
+def icon_tablet(cx, cy, accent):
+    return (f'<rect x="{cx - 60}" y="{cy - 80}" width="120" height="160" rx="12" fill="none" '
+            f'stroke="{accent}" stroke-width="6"/>\n'
+            f'<circle cx="{cx}" cy="{cy + 64}" r="5" fill="{accent}"/>\n')
+
+
+def icon_board(cx, cy):
+    return (f'<rect x="{cx - 80}" y="{cy - 55}" width="160" height="110" fill="#1d5a3a" stroke="#7a5230" '
+            f'stroke-width="8"/>\n'
+            f'<path d="M{cx - 60},{cy - 25} h120 M{cx - 60},{cy} h120 M{cx - 60},{cy + 25} h80" '
+            f'stroke="{WHITE}" stroke-width="3"/>\n')
+
+
+def icon_book(cx, cy):
+    return (f'<rect x="{cx - 70}" y="{cy - 60}" width="140" height="120" rx="6" fill="none" stroke="{WHITE}" '
+            f'stroke-width="5"/>\n'
+            f'<path d="M{cx},{cy - 60} v120" stroke="{WHITE}" stroke-width="5"/>\n'
+            f'<rect x="{cx - 58}" y="{cy - 44}" width="46" height="34" fill="{ACCENT}"/>\n'
+            f'<rect x="{cx + 12}" y="{cy - 44}" width="46" height="34" fill="{ACCENT}"/>\n')
+
+
+def icon_ruler(cx, cy):
+    ticks = "".join(f'M{cx - 80 + i * 20},{cy - 20} v{20 if i % 2 else 32} ' for i in range(9))
+    return (f'<rect x="{cx - 90}" y="{cy - 25}" width="180" height="50" rx="4" fill="none" stroke="{ACCENT}" '
+            f'stroke-width="5"/>\n<path d="{ticks}" stroke="{ACCENT}" stroke-width="3"/>\n')
+
+
+def icon_report(cx, cy):
+    return (f'<path d="M{cx - 55},{cy - 70} h80 l30,30 v110 h-110 z" fill="none" stroke="{WHITE}" '
+            f'stroke-width="5"/>\n'
+            f'<path d="M{cx - 35},{cy - 20} h70 M{cx - 35},{cy + 5} h70 M{cx - 35},{cy + 30} h45" '
+            f'stroke="{ACCENT}" stroke-width="5"/>\n')
+
+
+def icon_photo(cx, cy):
+    return (f'<rect x="{cx - 80}" y="{cy - 55}" width="160" height="110" rx="8" fill="none" stroke="{WHITE}" '
+            f'stroke-width="5"/>\n'
+            f'<circle cx="{cx - 35}" cy="{cy - 20}" r="14" fill="{ACCENT}"/>\n'
+            f'<path d="M{cx - 70},{cy + 45} l45,-45 l30,30 l20,-20 l45,35 z" fill="{ACCENT}"/>\n')
+
+
+ART.update({
+    # The skin of the common wizard window.
+    "BASE_IMAGE": skin_base(),
+    "TITLE_IMAGE": svg(360, 40, f'<text x="180" y="29" font-family="{FONT}" font-size="24" fill="{ACCENT}" '
+                                f'text-anchor="middle">TovelinConnect2020</text>\n'),
+    "BACK_IMAGE": button(144, 44, GREY, WHITE, "戻る"),
+    "NEXT_N_IMAGE": button(144, 44, ACCENT, WINDOW, "次へ"),
+    "NEXT_D_IMAGE": button(144, 44, ACCENT, WINDOW, "次へ", disabled=True),
+    "HELP_IMAGE": svg(36, 36, f'<circle cx="18" cy="18" r="17" fill="{GREY}"/>\n'
+                              f'<text x="18" y="26" font-family="{FONT}" font-size="22" fill="{WHITE}" '
+                              f'text-anchor="middle">?</text>\n'),
+    # The first menu's choices: the name and description are drawn over the lower part.
+    "APP_KOUJIKOKUBAN_N": menu_card(360, 420, icon_tablet(180, 130, WHITE), False),
+    "APP_KOUJIKOKUBAN_S": menu_card(360, 420, icon_tablet(180, 130, ACCENT), True),
+    "APP_DEKIGATA_N": menu_card(360, 420, icon_ruler(180, 130), False),
+    "APP_DEKIGATA_S": menu_card(360, 420, icon_ruler(180, 130), True),
+    "KOKUBAN_N": menu_card(320, 360, icon_board(160, 130), False),
+    "KOKUBAN_S": menu_card(320, 360, icon_board(160, 130), True),
+    "DAICHOU_N": menu_card(320, 360, icon_book(160, 130), False),
+    "DAICHOU_S": menu_card(320, 360, icon_book(160, 130), True),
+    "DEKIGATA_JISSOKU_N": menu_card(290, 360, icon_ruler(145, 130), False),
+    "DEKIGATA_JISSOKU_S": menu_card(290, 360, icon_ruler(145, 130), True),
+    "DEKIGATA_CHOUHYOU_N": menu_card(290, 360, icon_report(145, 130), False),
+    "DEKIGATA_CHOUHYOU_S": menu_card(290, 360, icon_report(145, 130), True),
+    "DEKIGATA_DAICHOU_N": menu_card(290, 360, icon_photo(145, 130), False),
+    "DEKIGATA_DAICHOU_S": menu_card(290, 360, icon_photo(145, 130), True),
+})
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     os.makedirs(os.path.join(root, "art"), exist_ok=True)

@@ -15,6 +15,7 @@
 // A command run by a worker (TWorker) that is told to stop ends its wait or kills its
 // child and raises EAbort.
 
+#include "shell/PellaroErrors.h"
 #include "album/CommandLineUnit.h"
 #include "platform/Exception.h"
 #include "shell/JsonFwd.h"
@@ -26,19 +27,6 @@
 #include <optional>
 
 class TP2019Kouji;
-
-// The album product answered with an error object ("%s failed : target=\"%s\" : %s").
-TC_DECLARE_EXCEPTION(EPellaroCommandError, Exception);
-// "construction lock busy" with any cause but "synchronization timeout".
-TC_DECLARE_EXCEPTION(EPellaroLockBusyError, EPellaroCommandError);
-// "construction lock busy" with the cause "synchronization timeout".
-TC_DECLARE_EXCEPTION(EPellaroBoxTimeoutError, EPellaroCommandError);
-// A process of the executable was still running after 20 waits.
-TC_DECLARE_EXCEPTION(EPellaroProcessExistsError, EPellaroCommandError);
-// "c_1", "c_2", "c_3".
-TC_DECLARE_EXCEPTION(EPellaroCloudUpdatedError, EPellaroCommandError);
-TC_DECLARE_EXCEPTION(EPellaroCloudBusyError, EPellaroCommandError);
-TC_DECLARE_EXCEPTION(EPellaroRenkeiVersionError, EPellaroCommandError);
 
 class TP2019 {
 public:

@@ -1,19 +1,26 @@
 #pragma once
-// The first menu: the program's main window and the hub that opens every wizard. It
-// takes the hand-overs of a second start of the program: it restores and raises
-// itself and accepts the handed-over start-up command.
+// The first menu: the program's main window and the hub that opens every wizard. Its
+// decisions live in TFirstMenuController; the window shows the pages, forwards its
+// frames' choices, buttons, idle calls and close, and takes the hand-overs of a second
+// start of the program: it restores and raises itself and passes the handed-over
+// start-up command on.
 
-#include <QMainWindow>
+#include "app/FirstMenuController.h"
+#include "shell/ui/BaseForm.h"
+
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 class THandOverServer;
+class TSelectChoiceFrame;
+class TWizardFactory;
 
-class TFirstMenuForm : public QMainWindow {
+class TFirstMenuForm : public TBaseForm, public IFirstMenuView {
     Q_OBJECT
 public:
-    explicit TFirstMenuForm(QWidget* parent = nullptr);
+    // Missing services are the real ones (album product, devices, wizards) or do
+    // nothing (update check, notices).
+    explicit TFirstMenuForm(TFirstMenuServices services = {}, QWidget* parent = nullptr);
     ~TFirstMenuForm() override;
 
     static QString ProgramTitle();
@@ -25,18 +32,48 @@ public:
     // the block is acted on from a queued call when no nested event loop turns.
     int HandOverReceived(const QByteArray& block);
 
-    // The open wizard window, told through commandReceived when a command arrives
-    // while it is open.
-    void SetOpenWizard(QWidget* wizard, std::function<void()> commandReceived);
-    // Set when a start-up command may be waiting: the menu looks at it on its next idle.
-    bool CheckCommandOnIdle() const { return FCheckCommandOnIdle; }
+    TFirstMenuController& Controller() { return *FController; }
+    // The page's frame, or nullptr.
+    TSelectChoiceFrame* MainFrame() const;
+    // The factory of the real wizards (they register themselves here).
+    TWizardFactory* Wizards() const { return FWizards.get(); }
+
+    // IFirstMenuView
+    void SetTitle(const QString& text) override { TBaseForm::SetTitle(text); }
+    void SetBackEnabled(bool value) override { SetBtnBackEnabled(value); }
+    void SetNextEnabled(bool value) override { SetBtnNextEnabled(value); }
+    void ShowPage(TMainMode mode, TTargetAppType app, TRenkeiMode renkeiMode) override;
+    void Ask(const QString& text, bool oneButton, TAnswer answer) override;
+    void ShowNotice(const TNoticeRecord& notice, std::function<void()> closed) override;
+    bool RequestProxyAuth() override;
+    void ShowProgress(const QString& title) override { TBaseForm::ShowProgress(title); }
+    void SetProgress(int value) override { TBaseForm::SetProgress(value); }
+    void SetProgressWithTitle(int value, const QString& title) override
+    {
+        TBaseForm::SetProgressWithTitle(value, title);
+    }
+    void HideProgress() override { TBaseForm::HideProgress(); }
+    void RequestIdle() override;
+    void HideMenu() override { hide(); }
+    void ShowMenu() override { show(); }
+    void CloseMenu() override;
+
+protected:
+    void DoNext() override;
+    void DoBack() override;
+    void CloseWindow() override { CloseMenu(); }
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void DeliverHandOver(const QByteArray& block);
     void RestoreAndRaise();
 
     std::unique_ptr<THandOverServer> FHandOver;
-    QPointer<QWidget> FWizard;
-    std::function<void()> FWizardCommandReceived;
-    bool FCheckCommandOnIdle = false;
+    std::shared_ptr<TWizardFactory> FWizards;
+    std::unique_ptr<TFirstMenuController> FController;
+    QPointer<TSelectChoiceFrame> FMainFrame;
+    bool FProgramClose = false;
+    bool FFirstShown = false;
 };

@@ -32,6 +32,7 @@
 #include "shell/FileFunctions.h"
 #include "shell/Fonts.h"
 #include "shell/Log.h"
+#include "shell/PellaroRestarter.h"
 #include "shell/ProgramBlock.h"
 #include "shell/Worker.h"
 #include "shell/ui/Application.h"
@@ -184,6 +185,8 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
     // The construction cache is loaded here.
     RunGuarded("LoadKoujiCache", [] {});
     RunGuarded("RunFirstMenu", [&] {
+        // The common wizard window restarts the album product through these.
+        SetPellaroProcessHooks({[] { return TP2019::ProcessExists(); }, [] { TP2019::Boot(); }});
         TFirstMenuForm form;
         form.show();
         form.ListenForHandOver();

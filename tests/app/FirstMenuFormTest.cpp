@@ -1,29 +1,21 @@
 #include "app/FirstMenuForm.h"
 
+#include "app/SelectChoiceFrame.h"
+#include "app/WizardFactory.h"
 #include "shell/BootUtils.h"
 #include "platform/NestedEventLoop.h"
 #include "shell/CopyData.h"
+#include "shell/Worker.h"
+#include "shell/ui/ConfilmDialogForm.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
-
-// The widget path runs offscreen: a window with Japanese text shows and renders.
-TEST(FirstMenuFormTest, ShowsProgramTitleOffscreen)
-{
-    TFirstMenuForm form;
-    auto* label = new QLabel(QStringLiteral("工事黒板"), &form);
-    form.setCentralWidget(label);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("TovelinConnect2020 for 工事黒板"));
-    const QImage shot = form.grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_GT(shot.width(), 0);
-}
 
 namespace {
 
@@ -33,7 +25,6 @@ public:
     ~TClearedCommand() { TBootUtils::ClearCommand(); }
 };
 
-
 // Runs the queued deliveries of hand-overs.
 void Deliver()
 {
@@ -41,64 +32,162 @@ void Deliver()
         QCoreApplication::processEvents();
 }
 
+// A job that runs until it is told to stop.
+class TLoopWorker : public TWorker {
+public:
+    using TWorker::TWorker;
+    std::atomic<bool> Running{false};
+
+protected:
+    void Execute() override
+    {
+        Running = true;
+        while (SleepUnlessTerminated(10)) {
+        }
+    }
+};
+
+// The wizard window shown over the menu, or nullptr.
+TBaseForm* ShownWizard(const TFirstMenuForm& menu)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TBaseForm*>(w); form && form != &menu && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+QString WizardText(TBaseForm* wizard)
+{
+    for (QLabel* label : wizard->findChildren<QLabel*>())
+        if (label->text() == TWizardFactory::NotBuiltText())
+            return label->text();
+    return QString();
+}
+
 }  // namespace
 
+// The menu offscreen: the check and the notices pass, the blackboard app's linkage
+// page shows; a choice enables Next, Next opens the wizard (here the page saying it is
+// not built yet) in the menu's place with the menu hidden, and its Back returns.
+TEST(FirstMenuFormTest, FromTheLinkagePageToAWizardAndBack)
+{
+    TTestDataRoot root;
+    TClearedCommand cleared;
+    TFirstMenuForm form(TFirstMenuServices{nullptr, nullptr, NullTabletDevices(), nullptr, nullptr});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("TovelinConnect2020 for 工事黒板"));
+    ASSERT_TRUE(SpinUntil([&] { return form.Controller().MainMode() == mmReady; }));
+    auto* frame = qobject_cast<TSelectRenkeiNormalFrame*>(form.MainFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(form.BtnNextEnabled());
+    EXPECT_FALSE(form.BtnBackEnabled());
+    ASSERT_EQ(frame->Buttons().size(), 2u);
+    QTest::mouseClick(frame->Buttons()[0], Qt::LeftButton);
+    EXPECT_EQ(frame->RenkeiMode(), rmKokuban);
+    EXPECT_TRUE(form.BtnNextEnabled());
+
+    QTest::mouseClick(form.PBNext, Qt::LeftButton);
+    TBaseForm* wizard = ShownWizard(form);
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(wizard->geometry(), form.geometry());
+    EXPECT_EQ(wizard->Title(), QStringLiteral("黒板の作成"));
+    EXPECT_EQ(WizardText(wizard), TWizardFactory::NotBuiltText());
+    EXPECT_TRUE(wizard->isModal());
+
+    QTest::mouseClick(wizard->PBBack, Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return form.isVisible() && !ShownWizard(form); }));
+    EXPECT_EQ(form.Controller().MainMode(), mmReady);
+    EXPECT_FALSE(form.Controller().WizardOpen());
+}
+
 // The receiving side of a hand-over: it always answers 1 at once, then restores the
-// window, takes the command, and leaves it to the menu's next idle unless an open
-// wizard takes it.
+// window and passes the command on: an open wizard closes for it (no job runs) and
+// the menu opens the command's wizard; a notice changes nothing but the log.
 TEST(FirstMenuFormTest, HandOverReceived)
 {
+    TTestDataRoot root;
     TClearedCommand cleared;
-    TFirstMenuForm form;
+    TFirstMenuForm form(TFirstMenuServices{nullptr, nullptr, NullTabletDevices(), nullptr, nullptr});
     form.showMinimized();
     EXPECT_EQ(form.HandOverReceived(QByteArray()), 1);
     Deliver();
     EXPECT_FALSE(form.isMinimized());
-    EXPECT_FALSE(form.CheckCommandOnIdle());
+    ASSERT_TRUE(SpinUntil([&] { return form.Controller().MainMode() == mmReady; }));
+
+    EXPECT_EQ(form.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=registerPhoto\",\"constructionId=0\""))), 1);
+    ASSERT_TRUE(SpinUntil([&] { return ShownWizard(form) != nullptr; }));
+    TBaseForm* first = ShownWizard(form);
+    EXPECT_EQ(first->Title(), QStringLiteral("台帳の作成"));
+
+    EXPECT_EQ(form.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=createBlackboard\",\"constructionId=5\""))), 1);
+    ASSERT_TRUE(SpinUntil([&] {
+        TBaseForm* w = ShownWizard(form);
+        return w && w->Title() == QStringLiteral("黒板の作成");
+    }));
+    EXPECT_EQ(form.Controller().CommandKoujiId(), 5);
     EXPECT_FALSE(IsCommandPending());
 
-    int told = 0;
-    QWidget wizard;
-    form.SetOpenWizard(&wizard, [&] { ++told; });
-    // Not accepted (no construction): the menu checks on idle, the wizard hears nothing.
-    EXPECT_EQ(form.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=createBlackboard\""))), 1);
+    // A notice changes nothing.
+    EXPECT_EQ(form.HandOverReceived(EncodeHandOverNotice(QStringLiteral("refused"))), 1);
     Deliver();
-    EXPECT_TRUE(form.CheckCommandOnIdle());
-    EXPECT_EQ(told, 0);
+    EXPECT_EQ(ShownWizard(form)->Title(), QStringLiteral("黒板の作成"));
+    ShownWizard(form)->close();
+    ASSERT_TRUE(SpinUntil([&] { return form.isVisible(); }));
+}
 
-    TFirstMenuForm other;
-    other.SetOpenWizard(&wizard, [&] { ++told; });
-    EXPECT_EQ(other.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=dekigata\",\"documentId=3\""))), 1);
-    Deliver();
-    EXPECT_EQ(told, 1);
-    EXPECT_FALSE(other.CheckCommandOnIdle());
-    EXPECT_EQ(GetCommandMode(), QStringLiteral("dekigata"));
+// Only the user's close asks whether to return to the album product; the menu's own
+// close does not.
+TEST(FirstMenuFormTest, OnlyTheUsersCloseAsksTheReturnQuestion)
+{
+    TTestDataRoot root;
+    TClearedCommand cleared;
+    QStringList asked;
+    SetConfirmAsker([&](const TConfirmRequest& r) -> std::optional<bool> {
+        asked.append(r.Text);
+        return false;
+    });
+    TFirstMenuForm form(TFirstMenuServices{nullptr, nullptr, NullTabletDevices(), nullptr, nullptr});
+    form.show();
+    ASSERT_TRUE(SpinUntil([&] { return form.Controller().MainMode() == mmReady; }));
+    form.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=createBlackboard\",\"constructionId=5\"")));
+    ASSERT_TRUE(SpinUntil([&] { return ShownWizard(form) != nullptr; }));
+    ShownWizard(form)->close();
+    ASSERT_TRUE(SpinUntil([&] { return form.isVisible(); }));
 
-    // No wizard open: a pending command waits for the menu's idle.
-    TFirstMenuForm third;
-    EXPECT_EQ(third.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("constructionId=5"))), 1);
+    form.close();
     Deliver();
-    EXPECT_TRUE(third.CheckCommandOnIdle());
-    EXPECT_EQ(GetCommandConstructionId(), 5);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("作業を中断してPellaroに戻りますか？")});
+    EXPECT_TRUE(form.isVisible());
 
-    // A notice changes nothing but the log.
-    TFirstMenuForm fourth;
-    EXPECT_EQ(fourth.HandOverReceived(EncodeHandOverNotice(QStringLiteral("refused"))), 1);
-    Deliver();
-    EXPECT_FALSE(fourth.CheckCommandOnIdle());
+    // A job of a wizard still runs: the menu's close ends it before the program ends.
+    QObject jobOwner;
+    auto* job = new TLoopWorker(&jobOwner);
+    QPointer<TWorker> handle(job);
+    job->Start();
+    ASSERT_TRUE(SpinUntil([&] { return job->Running.load(); }));
+    form.CloseMenu();
+    EXPECT_TRUE(job->isFinished());
+    EXPECT_TRUE(job->Terminated());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(form.Controller().MainMode(), mmNone);
+    SetConfirmAsker({});
 }
 
 // A hand-over that arrives while a nested event loop turns (an album product command
-// polling its child, a sleep, a dialog) reaches the wizard only after that loop has
-// ended: a command that closes the wizard never closes it under its own stack.
+// polling its child, a sleep, a dialog) is acted on only after that loop has ended: a
+// command that closes the wizard never closes it under its own stack. The window's
+// restoring shows when it was acted on.
 TEST(FirstMenuFormTest, AHandOverIsDeliveredOnlyOutsideNestedEventLoops)
 {
+    TTestDataRoot root;
     TClearedCommand cleared;
-    TFirstMenuForm form;
-    int told = 0;
-    QWidget wizard;
-    form.SetOpenWizard(&wizard, [&] { ++told; });
-    const QByteArray block = EncodeCopyDataBlock(QStringLiteral("\"mode=dekigata\""));
+    TFirstMenuForm form(TFirstMenuServices{nullptr, nullptr, NullTabletDevices(), nullptr, nullptr});
+    form.showMinimized();
+    ASSERT_TRUE(form.isMinimized());
+    const QByteArray block;
 
     // A marked wait turning the loop by hand.
     {
@@ -106,22 +195,24 @@ TEST(FirstMenuFormTest, AHandOverIsDeliveredOnlyOutsideNestedEventLoops)
         EXPECT_EQ(form.HandOverReceived(block), 1);
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-        EXPECT_EQ(told, 0);
+        EXPECT_TRUE(form.isMinimized());
     }
-    ASSERT_TRUE(SpinUntil([&] { return told == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return !form.isMinimized(); }));
 
     // An event loop inside the main one (a sleep or a dialog).
+    form.showMinimized();
+    ASSERT_TRUE(form.isMinimized());
     QEventLoop mainLoop;
-    int toldInside = -1;
+    bool minimizedInside = false;
     QTimer::singleShot(0, &mainLoop, [&] {
         EXPECT_EQ(form.HandOverReceived(block), 1);
         QEventLoop nested;
         QTimer::singleShot(100, &nested, &QEventLoop::quit);
         nested.exec();
-        toldInside = told;
+        minimizedInside = form.isMinimized();
         QTimer::singleShot(200, &mainLoop, &QEventLoop::quit);
     });
     mainLoop.exec();
-    EXPECT_EQ(toldInside, 1);
-    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(minimizedInside);
+    EXPECT_FALSE(form.isMinimized());
 }

@@ -4,6 +4,7 @@
 #include "platform/PeerProcess.h"
 #include "shell/AppFolders.h"
 #include "shell/BootUtils.h"
+#include "support/FolderTablet.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -69,7 +70,8 @@ protected:
         }
     }
 
-    // Starts the first instance and waits until its first menu takes hand-overs.
+    // Starts the first instance and waits until its first menu takes hand-overs and
+    // has settled on its linkage page.
     bool StartFirst(const QStringList& args = {})
     {
         FFirst = std::make_unique<QProcess>();
@@ -79,7 +81,8 @@ protected:
         QElapsedTimer timer;
         timer.start();
         const QString ready = QStringLiteral("\tTFirstMenuForm\tListening for hand-overs.\r\n");
-        while (!Log().contains(ready)) {
+        const QString page = QStringLiteral("\tTFirstMenuForm\tPage : mmReady\r\n");
+        while (!Log().contains(ready) || !Log().contains(page)) {
             if (timer.elapsed() > 60000 || FFirst->state() == QProcess::NotRunning)
                 return false;
             QThread::msleep(20);
@@ -122,13 +125,15 @@ protected:
     }
 
     TTestDataRoot FRoot;
+    // No tablet: the device layer of the program reads an empty folder of tablets.
+    TFolderTablets FTablets;
     std::unique_ptr<QProcess> FFirst;
 };
 
 }  // namespace
 
-// Second starts hand their arguments to the first instance, whose pending command
-// changes only for a command it accepts; a start without arguments only activates it.
+// Second starts hand their arguments to the first instance, which dispatches a
+// command it accepts from its linkage page; a start without arguments only activates it.
 TEST_F(ProgramTest, SecondStartsHandTheirCommandToTheFirst)
 {
     ASSERT_TRUE(StartFirst());
@@ -138,20 +143,27 @@ TEST_F(ProgramTest, SecondStartsHandTheirCommandToTheFirst)
         QStringList Args;
         QStringList Lines;
     } starts[] = {
+        // Dispatched at once: the album product is not installed, so reading the
+        // construction fails and the menu says so.
         {{QStringLiteral("mode=registerPhoto"), QStringLiteral("constructionId=42"),
           QStringLiteral("csvfile=/home/u/工事 \"1\",2.csv"), QStringLiteral("documentId=7")},
-         {activated, handedOver.arg(QStringLiteral("pending=1, mode=registerPhoto, constructionId=42, documentId=7, "
-                                                   "csvfile=/home/u/工事 \"1\",2.csv"))}},
+         {activated,
+          handedOver.arg(QStringLiteral("pending=1, mode=registerPhoto, constructionId=42, documentId=7, "
+                                        "csvfile=/home/u/工事 \"1\",2.csv")),
+          QStringLiteral("TFirstMenuForm\tDispatch : mode=registerPhoto, constructionId=42, documentId=7"),
+          QStringLiteral("TFirstMenuForm : EInnerError Raised ( Pellaroがインストールされていません。 )")}},
+        // Not accepted: nothing is pending.
         {{QStringLiteral("mode=createBlackboard")},
-         {activated, handedOver.arg(QStringLiteral("pending=1, mode=registerPhoto, constructionId=42, documentId=7, "
-                                                   "csvfile=/home/u/工事 \"1\",2.csv"))}},
+         {activated, handedOver.arg(QStringLiteral("pending=0, mode=, constructionId=0, documentId=0, csvfile="))}},
         {{}, {activated}},
         // Refused in the second start; the first instance's log says so.
         {{QStringLiteral("mode=dekigata"), QString(600, u'x')},
          {activated, QStringLiteral("TFirstMenuForm\tAnother start : The command line is too long to hand over.(618 "
                                     "characters)")}},
+        // The as-built mode without a construction opens nothing.
         {{QStringLiteral("mode=dekigata")},
-         {activated, handedOver.arg(QStringLiteral("pending=1, mode=dekigata, constructionId=0, documentId=0, csvfile="))}},
+         {activated, handedOver.arg(QStringLiteral("pending=1, mode=dekigata, constructionId=0, documentId=0, csvfile=")),
+          QStringLiteral("TFirstMenuForm\tDispatch : mode=dekigata, constructionId=0, documentId=0")}},
     };
     for (const auto& start : starts) {
         SCOPED_TRACE(start.Args.join(u' ').toStdString());
@@ -162,6 +174,26 @@ TEST_F(ProgramTest, SecondStartsHandTheirCommandToTheFirst)
     }
     // No second start opened a log of its own.
     EXPECT_EQ(LogFiles().size(), 1);
+}
+
+// The first menu reaches its linkage page and opens the wizard of a second start's
+// command; a further command closes that wizard (no job runs) and opens its own.
+TEST_F(ProgramTest, ASecondStartsCommandOpensItsWizard)
+{
+    ASSERT_TRUE(StartFirst());
+    qsizetype before = LineCount();
+    TRun run = RunProgram({QStringLiteral("mode=createBlackboard"), QStringLiteral("constructionId=5")});
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    QStringList lines = WaitForLinesAfter(before, 4);
+    EXPECT_TRUE(lines.contains(QStringLiteral("TFirstMenuForm\tDispatch : mode=createBlackboard, constructionId=5, documentId=0")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("TFirstMenuForm\tOpen : TRegistKokubanForm"))) << lines.join(u'\n').toStdString();
+
+    before = LineCount();
+    run = RunProgram({QStringLiteral("mode=dekigata"), QStringLiteral("constructionId=8"), QStringLiteral("documentId=3")});
+    EXPECT_EQ(run.ExitCode, 0) << run.StdErr.toStdString();
+    lines = WaitForLinesAfter(before, 4);
+    EXPECT_TRUE(lines.contains(QStringLiteral("TFirstMenuForm\tDispatch : mode=dekigata, constructionId=8, documentId=3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("TFirstMenuForm\tOpen : TPrepareMeasurementForm"))) << lines.join(u'\n').toStdString();
 }
 
 // A second start whose first instance never takes hand-overs gives up after a

@@ -58,6 +58,7 @@ int main(int argc, char** argv)
     TGallery gallery;
     RegisterShellPages(gallery);
     RegisterBlackboardPages(gallery);
+    RegisterMenuPages(gallery);
     int failed = 0;
     for (const TGalleryPage& page : gallery.Pages()) {
         auto host = MakeHost();

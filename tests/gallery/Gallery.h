@@ -27,3 +27,4 @@ private:
 // Registration functions, one per subsystem file.
 void RegisterShellPages(TGallery& gallery);
 void RegisterBlackboardPages(TGallery& gallery);
+void RegisterMenuPages(TGallery& gallery);
