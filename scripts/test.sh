@@ -41,6 +41,7 @@ FUZZ_TARGETS=(
   "old_bookshelf fuzz/corpus/bookshelf"
   "pe_version fuzz/corpus/pe"
   "zip_extract fuzz/corpus/zip"
+  "kouji_cache fuzz/corpus/kouji_cache"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))
 if ((FUZZ_EACH < 5)); then

@@ -17,6 +17,7 @@
 // still holds the album product's lock cannot keep the process (and its
 // single-instance lock) alive.
 
+#include "album/KoujiCache.h"
 #include "album/P2019.h"
 #include "album/PellaroApplications.h"
 #include "blackboard/TmplCaches.h"
@@ -181,8 +182,8 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
         RunGuarded(step.Name, step.Run);
 
     int rc = 0;
-    // The construction cache is loaded here.
-    RunGuarded("LoadKoujiCache", [] {});
+    // The construction cache ("KoujiCache2", else the older "KoujiCache").
+    RunGuarded("LoadKoujiCache", [] { LoadKoujiCache(); });
     RunGuarded("RunFirstMenu", [&] {
         TFirstMenuForm form;
         form.show();
@@ -199,9 +200,9 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
             WriteLog(QStringLiteral("Program"),
                      QStringLiteral("%1 worker(s) did not end in time.").arg(TWorker::LiveCount()));
     });
-    // The construction cache is saved here, then the album product's JSON exchange
-    // folder is pruned.
-    RunGuarded("SaveKoujiCache", [] {});
+    // The construction cache is saved (a failure is logged), then the album product's
+    // JSON exchange folder is pruned.
+    RunGuarded("SaveKoujiCache", [] { SaveKoujiCache(); });
     RunGuarded("ClearSubJsonDir", [] { TP2019::ClearSubJsonDir(); });
     CloseLogFile();
     if (!workersEnded) {
