@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 class SelectBksFrame2Test : public ::testing::Test {
@@ -111,15 +112,21 @@ TEST(SelectBksFrame2ColumnsTest, AFullWidthNameIsCutAtSeventeenW)
     const QString name(40, QChar(0x5DE5));  // 工 x 40
     TPellaroBookShelfList list;
     TPellaroBookShelf::ParseBookShelfList(
-        QStringLiteral(R"({"constructions":[{"constructionName":"%1","knack":{"knackId":9}}]})").arg(name),
+        QStringLiteral(R"({"constructions":[{"constructionName":"%1","startDate":"2026/04/01","knack":{"knackId":9}}]})").arg(name),
         [](const TPellaroBookShelf&) { return true; }, list);
     frame.SetBookShelfList(std::move(list));
-    const QFontMetrics metrics(UiFont(PointSizeToPixels(12)));
-    const int width = frame.DGBks()->horizontalHeader()->sectionSize(bcName);
-    EXPECT_EQ(width, 17 * metrics.horizontalAdvance(QStringLiteral("Ｗ")) + 16);
-    const QString shown = TBksCellDelegate::DisplayText(bcName, name, metrics, width);
+    const QFont font = UiFont(PointSizeToPixels(12));
+    const QFontMetricsF metrics(font);
+    // The cells' widths, as the delegate gets them.
+    auto cellWidth = [&](int column) { return frame.DGBks()->visualRect(frame.Model()->index(0, column)).width(); };
+    const int width = cellWidth(bcName);
+    EXPECT_EQ(width, 17 * qCeil(metrics.horizontalAdvance(QStringLiteral("Ｗ"))) + 16);
+    const QString shown = TBksCellDelegate::DisplayText(bcName, name, font, width);
     EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
     EXPECT_LE(metrics.horizontalAdvance(shown), width - 16);
+    // A text that fits its measured width is shown whole.
+    EXPECT_EQ(TBksCellDelegate::DisplayText(bcStart, QStringLiteral("2026/04/01"), font, cellWidth(bcStart)),
+              QStringLiteral("2026/04/01"));
     EXPECT_GT(shown.size(), 10);
 }
 

@@ -9,6 +9,9 @@
 #include "album/ui/SelectOrganizeInfoFrame.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <memory>
 
 namespace {
@@ -85,6 +88,17 @@ void RegisterAlbumPages(TGallery& gallery)
         frame->SetBookShelfList(StandInConstructions());
         frame->SelectBks(QStringLiteral("〇〇川護岸改修工事"), QStringLiteral("/home/sato/Pellaro/Data/BKS00102"), 9);
         frame->show();
+    });
+    gallery.Add(QStringLiteral("album_select_bks_scrolled"), [](QWidget* host) {
+        auto* frame = new TSelectBksFrame2(host);
+        frame->setGeometry(kPageArea);
+        frame->SetBookShelfList(StandInConstructions());
+        frame->SelectBks(QStringLiteral("〇〇小学校 体育館改修工事"), QStringLiteral("/home/sato/Pellaro/Data/BKS00104"), 691);
+        // The last columns, with the standards and the data folders (one shortened in
+        // the middle of its path).
+        frame->DGBks()->horizontalHeader()->resizeSection(bcDataFolder, 360);
+        frame->show();
+        frame->DGBks()->horizontalScrollBar()->setValue(frame->DGBks()->horizontalScrollBar()->maximum());
     });
     gallery.Add(QStringLiteral("album_select_bks_empty"), [](QWidget* host) {
         auto* frame = new TSelectBksFrame2(host);

@@ -8,12 +8,17 @@
 #include <QPainter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
 constexpr int kRowHeight = 40;
 constexpr int kTextMargin = 8;
+// Fixed cells in the system's classic colours, whatever the page's style sheet says.
 const QColor kFixedBack(231, 231, 231);
+const QColor kFixedText(109, 109, 109);
+const QColor kFixedHighlight(255, 255, 255);
+const QColor kFixedShadow(160, 160, 160);
 
 // The busy cursor for a scope, the previous one back at its end (also on an error).
 class TBusyCursor {
@@ -26,35 +31,41 @@ public:
 
 QFont CellFont() { return UiFont(PointSizeToPixels(12)); }
 
+// Text widths rounded up, so that a text measured to fit is never elided when drawn.
+TTextWidthFunc WidthIn(const QFont& font)
+{
+    return [metrics = QFontMetricsF(font)](const QString& text) { return qCeil(metrics.horizontalAdvance(text)); };
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
 // TBksCellDelegate
 
-QString TBksCellDelegate::DisplayText(int column, const QString& text, const QFontMetrics& metrics, int cellWidth)
+QString TBksCellDelegate::DisplayText(int column, const QString& text, const QFont& font, int cellWidth)
 {
     const int width = std::max(0, cellWidth - 2 * kTextMargin);
     if (column == bcDataFolder)
-        return ElidePathMiddle(text, width, [&](const QString& t) { return metrics.horizontalAdvance(t); });
-    return metrics.elidedText(text, Qt::ElideRight, width, Qt::TextSingleLine);
+        return ElidePathMiddle(text, width, WidthIn(font));
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width, Qt::TextSingleLine);
 }
 
-void TBksCellDelegate::PaintFixedCell(QPainter* painter, const QRect& rect, const QPalette& palette, const QString& text)
+void TBksCellDelegate::PaintFixedCell(QPainter* painter, const QRect& rect, const QString& text)
 {
     painter->save();
     painter->fillRect(rect, kFixedBack);
-    painter->setPen(palette.color(QPalette::Light));
+    painter->setPen(kFixedHighlight);
     painter->drawLine(rect.topLeft(), rect.topRight());
     painter->drawLine(rect.topLeft(), rect.bottomLeft());
-    painter->setPen(palette.color(QPalette::Dark));
+    painter->setPen(kFixedShadow);
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     painter->drawLine(rect.topRight(), rect.bottomRight());
     const QFont font = CellFont();
     painter->setFont(font);
-    painter->setPen(palette.color(QPalette::Disabled, QPalette::WindowText));
+    painter->setPen(kFixedText);
     const QRect textRect = rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                      QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
+                      QFontMetricsF(font).elidedText(text, Qt::ElideRight, textRect.width()));
     painter->restore();
 }
 
@@ -63,7 +74,7 @@ void TBksCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QString text = index.data(Qt::DisplayRole).toString();
     const QPalette& palette = option.palette;
     if (index.column() == bcNo) {
-        PaintFixedCell(painter, option.rect, palette, text);
+        PaintFixedCell(painter, option.rect, text);
         return;
     }
     painter->save();
@@ -74,7 +85,7 @@ void TBksCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setFont(font);
     const QRect textRect = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     painter->drawText(textRect, int(TSelectBksModel::CellAlignment(index.column())) | Qt::TextSingleLine,
-                      DisplayText(index.column(), text, QFontMetrics(font), option.rect.width()));
+                      DisplayText(index.column(), text, font, option.rect.width()));
     painter->restore();
 }
 
@@ -91,7 +102,7 @@ TBksHeaderView::TBksHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
 
 void TBksHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
-    TBksCellDelegate::PaintFixedCell(painter, rect, palette(), TSelectBksModel::HeaderText(logicalIndex));
+    TBksCellDelegate::PaintFixedCell(painter, rect, TSelectBksModel::HeaderText(logicalIndex));
 }
 
 // ---------------------------------------------------------------------------------
@@ -105,11 +116,10 @@ TSelectBksFrame2::TSelectBksFrame2(QWidget* parent) : QWidget(parent)
     FLabel->setObjectName(QStringLiteral("LBNoNoKouji"));
     FLabel->setAlignment(Qt::AlignCenter);
     FLabel->setWordWrap(true);
-    FLabel->setContentsMargins(32, 64, 32, 80);
     FLabel->setFont(UiFont(PointSizeToPixels(12)));
-    QPalette labelPalette = FLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, Qt::white);
-    FLabel->setPalette(labelPalette);
+    // Its own style sheet: a page's style sheet would override plain contents margins.
+    FLabel->setStyleSheet(QStringLiteral("QLabel { color: white; background: transparent;"
+                                         " padding: 64px 32px 80px 32px; }"));
     FLabel->hide();
 
     FGrid = new QTableView(this);
@@ -128,6 +138,9 @@ TSelectBksFrame2::TSelectBksFrame2(QWidget* parent) : QWidget(parent)
     FGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     FGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     FGrid->setWordWrap(false);
+    // The grid keeps its window colours on the pages' dark background.
+    FGrid->setStyleSheet(QStringLiteral("QTableView { background-color: white; color: black;"
+                                        " gridline-color: rgb(204, 204, 204); }"));
     connect(FGrid, &QTableView::clicked, this, &TSelectBksFrame2::GridClicked);
 
     auto* layout = new QVBoxLayout(this);
@@ -135,6 +148,8 @@ TSelectBksFrame2::TSelectBksFrame2(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addWidget(FLabel);
     layout->addWidget(FGrid, 1);
+    // Takes the room below the label while the grid is hidden.
+    layout->addStretch(0);
     FitColumns();
 }
 
@@ -169,11 +184,11 @@ void TSelectBksFrame2::Listed()
 
 void TSelectBksFrame2::FitColumns()
 {
-    const QFontMetrics metrics(CellFont());
-    const TBksColumnWidths widths =
-        FitBksColumnWidths(*FModel, [&](const QString& text) { return metrics.horizontalAdvance(text); });
+    const TBksColumnWidths widths = FitBksColumnWidths(*FModel, WidthIn(CellFont()));
+    // A section holds its cells and the grid line right of them.
+    const int gridLine = FGrid->showGrid() ? 1 : 0;
     for (int column = 0; column < BksColumnCount; ++column)
-        FGrid->horizontalHeader()->resizeSection(column, widths[std::size_t(column)]);
+        FGrid->horizontalHeader()->resizeSection(column, widths[std::size_t(column)] + gridLine);
 }
 
 TPellaroBookShelf* TSelectBksFrame2::SelectedBookShelf() const

@@ -23,9 +23,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The text a cell of the column shows in a cell of that width.
-    static QString DisplayText(int column, const QString& text, const QFontMetrics& metrics, int cellWidth);
+    static QString DisplayText(int column, const QString& text, const QFont& font, int cellWidth);
     // Light grey with a raised frame and grey text: the header row and the number column.
-    static void PaintFixedCell(QPainter* painter, const QRect& rect, const QPalette& palette, const QString& text);
+    static void PaintFixedCell(QPainter* painter, const QRect& rect, const QString& text);
 };
 
 // The header row, drawn as fixed cells.
