@@ -63,6 +63,18 @@ def check_box(state):
     return svg(16, 16, body)
 
 
+def tree_box(expanded):
+    mark = "M4,8 h8" if expanded else "M4,8 h8 M8,4 v8"
+    return svg(16, 16, f'<rect x="0.5" y="0.5" width="15" height="15" rx="2" fill="{WHITE}" stroke="{GREY}"/>\n'
+                       f'<path d="{mark}" stroke="{WINDOW}" stroke-width="2"/>\n')
+
+
+def level_label(text, fill):
+    return svg(96, 24, f'<rect x="0" y="0" width="96" height="24" rx="12" fill="{fill}"/>\n'
+                       f'<text x="48" y="17" font-family="{FONT}" font-size="13" fill="{WHITE}" '
+                       f'text-anchor="middle">{text}</text>\n')
+
+
 ART = {
     # Dialog panels (the 512 x 212 dialog panel, the blackboard confirmation, notices).
     "DIALOG_BACK": panel(512, 212),
@@ -90,6 +102,18 @@ ART = {
     "CALS_CHECK_ON": check_box("on"),
     "CALS_CHECK_OFF": check_box("off"),
     "CALS_CHECK_GRAY": check_box("gray"),
+    # Expand boxes and level labels of the organisation item tree.
+    "CALS_COLLAPSED": tree_box(False),
+    "CALS_EXPANDED": tree_box(True),
+    "CALS_BUNRUI": level_label("大分類", "#3f6fb5"),
+    "CALS_KUBUN": level_label("写真区分", "#3f8f6f"),
+    "CALS_KOUSHU": level_label("工種", "#b5793f"),
+    "CALS_SHUBETU": level_label("種別", "#8f5fb5"),
+    "CALS_SAIBETU": level_label("細別", "#b55f7a"),
+    "CALS_TITLE": level_label("写真タイトル", "#5a5b5c"),
+    "EIZEN_SHUMOKU": level_label("工事種目", "#3f6fb5"),
+    "EIZEN_SEKOU": level_label("施工状況", "#3f8f6f"),
+    "EIZEN_SHOUSAI": level_label("詳細", "#b5793f"),
     # Separators.
     "SEPALEFT": svg(8, 40, f'<rect x="3" y="0" width="2" height="40" fill="{GREY}"/>\n'),
     "SEPARIGHT": svg(8, 40, f'<rect x="3" y="0" width="2" height="40" fill="{GREY}"/>\n'),

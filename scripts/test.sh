@@ -42,6 +42,7 @@ FUZZ_TARGETS=(
   "pe_version fuzz/corpus/pe"
   "zip_extract fuzz/corpus/zip"
   "app_info fuzz/corpus/app_info"
+  "kouji_cache fuzz/corpus/kouji_cache"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))
 if ((FUZZ_EACH < 5)); then

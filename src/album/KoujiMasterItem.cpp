@@ -4,11 +4,16 @@
 
 #include <QMutexLocker>
 #include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<quint64> NextKoujiMasterSerial{1};
+}
 
 TKoujiMasterData::~TKoujiMasterData() = default;
 
 TKoujiMasterItem::TKoujiMasterItem(const QString& id, const QString& name, TKoujiMasterKind kind)
-    : FId(id), FIdNumber(StrToIntDef(id, 0)), FKoujiMasterKind(kind), FName(name)
+    : FSerial(NextKoujiMasterSerial.fetch_add(1)), FId(id), FIdNumber(StrToIntDef(id, 0)), FKoujiMasterKind(kind), FName(name)
 {
 }
 

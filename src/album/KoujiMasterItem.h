@@ -53,6 +53,9 @@ public:
     // children below it. Selected, Expanded and data objects are not copied.
     std::unique_ptr<TKoujiMasterItem> CreateClone(bool recursive) const;
 
+    // A number no other node of this run has had, also after this one is freed: tells
+    // a tree apart from a later one that happens to get the same address.
+    quint64 Serial() const { return FSerial; }
     const QString& Id() const { return FId; }
     int IdNumber() const { return FIdNumber; }
     TKoujiMasterKind KoujiMasterKind() const { return FKoujiMasterKind; }
@@ -108,6 +111,7 @@ private:
     mutable QMutex FLock;
     std::vector<std::unique_ptr<TKoujiMasterItem>> FChilds;
     std::vector<std::unique_ptr<TKoujiMasterData>> FDatas;
+    const quint64 FSerial;
     const QString FId;
     const int FIdNumber;
     const TKoujiMasterKind FKoujiMasterKind;

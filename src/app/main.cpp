@@ -17,6 +17,7 @@
 // still holds the album product's lock cannot keep the process (and its
 // single-instance lock) alive.
 
+#include "album/KoujiCache.h"
 #include "album/P2019.h"
 #include "album/PellaroApplications.h"
 #include "blackboard/TmplCaches.h"
@@ -182,8 +183,8 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
         RunGuarded(step.Name, step.Run);
 
     int rc = 0;
-    // The construction cache is loaded here.
-    RunGuarded("LoadKoujiCache", [] {});
+    // The construction cache ("KoujiCache2", else the older "KoujiCache").
+    RunGuarded("LoadKoujiCache", [] { LoadKoujiCache(); });
     RunGuarded("RunFirstMenu", [&] {
         // The common wizard window restarts the album product through these.
         SetPellaroProcessHooks({[] { return TP2019::ProcessExists(); }, [] { TP2019::Boot(); }});
@@ -202,9 +203,9 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
             WriteLog(QStringLiteral("Program"),
                      QStringLiteral("%1 worker(s) did not end in time.").arg(TWorker::LiveCount()));
     });
-    // The construction cache is saved here, then the album product's JSON exchange
-    // folder is pruned.
-    RunGuarded("SaveKoujiCache", [] {});
+    // The construction cache is saved (a failure is logged), then the album product's
+    // JSON exchange folder is pruned.
+    RunGuarded("SaveKoujiCache", [] { SaveKoujiCache(); });
     RunGuarded("ClearSubJsonDir", [] { TP2019::ClearSubJsonDir(); });
     CloseLogFile();
     if (!workersEnded) {

@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     RegisterShellPages(gallery);
     RegisterBlackboardPages(gallery);
     RegisterMenuPages(gallery);
+    RegisterAlbumPages(gallery);
     int failed = 0;
     for (const TGalleryPage& page : gallery.Pages()) {
         auto host = MakeHost();

@@ -28,3 +28,4 @@ private:
 void RegisterShellPages(TGallery& gallery);
 void RegisterBlackboardPages(TGallery& gallery);
 void RegisterMenuPages(TGallery& gallery);
+void RegisterAlbumPages(TGallery& gallery);
