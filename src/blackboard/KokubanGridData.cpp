@@ -72,19 +72,25 @@ void TKokubanGridData::SetKokubanData(TTargetAppType tat, const QString& koujiNa
 
 void TKokubanGridData::SetTitles(std::vector<TKokubanGridColumn> titles)
 {
+    const int oldEntries = EntryColCount();
+    const int oldMamezu = FMamezuColIndex;
     FColumns = std::move(titles);
     // The image and delete columns follow the entry columns, also when the template
     // gives none: a row can then still carry an image.
     FMamezuColIndex = EntryColCount() + 1;
     FWorkColIndex = EntryColCount() + 2;
-    Resize(EntryColCount() + 3);
-}
-
-void TKokubanGridData::Resize(int colCount)
-{
-    FColCount = colCount;
-    for (auto& row : FRows)
-        row.resize(size_t(colCount));
+    FColCount = EntryColCount() + 3;
+    // The rows keep their texts in the entry columns that remain and their images in
+    // the image column; a text never lands in the image column.
+    const int keptEntries = std::min(oldEntries, EntryColCount());
+    for (auto& row : FRows) {
+        std::vector<QString> cells(static_cast<size_t>(FColCount));
+        for (int col = 1; col <= keptEntries; ++col)
+            cells[size_t(col)] = std::move(row[size_t(col)]);
+        if (oldMamezu > 0)
+            cells[size_t(FMamezuColIndex)] = std::move(row[size_t(oldMamezu)]);
+        row = std::move(cells);
+    }
 }
 
 QString TKokubanGridData::Caption(int col) const

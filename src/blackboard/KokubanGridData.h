@@ -50,7 +50,9 @@ public:
     // from the installed template of that app and type; the rows keep their cells.
     // A template that cannot be read raises its error and changes nothing.
     void SetKokubanData(TTargetAppType tat, const QString& koujiName, TKokubanColor color, int kokubanType);
-    // Sets the entry columns followed by the image and delete columns.
+    // Sets the entry columns followed by the image and delete columns. The rows keep
+    // their texts in the entry columns that remain (texts of columns that go are
+    // dropped) and their images.
     void SetTitles(std::vector<TKokubanGridColumn> titles);
 
     TTargetAppType TargetAppType() const { return FTargetAppType; }
@@ -99,7 +101,6 @@ public:
     std::vector<std::unique_ptr<TKokubanData>> ListupModifiedKokubanData() const;
 
 private:
-    void Resize(int colCount);
 
     TTargetAppType FTargetAppType = tatNone;
     int FKokubanType = 0;

@@ -139,8 +139,9 @@ TEST(KokubanClipboard, OneSelectedCellAsksBeforeExtendingOrCoveringABlock)
         }
         EXPECT_EQ(asked, c.asked) << c.name;
         EXPECT_EQ(grid.Data.RowCount(), c.rowCount) << c.name;
-        if (c.rowCount == 7)
+        if (c.rowCount == 7) {
             EXPECT_EQ(grid.Row(6), QStringLiteral("9|10|11")) << c.name;
+        }
         for (int r = 1; r <= 5; ++r)
             EXPECT_EQ(grid.Row(r), c.rows[size_t(r - 1)]) << c.name << " row " << r;
     }
@@ -179,8 +180,9 @@ TEST(KokubanClipboard, ModesLineBreaksAndLimits)
         // A selected block: no block question, only the limit one.
         TKokubanPastePlanner(grid.Data, asker.Fn()).Paste(c.text, {1, 1, 3, 1}, c.mode);
         EXPECT_EQ(!asker.Asked.empty(), c.askedTooLong) << c.name;
-        if (!asker.Asked.empty())
+        if (!asker.Asked.empty()) {
             EXPECT_EQ(asker.Asked.front().first, TPasteQuestion::TooLong) << c.name;
+        }
         EXPECT_EQ(grid.Row(1), c.row1) << c.name;
     }
 }

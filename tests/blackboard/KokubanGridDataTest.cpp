@@ -101,10 +101,20 @@ TEST_F(KokubanGridDataTest, WidthsShareWhatTheFixedColumnsLeave)
     grid.SetKokubanData(tatNormal, QString(), kcGreen, 77);
     EXPECT_EQ(Captions(grid), (QStringList{"No", "豆図", "..."}));
     EXPECT_EQ(grid.ColumnWidths(1000, 2), (std::vector<int>{48, 104, 60}));
-    // The rows keep what they hold when the columns change.
+    // The rows keep their images and the texts of the entry columns that remain.
     grid.SetCellText(1, 3, QStringLiteral("/tmp/a.jpg"));
     grid.SetKokubanData(tatNormal, QString(), kcGreen, 101);
+    EXPECT_EQ(grid.CellText(3, 3), QStringLiteral("/tmp/a.jpg"));
+    EXPECT_EQ(grid.CellText(1, 3), QString());
+    grid.SetCellText(1, 3, QStringLiteral("工事件名"));
+    grid.SetCellText(2, 3, QStringLiteral("備考"));
+    grid.SetKokubanData(tatNormal, QString(), kcGreen, 1);  // six entry columns
+    EXPECT_EQ(grid.CellText(1, 3), QStringLiteral("工事件名"));
+    EXPECT_EQ(grid.CellText(2, 3), QStringLiteral("備考"));
+    EXPECT_EQ(grid.CellText(7, 3), QStringLiteral("/tmp/a.jpg"));
+    grid.SetKokubanData(tatNormal, QString(), kcGreen, 77);  // none: the texts go, the image stays
     EXPECT_EQ(grid.CellText(1, 3), QStringLiteral("/tmp/a.jpg"));
+    EXPECT_EQ(grid.ModifiedDataCount(), 1);
 }
 
 TEST_F(KokubanGridDataTest, BlackboardsFromTheRowsThatHoldAnything)

@@ -296,6 +296,7 @@ TKokubanDataFrame::TKokubanDataFrame(QWidget* parent) : QWidget(parent)
     SGCSV->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     SGCSV->setStyleSheet(QStringLiteral(
         "QTableView { background: white; color: rgb(102, 102, 102); }"
+        "QHeaderView { background: rgb(236, 236, 236); }"
         "QHeaderView::section { background: rgb(236, 236, 236); color: rgb(102, 102, 102);"
         " border: none; border-right: 1px solid rgb(200, 200, 200); border-bottom: 1px solid rgb(200, 200, 200); }"
         "QTableCornerButton::section { background: rgb(236, 236, 236); border: none;"
