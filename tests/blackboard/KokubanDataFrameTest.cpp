@@ -335,11 +335,17 @@ TEST_F(MamezuOverlayTest, FolderFilesReachTheCallbackOnce)
     EXPECT_EQ(QFileInfo(Cell(4, 1)).fileName(), QStringLiteral("2.jpg"));
     EXPECT_EQ(QFileInfo(Cell(4, 2)).fileName(), QStringLiteral("10.JPG"));
 
+    // The close button answers false; Escape in the wizard only releases it.
     TAddMamezuAnyForm::ShowDialog(FOwner.get(), callback);
-    TAddMamezuAnyForm::CloseDialog();
+    QTest::mouseClick(TAddMamezuAnyForm::Current()->PBClose, Qt::LeftButton);
+    EXPECT_EQ(TAddMamezuAnyForm::Current(), nullptr);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_FALSE(calls[1].first);
     EXPECT_TRUE(calls[1].second.isEmpty());
+    TAddMamezuAnyForm::ShowDialog(FOwner.get(), callback);
+    TAddMamezuAnyForm::CloseDialog();
+    EXPECT_EQ(TAddMamezuAnyForm::Current(), nullptr);
+    EXPECT_EQ(calls.size(), 2u);
 }
 
 class TextAlignDialogTest : public KokubanDataFrameTest {};

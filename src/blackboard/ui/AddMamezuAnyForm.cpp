@@ -121,8 +121,10 @@ void TAddMamezuAnyForm::ShowDialog(QWidget* AOwnerForm, TAddMamezuAnyCallback AC
 
 void TAddMamezuAnyForm::CloseDialog()
 {
-    if (TAddMamezuAnyForm* form = gAddMamezu)
-        form->CloseClick();
+    if (TAddMamezuAnyForm* form = gAddMamezu) {
+        form->FCallback = nullptr;
+        form->Finish(false, {});
+    }
 }
 
 TAddMamezuAnyForm* TAddMamezuAnyForm::Current() { return gAddMamezu; }

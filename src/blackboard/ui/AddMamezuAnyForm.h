@@ -21,7 +21,7 @@ public:
 
     // Shows the dialog over the owner; nothing happens while one is shown.
     static void ShowDialog(QWidget* AOwnerForm, TAddMamezuAnyCallback ACallback);
-    // Releases the shown dialog (Escape in the wizard); the callback gets (false, {}).
+    // Releases the shown dialog without calling its callback (Escape in the wizard).
     static void CloseDialog();
     static TAddMamezuAnyForm* Current();
 
@@ -35,7 +35,7 @@ public:
     // Dropped items: the files of every folder among them (files themselves are
     // ignored).
     void TakeFolders(const QStringList& paths);
-    // The close button.
+    // The close button: releases the dialog; the callback gets (false, {}).
     void CloseClick();
 
     QWidget* PBSelectFolder = nullptr;
