@@ -41,6 +41,7 @@ FUZZ_TARGETS=(
   "old_bookshelf fuzz/corpus/bookshelf"
   "pe_version fuzz/corpus/pe"
   "zip_extract fuzz/corpus/zip"
+  "kokuban_paste fuzz/corpus/kokuban_paste"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))
 if ((FUZZ_EACH < 5)); then
