@@ -73,6 +73,31 @@ def level_label(text, fill):
     return svg(96, 24, f'<rect x="0" y="0" width="96" height="24" rx="12" fill="{fill}"/>\n'
                        f'<text x="48" y="17" font-family="{FONT}" font-size="13" fill="{WHITE}" '
                        f'text-anchor="middle">{text}</text>\n')
+def choice_icon(kind, index, on):
+    """A 32 x 32 choice button of the remarks alignment dialog."""
+    fill = ACCENT if on else "#3c3d3e"
+    ink = WINDOW if on else "#b0b1b2"
+    body = f'<rect x="0.5" y="0.5" width="31" height="31" rx="5" fill="{fill}" stroke="{GREY}"/>\n'
+    if kind == "font":
+        size = (10, 14, 19, 25)[index]
+        body += (f'<text x="16" y="{16 + size * 0.36:.1f}" font-family="{FONT}" font-size="{size}" '
+                 f'fill="{ink}" text-anchor="middle">あ</text>\n')
+    elif kind == "horz":
+        for i, width in enumerate((20, 12, 16)):
+            x = (6, 16 - width / 2, 26 - width)[index]
+            body += f'<rect x="{x}" y="{8 + i * 6}" width="{width}" height="3" fill="{ink}"/>\n'
+    else:
+        top = (5, 11.5, 18)[index]
+        body += f'<rect x="4" y="3" width="24" height="26" fill="none" stroke="{ink}" stroke-width="1"/>\n'
+        for i in range(2):
+            body += f'<rect x="8" y="{top + i * 5}" width="16" height="3" fill="{ink}"/>\n'
+    return svg(32, 32, body)
+
+
+def trash_button():
+    return svg(36, 32, f'<rect x="0" y="0" width="36" height="32" rx="6" fill="{GREY}"/>\n'
+                       f'<path d="M11,10 h14 M15,10 v-2 h6 v2 M13,12 l1,12 h8 l1,-12" stroke="{WHITE}" '
+                       f'stroke-width="2" fill="none" stroke-linejoin="round"/>\n')
 
 
 ART = {
@@ -122,6 +147,34 @@ ART = {
     "KOKUBAN_BACK_W": board("#f7f7f2", "#9a9a9a"),
     "KOKUBAN_BACK_B": board("#161616", "#7a5230"),
     "KOKUBAN_BACK_Y": board("#f2d13c", "#7a5230"),
+    # Blackboard grid editor: the image button (normal, pressed) and the delete button.
+    "BTN_MAMEZU_N": button(88, 30, ACCENT, WINDOW, "豆図を選択", size=13),
+    "BTN_MAMEZU_D": button(88, 30, ACCENT, WINDOW, "豆図を選択", size=13, pressed=True),
+    "BTN_DELETE": trash_button(),
+    # Remarks alignment dialog.
+    "TEXT_ALIGN_BACK": panel(520, 400),
+    "NOKOUJI_CANCEL_N": button(144, 44, GREY, WHITE, "キャンセル"),
+    "OPTION_NEXT_IMAGE": button(144, 44, ACCENT, WINDOW, "OK"),
+    "FONT_SMALL_OFF": choice_icon("font", 0, False),
+    "FONT_SMALL_ON": choice_icon("font", 0, True),
+    "FONT_MIDDLE_OFF": choice_icon("font", 1, False),
+    "FONT_MIDDLE_ON": choice_icon("font", 1, True),
+    "FONT_LARGE_OFF": choice_icon("font", 2, False),
+    "FONT_LARGE_ON": choice_icon("font", 2, True),
+    "FONT_BIG_OFF": choice_icon("font", 3, False),
+    "FONT_BIG_ON": choice_icon("font", 3, True),
+    "HORZ_LEFT_OFF": choice_icon("horz", 0, False),
+    "HORZ_LEFT_ON": choice_icon("horz", 0, True),
+    "HORZ_CENTER_OFF": choice_icon("horz", 1, False),
+    "HORZ_CENTER_ON": choice_icon("horz", 1, True),
+    "HORZ_RIGHT_OFF": choice_icon("horz", 2, False),
+    "HORZ_RIGHT_ON": choice_icon("horz", 2, True),
+    "VERT_TOP_OFF": choice_icon("vert", 0, False),
+    "VERT_TOP_ON": choice_icon("vert", 0, True),
+    "VERT_CENTER_OFF": choice_icon("vert", 1, False),
+    "VERT_CENTER_ON": choice_icon("vert", 1, True),
+    "VERT_BOTTOM_OFF": choice_icon("vert", 2, False),
+    "VERT_BOTTOM_ON": choice_icon("vert", 2, True),
 }
 
 # The installation selection frame: group rows (2000 wide, cut to the cells), tiles

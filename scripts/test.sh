@@ -43,6 +43,7 @@ FUZZ_TARGETS=(
   "zip_extract fuzz/corpus/zip"
   "app_info fuzz/corpus/app_info"
   "kouji_cache fuzz/corpus/kouji_cache"
+  "kokuban_paste fuzz/corpus/kokuban_paste"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))
 if ((FUZZ_EACH < 5)); then

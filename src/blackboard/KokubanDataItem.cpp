@@ -307,6 +307,14 @@ void TKokubanDataItem::SetKokubanType(int value)
     FModified = true;
 }
 
+void TKokubanDataItem::SetKokubanType(int value, const TKokubanTmpl& tmpl)
+{
+    if (value == FKokubanType && !FAllDataItems.empty())
+        return;
+    RebuildDataItems(value, tmpl);
+    FModified = true;
+}
+
 void TKokubanDataItem::SetKokubanColor(TKokubanColor value) { SetField(FKokubanColor, value); }
 void TKokubanDataItem::SetKokubanAlpha(int value) { SetField(FKokubanAlpha, value); }
 void TKokubanDataItem::SetUseDate(bool value) { SetField(FUseDate, value); }
@@ -370,7 +378,11 @@ void TKokubanDataItem::RebuildDataItems(int kokubanType)
 {
     // The template is read first: a template that cannot be read raises before the
     // item's type or fields change.
-    const TKokubanTmpl tmpl(FTargetAppType, kokubanType, false);
+    RebuildDataItems(kokubanType, TKokubanTmpl(FTargetAppType, kokubanType, false));
+}
+
+void TKokubanDataItem::RebuildDataItems(int kokubanType, const TKokubanTmpl& tmpl)
+{
     FKokubanType = kokubanType;
     FAllDataItems.clear();
     FPrimaryDataItem = nullptr;

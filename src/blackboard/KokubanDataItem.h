@@ -16,6 +16,7 @@
 #include <vector>
 
 class QIODevice;
+class TKokubanTmpl;
 
 // A stream that cannot be read (truncated, corrupt, unknown version) or an item that
 // cannot be written (a text too long for its length field).
@@ -189,6 +190,8 @@ public:
     // template file that cannot be read raises (EXmlParseError, EVariantTypeCastError,
     // EKokubanTmplError) and leaves the item as it was.
     void SetKokubanType(int value);
+    // The same with the template of that type already read (for many items at once).
+    void SetKokubanType(int value, const TKokubanTmpl& tmpl);
     TKokubanColor KokubanColor() const { return FKokubanColor; }
     void SetKokubanColor(TKokubanColor value);
     int KokubanAlpha() const { return FKokubanAlpha; }
@@ -267,6 +270,7 @@ private:
 
     // Stores the type and builds the field list from its installed template.
     void RebuildDataItems(int kokubanType);
+    void RebuildDataItems(int kokubanType, const TKokubanTmpl& tmpl);
     void RegistDataItem(std::unique_ptr<TDataItem2> item);
     // The ten legacy records that text fields map to, in this order: locate,
     // designSize, realSize, observer, exInfo5 to exInfo10.

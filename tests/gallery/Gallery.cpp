@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     RegisterBlackboardPages(gallery);
     RegisterMenuPages(gallery);
     RegisterAlbumPages(gallery);
+    RegisterBlackboardGridPages(gallery);
     int failed = 0;
     for (const TGalleryPage& page : gallery.Pages()) {
         auto host = MakeHost();

@@ -29,3 +29,4 @@ void RegisterShellPages(TGallery& gallery);
 void RegisterBlackboardPages(TGallery& gallery);
 void RegisterMenuPages(TGallery& gallery);
 void RegisterAlbumPages(TGallery& gallery);
+void RegisterBlackboardGridPages(TGallery& gallery);
