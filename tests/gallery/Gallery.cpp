@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     }
     TGallery gallery;
     RegisterShellPages(gallery);
+    RegisterCalsKokubanPages(gallery);
     int failed = 0;
     for (const TGalleryPage& page : gallery.Pages()) {
         auto host = MakeHost();

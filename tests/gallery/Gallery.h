@@ -26,3 +26,4 @@ private:
 
 // Registration functions, one per subsystem file.
 void RegisterShellPages(TGallery& gallery);
+void RegisterCalsKokubanPages(TGallery& gallery);
