@@ -229,3 +229,26 @@ TEST_F(CalsKokubanDataFrameTest, ProgressReachesTheCallback)
     EXPECT_EQ(Grid()->columnWidth(0), 47);
     EXPECT_EQ(Grid()->columnWidth(GridCol("備考")), 500);
 }
+
+TEST_F(CalsKokubanDataFrameTest, ColumnSizingDragHasBounds)
+{
+    const int locate = GridCol("測点");
+    const int left = Grid()->columnViewportPosition(locate);
+    const int y = Grid()->rowViewportPosition(1) + 40;  // 33 px or more below the cell's top
+    struct Case {
+        int releaseX;
+        int width;
+    };
+    for (const Case& c : {Case{left + 200, 200}, Case{left + 10, 80}, Case{left + 2000, Viewport()->width() - 55}}) {
+        const int edge = left + Grid()->columnWidth(locate) - 1;
+        QTest::mousePress(Viewport(), Qt::LeftButton, {}, QPoint(edge - 3, y));
+        QTest::mouseMove(Viewport(), QPoint(c.releaseX, y));
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, QPoint(c.releaseX, y));
+        EXPECT_EQ(Grid()->columnWidth(locate), c.width) << c.releaseX - left;
+    }
+    // Higher in the cell there is no grip: the click selects the cell.
+    Grid()->setColumnWidth(locate, 80);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(left + 80 - 3, y - 30));
+    EXPECT_EQ(Grid()->columnWidth(locate), 80);
+    EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(1, locate));
+}

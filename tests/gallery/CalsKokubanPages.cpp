@@ -80,7 +80,7 @@ const QTemporaryDir& GalleryRoot()
             p.drawLine(4, 40, 60, 40);
             p.drawLine(10, 40, 20 + i * 2, 10);
             p.end();
-            image.save(dir.filePath(QStringLiteral("豆図/断面図%1.jpg").arg(i)));
+            image.save(dir.filePath(QStringLiteral("豆図/断面図%1.jpg").arg(i, 2, 10, QLatin1Char('0'))));
         }
     }
     return dir;
@@ -144,11 +144,11 @@ void OpenCals(QWidget* host, bool withEditor)
         frame->SetData(tatNormal, tree->Root.get(), kcGreen, 201, false, false);
         QStringList files;
         for (int i = 1; i <= 12; ++i)
-            files << GalleryRoot().filePath(QStringLiteral("豆図/断面図%1.jpg").arg(i));
+            files << GalleryRoot().filePath(QStringLiteral("豆図/断面図%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
         frame->SetMamezuFiles(files);
         if (withEditor) {
             TOrqDrawGrid* grid = frame->DGKokuban;
-            grid->setCurrentIndex(grid->model()->index(1, 6));
+            grid->setCurrentIndex(grid->model()->index(1, 5));
             grid->OpenEditor(false);
             if (grid->Editor())
                 grid->Editor()->SetText(QStringLiteral("敷均し厚さ 30cm 以下\r\n締固め度 90%以上\r\n含水比 管理値内"));

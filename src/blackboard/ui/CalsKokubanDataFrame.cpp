@@ -123,7 +123,7 @@ public:
         const int row = index.row();
         const int col = index.column();
         p->save();
-        p->setClipRect(option.rect);
+        p->setClipRect(option.rect.intersected(F->DGKokuban->viewport()->rect()));
         if (!rows.IsDataRow(row))
             PaintTitle(p, option.rect, row);
         else if (col == 0)
@@ -144,7 +144,10 @@ private:
     void PaintTitle(QPainter* p, const QRect& rect, int row) const
     {
         const TCalsKokubanRows& rows = F->FRows;
-        const QRect band(rect.left(), rect.top(), rect.width(), 32);
+        // The band starts at the grid's left edge whatever the horizontal scroll, so
+        // the icon and the path stay in view.
+        const int right = std::max(rect.right(), F->DGKokuban->viewport()->width());
+        const QRect band(QPoint(0, rect.top()), QPoint(right, rect.top() + 31));
         p->fillRect(rect, Qt::white);
         const QFont tagFont = PointFont(11);
         const QFontMetrics fm(tagFont);
@@ -233,8 +236,7 @@ private:
         p->setPen(TextGrey);
         const QFontMetrics fm(p->font());
         const bool wrap = F->DGKokuban->WordWrap();
-        const QRect need = fm.boundingRect(inner, Qt::TextWrapAnywhere | Qt::AlignLeft, text);
-        if (wrap && (text.contains(QLatin1Char('\n')) || need.height() > fm.height()))
+        if (wrap && (text.contains(QLatin1Char('\n')) || fm.horizontalAdvance(text) > inner.width()))
             p->drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
         else
             p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

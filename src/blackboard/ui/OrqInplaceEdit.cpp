@@ -11,7 +11,10 @@ TOrqInplaceEdit::TOrqInplaceEdit(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The caret scrolls the text; a scroll bar would take a third of a small cell.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: rgb(51, 51, 51); "
+                                 "border: 1px solid rgb(255, 204, 0); }"));
     setTabChangesFocus(true);
     document()->setDocumentMargin(2);
     connect(this, &QPlainTextEdit::textChanged, this, &TOrqInplaceEdit::CheckLimit);
