@@ -98,6 +98,23 @@ def trash_button():
     return svg(36, 32, f'<rect x="0" y="0" width="36" height="32" rx="6" fill="{GREY}"/>\n'
                        f'<path d="M11,10 h14 M15,10 v-2 h6 v2 M13,12 l1,12 h8 l1,-12" stroke="{WHITE}" '
                        f'stroke-width="2" fill="none" stroke-linejoin="round"/>\n')
+def grid_icon(label, fill):
+    return svg(50, 32, f'<rect x="4" y="5" width="42" height="22" rx="4" fill="{fill}"/>\n'
+                       f'<text x="25" y="21" font-family="{FONT}" font-size="12" fill="{WHITE}" '
+                       f'text-anchor="middle">{label}</text>\n')
+
+
+def grid_separator(left, right):
+    return svg(11, 32, f'<rect x="0" y="0" width="11" height="32" fill="{right}"/>\n'
+                       f'<path d="M0,0 L6,0 L11,16 L6,32 L0,32 z" fill="{left}"/>\n'
+                       f'<path d="M6,0 L11,16 L6,32" stroke="{WHITE}" stroke-width="1" fill="none"/>\n')
+
+
+def grid_sign(plus, pressed):
+    fill = "#d9d9d9" if pressed else WHITE
+    bar = '<rect x="9" y="4" width="2" height="10" fill="#666666"/>\n' if plus else ""
+    return svg(20, 18, f'<rect x="0.5" y="0.5" width="19" height="17" rx="3" fill="{fill}" stroke="#999999"/>\n'
+                       f'<rect x="5" y="8" width="10" height="2" fill="#666666"/>\n{bar}')
 
 
 ART = {
@@ -175,6 +192,25 @@ ART = {
     "VERT_CENTER_ON": choice_icon("vert", 1, True),
     "VERT_BOTTOM_OFF": choice_icon("vert", 2, False),
     "VERT_BOTTOM_ON": choice_icon("vert", 2, True),
+    # The tree editor's grid: standard icons (50 x 32), separators between the coloured
+    # tags of a title band (11 x 32, left colour into right colour), the blackboard
+    # number box, plus and minus (20 x 18), the image icon and the image button.
+    "GRID_ICON_CALS": grid_icon("CALS", "#2f6f9f"),
+    "GRID_ICON_EIZEN": grid_icon("営繕", "#7a5230"),
+    "GRID_SP_GREEN_BLUE": grid_separator("#add6c2", "#add6eb"),
+    "GRID_SP_BLUE_ORANGE": grid_separator("#add6eb", "#ffd699"),
+    "GRID_SP_ORANGE_GREEN": grid_separator("#ffd699", "#adebeb"),
+    "GRID_SP_BLUE_GREEN": grid_separator("#adebeb", "#d2e7af"),
+    "GRID_SP_BLACK_GREEN": grid_separator("#c2c2c2", "#add6c2"),
+    "GRID_KOKUBAN_ICON": svg(37, 28, f'<rect x="0" y="0" width="37" height="28" rx="3" fill="#7a5230"/>\n'
+                                     f'<rect x="2" y="2" width="33" height="24" rx="2" fill="#1d5a3a"/>\n'),
+    "GRID_PLUS_N": grid_sign(True, False),
+    "GRID_PLUS_D": grid_sign(True, True),
+    "GRID_MINUS_N": grid_sign(False, False),
+    "GRID_MINUS_D": grid_sign(False, True),
+    "BTN_MAMEZU2": svg(42, 42, f'<rect x="1" y="1" width="40" height="40" rx="4" fill="{WHITE}" stroke="{GREY}"/>\n'
+                               f'<path d="M8,32 L17,20 L24,28 L29,23 L35,32 z" fill="#6fa8dc"/>\n'
+                               f'<circle cx="28" cy="13" r="4" fill="{ACCENT}"/>\n'),
 }
 
 # The installation selection frame: group rows (2000 wide, cut to the cells), tiles

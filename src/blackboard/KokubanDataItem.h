@@ -213,6 +213,9 @@ public:
     TKokubanFontSizeType KokubanFontSizeType() const { return FKokubanFontSizeType; }
     void SetKokubanFontSizeType(TKokubanFontSizeType value);
     const QString& CreatedKey() const { return FCreatedKey; }
+    // A new created key for an item copied from another item's stream, so that no
+    // two blackboards share one.
+    void RenewCreatedKey() { FCreatedKey = NewCreatedKey(); }
 
     int DataCount() const { return int(FAllDataItems.size()); }
     TDataItem2* GetDataItem(int Index) const { return FAllDataItems.at(size_t(Index)).get(); }

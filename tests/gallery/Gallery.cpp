@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     RegisterMenuPages(gallery);
     RegisterAlbumPages(gallery);
     RegisterBlackboardGridPages(gallery);
+    RegisterCalsKokubanPages(gallery);
     int failed = 0;
     for (const TGalleryPage& page : gallery.Pages()) {
         auto host = MakeHost();

@@ -30,3 +30,4 @@ void RegisterBlackboardPages(TGallery& gallery);
 void RegisterMenuPages(TGallery& gallery);
 void RegisterAlbumPages(TGallery& gallery);
 void RegisterBlackboardGridPages(TGallery& gallery);
+void RegisterCalsKokubanPages(TGallery& gallery);
