@@ -4,10 +4,11 @@
 // growth of the peak resident memory during the run (goal: below 64 MB).
 //
 // The floor, measured in the same run: the same page pictures already rendered and
-// encoded, embedded by a minimal PDF library program (deferred PNG loading, one document
-// per 150 blackboards). Goal: the whole job within 1.5 x (rendering alone + floor). For
-// reference, the floor's peak memory growth when every picture is decoded on loading
-// (the library's ordinary PNG call) is printed too. Run through scripts/bench.sh.
+// written as the creator writes them, embedded by a minimal PDF library program
+// (deferred PNG loading, one document per 150 blackboards). Goal: the whole job within
+// 1.5 x (rendering alone + floor). For reference, the floor's peak memory growth when
+// every picture is decoded on loading (the library's ordinary PNG call) is printed too.
+// Run through scripts/bench.sh.
 
 #include "BenchSupport.h"
 #include "blackboard/KokubanDataItem.h"
@@ -236,7 +237,7 @@ void BM_PrintFourHundredFiftyBlackboards(benchmark::State& state)
         double renderSeconds = 0;
         {
             TKokubanPngRenderer renderer;
-            const auto g = TPDFCreator::SlotGeometry(595.276, 841.89, 0);
+            const auto g = TPDFCreator::SlotGeometry(TPDFCreator::A4Width, TPDFCreator::A4Height, 0);
             for (int i = 0; i < kBoards; ++i) {
                 QElapsedTimer timer;
                 timer.start();
@@ -247,8 +248,8 @@ void BM_PrintFourHundredFiftyBlackboards(benchmark::State& state)
                 renderSeconds += timer.nsecsElapsed() / 1e9;
                 boards << pics + QStringLiteral("/b%1.png").arg(i);
                 infos << pics + QStringLiteral("/i%1.png").arg(i);
-                SaveFileBytes(boards.back(), Encode(board, "PNG", 80));
-                SaveFileBytes(infos.back(), Encode(info, "PNG", 80));
+                TPDFCreator::WritePicturePng(board, boards.back());
+                TPDFCreator::WritePicturePng(info, infos.back());
             }
         }
         qint64 floorKb = 0, naiveKb = 0, jobKb = 0;

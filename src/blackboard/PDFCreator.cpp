@@ -10,16 +10,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <deque>
+#include <cstdio>
 #include <hpdf.h>
+#include <png.h>
 
 namespace {
 
-// Qt's PNG quality 80 is zlib level 1: the pictures live on disk only until the file is
-// saved, so fast encoding beats small files.
-constexpr int kPngQuality = 80;
 
 // Adds the time since the timer was started (or last restarted) to total.
 void AddElapsed(QElapsedTimer& timer, qint64& total) { total += timer.nsecsElapsed(), timer.restart(); }
@@ -208,6 +207,37 @@ QRect TPDFCreator::DrawMamezuImage(QPainter& ACanvas, const QRect& AMamezuArea, 
     return ::DrawMamezuImage(ACanvas, AMamezuArea, AMamezuPath);
 }
 
+void TPDFCreator::WritePicturePng(const QImage& image, const QString& path)
+{
+    // The pictures live on disk only until the document is saved, and the library decodes
+    // them again then: plain rows and light compression cost least on both sides.
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        throw EInOutError(QStringLiteral("Cannot write the picture %1.").arg(path));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    volatile bool written = false;  // set after setjmp: kept in memory across its return
+    if (info && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level(png, 1);
+        png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_write_info(png, info);
+        for (int y = 0; y < rgb.height(); ++y)
+            png_write_row(png, rgb.constScanLine(y));
+        png_write_end(png, info);
+        written = true;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    const bool closed = std::fclose(file) == 0;
+    if (!closed || !written) {
+        QFile::remove(path);
+        throw EInOutError(QStringLiteral("Cannot write the picture %1.").arg(path));
+    }
+}
+
 void TPDFCreator::DoCallback(TPDFCreatorCallbackType type, int progress)
 {
     if (FCallback)
@@ -249,6 +279,19 @@ void TPDFCreator::HandleFailure(const QString& className, const QString& message
     DoCallback(pcctFailed, 100);
 }
 
+// One blackboard between rendering and drawing: its PNG files are being written while
+// the next blackboards render.
+struct TPDFCreator::TPendingKokuban {
+    int Position = 0;  // in the file
+    int Number = 0;    // in the whole list
+    bool Empty = true;
+    bool White = false;
+    QString BoardPath;
+    QString InfoPath;
+    std::future<void> BoardWritten;
+    std::future<void> InfoWritten;
+};
+
 void TPDFCreator::CreatePDFFileEx(int chunk)
 {
     // The pictures of this file, read by the library when it saves; removed in every case.
@@ -257,6 +300,8 @@ void TPDFCreator::CreatePDFFileEx(int chunk)
     if (!workDir.isValid())
         throw EInOutError(QStringLiteral("Cannot create a temporary folder in %1. (%2)")
                               .arg(GetWindowsTempPath(), workDir.errorString()));
+    // Declared after the folder: its pending writes end before the folder goes.
+    std::deque<TPendingKokuban> pending;
     QElapsedTimer timer;
     timer.start();
     TDocument doc;
@@ -273,18 +318,24 @@ void TPDFCreator::CreatePDFFileEx(int chunk)
             FLastProgress = progress;
             DoCallback(pcctInterim, progress);
         }
-        if (p % KokubanPerPage == 0) {
-            doc.AddPage();
-            doc.Text(36, 6, 12, FooterText);
-        }
         if (Terminated())
             return;
+        pending.emplace_back();
+        pending.back().Position = p;
+        pending.back().Number = number;
         std::unique_ptr<TKokubanDataItem>& entry = FKokubanDataItems[size_t(first + p)];
         if (entry) {
-            DrawKokuban(doc, workDir.path(), p % KokubanPerPage, number, *entry);
-            entry.reset();  // drawn: its memory goes back at once
+            RenderKokuban(workDir.path(), *entry, pending.back());
+            entry.reset();  // rendered: its memory goes back at once
+        }
+        // A page of blackboards is written while the next one renders.
+        if (pending.size() > size_t(KokubanPerPage)) {
+            DrawKokuban(doc, pending.front());
+            pending.pop_front();
         }
     }
+    for (; !pending.empty(); pending.pop_front())
+        DrawKokuban(doc, pending.front());
     if (Terminated())
         return;
 
@@ -301,35 +352,46 @@ void TPDFCreator::CreatePDFFileEx(int chunk)
     FSavedFileList.append(target);
 }
 
-QString TPDFCreator::SavePicture(const QImage& image, const QString& workDir)
+QString TPDFCreator::SavePictureAsync(const QImage& image, const QString& workDir, std::future<void>& done)
 {
     const QString path = QDir(workDir).filePath(QStringLiteral("%1.png").arg(++FPictureCounter));
-    QImageWriter writer(path, "PNG");
-    writer.setQuality(kPngQuality);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888)))
-        throw EInOutError(QStringLiteral("Cannot write the picture %1. (%2)").arg(path, writer.errorString()));
+    done = std::async(std::launch::async, [image, path] { WritePicturePng(image, path); });
     return path;
 }
 
-void TPDFCreator::DrawKokuban(TDocument& doc, const QString& workDir, int slot, int number,
-                              const TKokubanDataItem& item)
+void TPDFCreator::RenderKokuban(const QString& workDir, const TKokubanDataItem& item, TPendingKokuban& pending)
 {
-    const TSlotGeometry g = SlotGeometry(doc.PageWidth(), doc.PageHeight(), slot);
-    doc.Text(g.Number.x(), g.Number.y(), 12, QString::number(number));
-
     QElapsedTimer timer;
     timer.start();
     const QImage board = FRenderer->Render(item, FCompanyName, FDisplayKoujiName);
+    // Every slot's listing picture has the same size.
+    const int infoWidth = InfoPictureWidth(SlotGeometry(A4Width, A4Height, 0));
+    const QImage info = FRenderer->RenderInfo(KokubanInfoText(item), infoWidth, InfoPictureHeight);
     AddElapsed(timer, FTimings.RenderNs);
-    const QString boardPath = SavePicture(board, workDir);
+    pending.Empty = false;
+    pending.White = item.KokubanColor() == kcWhite;
+    pending.BoardPath = SavePictureAsync(board, workDir, pending.BoardWritten);
+    pending.InfoPath = SavePictureAsync(info, workDir, pending.InfoWritten);
     AddElapsed(timer, FTimings.EncodeNs);
-    doc.DrawFitted(doc.LoadPng(boardPath), g.ImageBox, item.KokubanColor() == kcWhite);
-    AddElapsed(timer, FTimings.LibraryNs);
+}
 
-    const QImage info = FRenderer->RenderInfo(KokubanInfoText(item), InfoPictureWidth(g), InfoPictureHeight);
-    AddElapsed(timer, FTimings.RenderNs);
-    const QString infoPath = SavePicture(info, workDir);
+void TPDFCreator::DrawKokuban(TDocument& doc, TPendingKokuban& pending)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (pending.Position % KokubanPerPage == 0) {
+        doc.AddPage();
+        doc.Text(36, 6, 12, FooterText);
+    }
+    AddElapsed(timer, FTimings.LibraryNs);
+    if (pending.Empty)
+        return;
+    pending.BoardWritten.get();
+    pending.InfoWritten.get();
     AddElapsed(timer, FTimings.EncodeNs);
-    doc.DrawFitted(doc.LoadPng(infoPath), g.InfoBox, false);
+    const TSlotGeometry g = SlotGeometry(doc.PageWidth(), doc.PageHeight(), pending.Position % KokubanPerPage);
+    doc.Text(g.Number.x(), g.Number.y(), 12, QString::number(pending.Number));
+    doc.DrawFitted(doc.LoadPng(pending.BoardPath), g.ImageBox, pending.White);
+    doc.DrawFitted(doc.LoadPng(pending.InfoPath), g.InfoBox, false);
     AddElapsed(timer, FTimings.LibraryNs);
 }

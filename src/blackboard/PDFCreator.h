@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     static constexpr int KokubanPerFile = 150;
     // Height in pixels of the listing picture.
     static constexpr int InfoPictureHeight = 752;
+    // The library's A4 page in PDF units.
+    static constexpr double A4Width = 595.276;
+    static constexpr double A4Height = 841.89;
     static const QString FooterText;
 
     // Where one slot's parts go on a page (PDF units, origin at the lower left).
@@ -94,6 +98,9 @@ public:
     static QImage CreateKokubanPng(const TKokubanDataItem& KDItem, const QString& ACompanyName, bool AIsPadDX,
                                    const QString& ADisplayKoujiName);
     static QRect DrawMamezuImage(QPainter& ACanvas, const QRect& AMamezuArea, const QString& AMamezuPath);
+    // Writes the picture as a 24-bit PNG file made for fast writing and reading: rows
+    // unfiltered, the fastest zlib level. Raises EInOutError when it cannot be written.
+    static void WritePicturePng(const QImage& image, const QString& path);
 
 protected:
     void Execute() override;
@@ -102,11 +109,15 @@ protected:
 
 private:
     class TDocument;
+    struct TPendingKokuban;
     void DoCallback(TPDFCreatorCallbackType type, int progress);
     void CreatePDFFileEx(int chunk);
-    void DrawKokuban(TDocument& doc, const QString& workDir, int slot, int number, const TKokubanDataItem& item);
-    // Writes the picture as a PNG file into workDir and returns its path.
-    QString SavePicture(const QImage& image, const QString& workDir);
+    // Renders the blackboard and its listing; their PNG files are written meanwhile.
+    void RenderKokuban(const QString& workDir, const TKokubanDataItem& item, TPendingKokuban& pending);
+    // Adds the page when the slot opens one, then the number and both pictures.
+    void DrawKokuban(TDocument& doc, TPendingKokuban& pending);
+    // Starts writing the picture as a PNG file into workDir; returns its path.
+    QString SavePictureAsync(const QImage& image, const QString& workDir, std::future<void>& done);
 
     QString FPDFFilePath;
     QString FCompanyName;

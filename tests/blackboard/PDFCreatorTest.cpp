@@ -56,14 +56,14 @@ QImage PageImage(const QString& pdf, int page, const QString& dir)
 // Where the board of the slot lands (PDF units): its image is 400 x 300.
 QRectF FittedBoard(int slot)
 {
-    const QRectF box = TPDFCreator::SlotGeometry(595.276, 841.89, slot).ImageBox;
+    const QRectF box = TPDFCreator::SlotGeometry(TPDFCreator::A4Width, TPDFCreator::A4Height, slot).ImageBox;
     const double scale = std::min(box.width() / 400, box.height() / 300);
     const QSizeF size(400 * scale, 300 * scale);
     return QRectF(box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2,
                   size.width(), size.height());
 }
 
-QColor PixelAt(const QImage& page, double x, double y) { return page.pixelColor(int(x * 2), int((841.89 - y) * 2)); }
+QColor PixelAt(const QImage& page, double x, double y) { return page.pixelColor(int(x * 2), int((TPDFCreator::A4Height - y) * 2)); }
 
 bool IsGrey(const QColor& c)
 {
@@ -232,7 +232,7 @@ TEST_F(PDFCreatorTest, EmptyEntryKeepsItsSlotAndWhiteBoardsGetAFrame)
     EXPECT_EQ(PixelAt(p1, empty.left() + 30, empty.center().y()), QColor(Qt::white));
     // The board numbered 4 opens page 2, its listing beside it (a picture of text).
     EXPECT_TRUE(isGreen(PixelAt(p2, white.left() + 30, white.center().y())));
-    const QRectF info = TPDFCreator::SlotGeometry(595.276, 841.89, 0).InfoBox;
+    const QRectF info = TPDFCreator::SlotGeometry(TPDFCreator::A4Width, TPDFCreator::A4Height, 0).InfoBox;
     const auto inkIn = [](const QImage& page, const QRectF& box) {
         int dark = 0;
         for (double y = box.top(); y < box.bottom(); y += 0.5)
@@ -241,7 +241,7 @@ TEST_F(PDFCreatorTest, EmptyEntryKeepsItsSlotAndWhiteBoardsGetAFrame)
         return dark;
     };
     EXPECT_GT(inkIn(p2, info), 20);
-    EXPECT_EQ(inkIn(p2, TPDFCreator::SlotGeometry(595.276, 841.89, 1).InfoBox), 0);
+    EXPECT_EQ(inkIn(p2, TPDFCreator::SlotGeometry(TPDFCreator::A4Width, TPDFCreator::A4Height, 1).InfoBox), 0);
 }
 
 TEST_F(PDFCreatorTest, StopMidJobLeavesNoFile)
