@@ -21,6 +21,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth zip unzip openssl curl
+  # reading the PDF files back in the tests (pdfinfo, pdftotext, pdftoppm)
+  poppler-utils
   # the reference resizer the image resampling benchmark compares against
   imagemagick
 )

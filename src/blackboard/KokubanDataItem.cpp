@@ -268,6 +268,55 @@ TKokubanDataItem::~TKokubanDataItem() = default;
 TKokubanDataItem::TKokubanDataItem(TKokubanDataItem&&) noexcept = default;
 TKokubanDataItem& TKokubanDataItem::operator=(TKokubanDataItem&&) noexcept = default;
 
+std::unique_ptr<TKokubanDataItem> TKokubanDataItem::Clone() const
+{
+    std::unique_ptr<TKokubanDataItem> c(new TKokubanDataItem(FTargetAppType, TNoKey{}));
+    c->FModified = FModified;
+    c->FVersion = FVersion;
+    c->FKokubanVersion = FKokubanVersion;
+    c->FKokubanType = FKokubanType;
+    c->FKokubanColor = FKokubanColor;
+    c->FKokubanAlpha = FKokubanAlpha;
+    c->FUseDate = FUseDate;
+    c->FUseCompanyName = FUseCompanyName;
+    c->FCompanyName = FCompanyName;
+    c->FKoujiImageIdOld = FKoujiImageIdOld;
+    c->FkoujiImageId = FkoujiImageId;
+    c->FKoujiImagePath = FKoujiImagePath;
+    c->FNameData = FNameData;
+    c->FKindData = FKindData;
+    c->FLocateData = FLocateData;
+    c->FCommentData = FCommentData;
+    c->FDesignSizeData = FDesignSizeData;
+    c->FRealSizeData = FRealSizeData;
+    c->FObserverData = FObserverData;
+    c->FExInfo5 = FExInfo5;
+    c->FExInfo6 = FExInfo6;
+    c->FExInfo7 = FExInfo7;
+    c->FExInfo8 = FExInfo8;
+    c->FExInfo9 = FExInfo9;
+    c->FExInfo10 = FExInfo10;
+    c->FExternalImageData = FExternalImageData;
+    c->FExternalImageRegisted = FExternalImageRegisted;
+    c->FKokubanFontSizeType = FKokubanFontSizeType;
+    c->FCreatedKey = FCreatedKey;
+    c->FSpanDatas = FSpanDatas;
+    c->FHorizontalAlignment = FHorizontalAlignment;
+    c->FVerticalAlignment = FVerticalAlignment;
+    for (const auto& f : FAllDataItems)
+        c->RegistDataItem(std::make_unique<TDataItem2>(*f));
+    c->FLastModified = FLastModified;
+    c->FTmplVersion = FTmplVersion;
+    c->FTmplRevision = FTmplRevision;
+    c->FFileBookName = FFileBookName;
+    c->FMeasurementCount = FMeasurementCount;
+    c->FRelatedObject = FRelatedObject;
+    c->FStationName = FStationName;
+    c->FExamPointSymbol = FExamPointSymbol;
+    c->FMeasurementPlan = FMeasurementPlan;
+    return c;
+}
+
 QString TKokubanDataItem::NewCreatedKey()
 {
     static std::mutex lock;

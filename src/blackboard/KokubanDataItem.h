@@ -169,6 +169,10 @@ public:
     TKokubanDataItem(const TKokubanDataItem&) = delete;
     TKokubanDataItem& operator=(const TKokubanDataItem&) = delete;
 
+    // A deep copy with every field, span, change mark and in-memory value (the created
+    // key included), sharing nothing with this item: for jobs that outlive the editors.
+    std::unique_ptr<TKokubanDataItem> Clone() const;
+
     // The next created key: the local time "yymmddhhnnss" and a counter of at least
     // four digits that starts at 0 for every new second.
     static QString NewCreatedKey();

@@ -30,6 +30,8 @@ QString UiFontFamily()
 
 QString KokubanFontFamily() { return kMotoya; }
 
+QString PdfFontFilePath() { return QString::fromLatin1(kFontFiles[0]); }
+
 void RegisterFonts()
 {
     static bool done = false;

@@ -9,6 +9,9 @@
 QString UiFontFamily();
 // "MotoyaLMaru", the rounded blackboard font.
 QString KokubanFontFamily();
+// The IPAex Gothic TrueType file that PDF output embeds (a PDF library that reads
+// TrueType outlines only cannot use the UI font's CFF alternative).
+QString PdfFontFilePath();
 
 // Makes both families known to the font database (from their installed files when
 // fontconfig does not list them) and sets the UI font as the application's default.

@@ -616,6 +616,32 @@ TEST_F(KokubanDataItemTest, RoundTripThroughAStream)
     EXPECT_EQ(Save(copy, copy.LastModified()).toHex(), expected.toHex());
 }
 
+TEST_F(KokubanDataItemTest, CloneCopiesEverythingAndSharesNothing)
+{
+    TKokubanDataItem item(tatNormal);
+    item.SetKokubanType(1);
+    item.SetKokubanColor(kcWhite);
+    item.SetKoujiName(QStringLiteral("工事"));
+    item.SetKoujiKind(QStringLiteral("工種"));
+    item.GetDataItem(3)->SetValueSpanDatas({TSpanData(0, 2, 0xFF)});
+    item.ExternalImageData().SetFilePath(QStringLiteral("/p/図.png"));
+    item.SetStationName(QStringLiteral("No.1"));
+    item.SetMeasurementPlan(QStringLiteral("100"));
+
+    std::unique_ptr<TKokubanDataItem> copy = item.Clone();
+    EXPECT_TRUE(copy->Modified());
+    EXPECT_EQ(copy->StationName(), QStringLiteral("No.1"));
+    EXPECT_EQ(copy->MeasurementPlan(), QStringLiteral("100"));
+    // The copy's construction and kind fields are its own.
+    copy->SetKoujiName(QStringLiteral("別"));
+    copy->SetKoujiKind(QStringLiteral("別種"));
+    EXPECT_EQ(item.KoujiName(), QStringLiteral("工事"));
+    EXPECT_EQ(item.KoujiKind(), QStringLiteral("工種"));
+    copy->SetKoujiName(QStringLiteral("工事"));
+    copy->SetKoujiKind(QStringLiteral("工種"));
+    EXPECT_EQ(Save(*copy, 1000).toHex(), Save(item, 1000).toHex());
+}
+
 TEST_F(KokubanDataItemTest, TooLongTextRaisesAndWritesNothing)
 {
     TKokubanDataItem item(tatNormal);
