@@ -1,0 +1,101 @@
+// The demo's data root (scripts/demo.sh): what demosetup writes is read back through
+// the program's own readers, served by the real cloud stand-in, so the demo never
+// shows a road that its data cannot walk.
+
+#include "album/PellaroApplications.h"
+#include "album/PellaroBookShelf.h"
+#include "album/P2019.h"
+#include "blackboard/InstallationSource.h"
+#include "blackboard/KokubanTmpl.h"
+#include "shell/AppServices.h"
+#include "shell/Json.h"
+#include "shell/WinInetUtils.h"
+#include "support/AlbumProductStandIn.h"
+#include "support/CloudStandIn.h"
+#include "support/TestEnv.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Download(const QString& url)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(TWinInetUtils::UrlDownloadToStream(url, &buffer, nullptr)) << url.toStdString();
+    return bytes;
+}
+
+}  // namespace
+
+TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
+{
+    TTestDataRoot root;
+    TCloudStandIn cloud;
+    ASSERT_TRUE(cloud.Running());
+    QTemporaryDir files;
+    QProcess setup;
+    setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
+                {cloud.BaseUrl(), TAlbumProductStandIn::BuiltExe(), files.path()});
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+
+    // Served as the demo serves them: the program information as the reply, the rest as files.
+    QDirIterator it(files.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(files.path()).relativeFilePath(path);
+        if (name == QLatin1String("getinfo.json"))
+            cloud.SetReply(QStringLiteral("/connect/koujikokuban/getinfo"), ReadTestFile(path));
+        else
+            cloud.PutFile(name, ReadTestFile(path));
+    }
+
+    const std::optional<TJson> info = ParseJsonObject(TAppServices::GetAppInfo2());
+    ASSERT_TRUE(info);
+    EXPECT_FALSE((*info)["connect_info"]["has_update"].get<bool>());
+    ASSERT_EQ((*info)["info_list"].size(), 1u);
+    EXPECT_FALSE(Download(QString::fromStdString((*info)["info_list"][0]["url"].get<std::string>())).isEmpty());
+    for (const auto& [member, app] : {std::pair{"kokuban_info", tatNormal}, std::pair{"dekigata_kokuban_info", tatDekigata}}) {
+        const TJson& list = (*info)[member]["template_list"];
+        ASSERT_GE(list.size(), 2u) << member;
+        for (const TJson& entry : list) {
+            TKokubanTmpl tmpl(app);
+            tmpl.ReadXml(Download(QString::fromStdString(entry["template_url"].get<std::string>())));
+            EXPECT_EQ(tmpl.KokubanType(), entry["id"].get<int>());
+            int pictures = 0;
+            for (TKokubanColor color : AllKokubanColors) {
+                if (!tmpl.SupportColors().Contains(color) || tmpl.FrontImageUrl(color).isEmpty())
+                    continue;
+                EXPECT_FALSE(QImage::fromData(Download(tmpl.FrontImageUrl(color))).isNull());
+                ++pictures;
+            }
+            EXPECT_GT(pictures, 0) << entry["id"].get<int>();
+            EXPECT_FALSE(QImage::fromData(Download(QString::fromStdString(entry["thumbnail_url"].get<std::string>()))).isNull());
+        }
+    }
+
+    TP2019::InitializePellaroPath();
+    TPellaroBookShelfList list;
+    TPellaroBookShelf::ListupBookShelfByGroups(KijunKindToGroups(pkkCals), list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->BookShelfName(), QStringLiteral("県道123号線道路改良工事"));
+    TPellaroBookShelf::ListupBookShelfByGroups(KijunKindToGroups(pkkNormal), list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->BookShelfName(), QStringLiteral("市道中央線側溝改修工事"));
+
+    TPellaroApplications editions;
+    editions.Initialize();
+    ASSERT_NE(editions.UseItem(), nullptr);
+    EXPECT_EQ(editions.UseItem()->MajorVersion(), 18);
+    EXPECT_TRUE(QFileInfo(editions.UseItem()->AppDataPath() + QStringLiteral("/BKS_0001/BKSPROF.DAT")).isFile());
+
+    EXPECT_EQ(TInstallationSource::ListInstallations(tatNormal).Installations.size(), 2);
+    EXPECT_EQ(TInstallationSource::ListInstallations(tatDekigata).Installations.size(), 1);
+}

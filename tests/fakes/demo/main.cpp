@@ -1,0 +1,351 @@
+// demosetup: prepares the data root that TOVELINCONNECT2020_ROOT names for a walk
+// through the program against the stand-ins (scripts/demo.sh).
+//
+// Usage: demosetup <cloud base URL> <album product stand-in executable> <cloud files folder>
+//        demosetup --report <requests.json>
+//
+// Into the data root it writes:
+//  - the machine-wide settings that point the program's three service bases at the
+//    cloud stand-in;
+//  - the album product stand-in as the installed 2021 edition with the demo scenario
+//    (tests/fixtures/demo/album-scenario.txt: a CALS and a general construction);
+//  - an older numbered edition (release 18) with two bookshelves in its data folder;
+//  - "Installations.json" with two tablets.
+// Into the cloud files folder it writes what the cloud stand-in is to serve, each file
+// under the name it is to be stored as (demo.sh uploads them through the stand-in's
+// control endpoint): "getinfo.json" (program information: no update, both template
+// catalogues, one notice), "notice.html", and per template its "template.xml", the
+// foreground picture of each supported colour and the thumbnail "web.png".
+//
+// With --report it reads what the cloud stand-in recorded (its /_control/requests
+// answer) and prints each blackboard package that was uploaded, with its tablet.
+
+#include "album/PeImageWriter.h"
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+#include "shell/AppFolders.h"
+#include "shell/AppServices.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QXmlStreamReader>
+#include <nlohmann/json.hpp>
+
+#include <map>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString Fixtures = QStringLiteral(TC_FIXTURES_DIR);
+
+[[noreturn]] void Fail(const QString& what)
+{
+    QTextStream(stderr) << "demosetup: " << what << '\n';
+    std::exit(1);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        Fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("cannot read %1").arg(path));
+    return file.readAll();
+}
+
+void CopyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        WriteFile(to + QLatin1Char('/') + QDir(from).relativeFilePath(path), ReadFile(path));
+    }
+}
+
+void WriteMachineString(const QString& key, const QString& name, const QString& value)
+{
+    TRegistry reg(THive::LocalMachine);
+    if (!reg.OpenKey(key, true))
+        Fail(QStringLiteral("cannot open the setting key %1").arg(key));
+    reg.WriteString(name, value);
+}
+
+void PointAtCloud(const QString& base)
+{
+    for (const char* name : {"MakerApiBaseUrl", "TabletApiBaseUrl", "MakerWebBaseUrl"})
+        WriteMachineString(TAppServices::ProgramKeyPath(), QString::fromLatin1(name), base);
+}
+
+void InstallAlbumProduct(const QString& builtExe)
+{
+    const QString dir = TPlatformFolders::ProgramFiles() + QStringLiteral("/Merdane/Pellaro2021");
+    WriteFile(dir + QStringLiteral("/PELLARO.exe"), ReadFile(builtExe));
+    QFile::setPermissions(dir + QStringLiteral("/PELLARO.exe"), QFile::permissions(builtExe));
+    WriteFile(dir + QStringLiteral("/scenario.txt"), ReadFile(Fixtures + QStringLiteral("/demo/album-scenario.txt")));
+    WriteMachineString(QStringLiteral("SOFTWARE\\Merdane\\PELLARO\\2021"), QStringLiteral("InstallPath"),
+                       dir + QLatin1Char('/'));
+}
+
+// Release 18 keeps its bookshelves in its install folder (no "Profile.dat" moves them).
+void InstallOlderEdition()
+{
+    const QString dir = TPlatformFolders::ProgramFiles() + QStringLiteral("/Tovelin/Pellaro18");
+    WriteFile(dir + QStringLiteral("/VORNALE.EXE"), PeImageWriter::ImageWithVersion(QStringLiteral("18.0.3.0")));
+    CopyTree(Fixtures + QStringLiteral("/album/OldData"), dir);
+    const QString key = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovelin Pellaro18");
+    WriteMachineString(key, QStringLiteral("DisplayName"), QStringLiteral("Pellaro 18 Professional"));
+    WriteMachineString(key, QStringLiteral("UninstallString"), dir + QStringLiteral("/unins000.exe"));
+}
+
+struct TBox {
+    QRect Rect;
+    QString Title;
+};
+
+// The boxes of a template's entries and the titles of their fields.
+QList<TBox> TemplateBoxes(const QByteArray& xml)
+{
+    QList<TBox> boxes;
+    QXmlStreamReader reader(xml);
+    QString title;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        if (a.hasAttribute(QStringLiteral("fieldtitle")))
+            title = a.value(QStringLiteral("fieldtitle")).toString();
+        if (a.hasAttribute(QStringLiteral("width")) && a.hasAttribute(QStringLiteral("height")))
+            boxes.append({QRect(a.value(QStringLiteral("left")).toInt(), a.value(QStringLiteral("top")).toInt(),
+                                a.value(QStringLiteral("width")).toInt(), a.value(QStringLiteral("height")).toInt()),
+                          reader.name() == QLatin1String("mamezu") ? QString() : title});
+    }
+    return boxes;
+}
+
+// A board's foreground: the ruled boxes with the field titles beside them, on a
+// transparent ground, in chalk white for dark boards and in ink for light ones.
+QImage Foreground(const QList<TBox>& boxes, bool dark)
+{
+    QRect all(0, 0, 800, 600);
+    for (const TBox& box : boxes)
+        all |= box.Rect.adjusted(-10, -10, 10, 10);
+    QImage image(all.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = dark ? QColor(245, 245, 240) : QColor(30, 30, 30);
+    p.setPen(QPen(ink, 3));
+    QFont font(QStringLiteral("IPAexGothic"));
+    font.setPixelSize(22);
+    p.setFont(font);
+    for (const TBox& box : boxes) {
+        p.drawRect(box.Rect);
+        if (!box.Title.isEmpty())
+            p.drawText(QRect(box.Rect.left() - 140, box.Rect.top(), 130, box.Rect.height()),
+                       Qt::AlignRight | Qt::AlignVCenter, box.Title);
+    }
+    return image;
+}
+
+QByteArray Png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QColor BoardColor(const QString& colour)
+{
+    const QString c = colour.toLower();
+    if (c == QLatin1String("white"))
+        return QColor(250, 250, 250);
+    if (c == QLatin1String("jetblack"))
+        return QColor(25, 25, 25);
+    if (c == QLatin1String("yellow"))
+        return QColor(250, 225, 90);
+    return QColor(20, 85, 55);
+}
+
+// One template of the catalogue of an app ("normal" or "dekigata") served by the stand-in:
+// its files go to files/tmpl/<app>/<id>/ and its catalogue entry is returned.
+json ServeTemplate(const QString& base, const QString& filesDir, const QString& app, int id)
+{
+    const QString fixture = Fixtures + QStringLiteral("/blackboard/%1/%2").arg(app).arg(id);
+    const QString name = QStringLiteral("tmpl/%1/%2").arg(app).arg(id);
+    const QString url = base + QStringLiteral("/files/") + name;
+    const QByteArray xml = ReadFile(fixture + QStringLiteral("/template.xml"));
+    const int revision = QString::fromLatin1(ReadFile(fixture + QStringLiteral("/revision"))).trimmed().toInt();
+    const QList<TBox> boxes = TemplateBoxes(xml);
+
+    // Each colour's foreground points at the picture served beside the template.
+    static const QRegularExpression colourElement(QStringLiteral(R"re(<_ type="([A-Za-z]+)"([^>]*)/>)re"));
+    // Byte for byte: a template may be written in another encoding than UTF-8, and
+    // the colour elements are ASCII.
+    const QString text = QString::fromLatin1(xml);
+    QString rewritten;
+    qsizetype last = 0;
+    QImage thumbnail;
+    for (auto m = colourElement.globalMatch(text); m.hasNext();) {
+        const auto match = m.next();
+        if (!match.captured(2).contains(QLatin1String("foreground")))
+            continue;
+        const QString colour = match.captured(1).toLower();
+        const bool dark = colour == QLatin1String("black") || colour == QLatin1String("jetblack");
+        const QImage fore = Foreground(boxes, dark);
+        WriteFile(filesDir + QLatin1Char('/') + name + QLatin1Char('/') + colour + QStringLiteral(".png"), Png(fore));
+        if (thumbnail.isNull()) {
+            QImage board(fore.size(), QImage::Format_RGB32);
+            board.fill(BoardColor(colour));
+            QPainter(&board).drawImage(0, 0, fore);
+            thumbnail = board.scaled(240, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        rewritten += text.mid(last, match.capturedStart() - last) +
+                     QStringLiteral(R"(<_ type="%1" foreground="%2/%3.png"/>)").arg(match.captured(1), url, colour);
+        last = match.capturedEnd();
+    }
+    rewritten += text.mid(last);
+    WriteFile(filesDir + QLatin1Char('/') + name + QStringLiteral("/template.xml"), rewritten.toLatin1());
+    WriteFile(filesDir + QLatin1Char('/') + name + QStringLiteral("/web.png"), Png(thumbnail));
+    return {{"id", id},
+            {"revision", revision},
+            {"template_url", (url + QStringLiteral("/template.xml")).toStdString()},
+            {"thumbnail_url", (url + QStringLiteral("/web.png")).toStdString()}};
+}
+
+json Catalogue(const QString& base, const QString& filesDir, const QString& app, std::initializer_list<int> ids)
+{
+    json list = json::array();
+    for (int id : ids)
+        list.push_back(ServeTemplate(base, filesDir, app, id));
+    return {{"template_list_revision", 3}, {"template_list", list}};
+}
+
+void WriteCloudFiles(const QString& base, const QString& filesDir)
+{
+    QDir(filesDir).removeRecursively();
+    WriteFile(filesDir + QStringLiteral("/notice.html"), ReadFile(Fixtures + QStringLiteral("/demo/notice.html")));
+    const json notice = {{"info_id", "demo-2026-12-support"},
+                         {"type", "html"},
+                         {"title", "年末年始のサポート窓口について"},
+                         {"url", (base + QStringLiteral("/files/notice.html")).toStdString()},
+                         {"width", 640},
+                         {"height", 420},
+                         {"frequency", 2},
+                         {"openurl_list", json::array()}};
+    const json info = {
+        {"code", 200},
+        {"connect_info", {{"latest_version", "1.0.0.0"}, {"has_update", false}, {"download_url", ""},
+                          {"registry_param_enabled", true}}},
+        {"kokuban_info", Catalogue(base, filesDir, QStringLiteral("normal"), {1, 5, 12, 101})},
+        {"dekigata_kokuban_info", Catalogue(base, filesDir, QStringLiteral("dekigata"), {2, 7})},
+        {"info_list", json::array({notice})}};
+    WriteFile(filesDir + QStringLiteral("/getinfo.json"), QByteArray::fromStdString(info.dump(2)));
+}
+
+QString Grouped(qint64 n) { return QLocale(QLocale::English).toString(n); }
+
+// Replays the stand-in's numbering of upload URLs (one counter for both kinds, in the
+// order of the requests) to tell which tablet each uploaded package was for.
+int Report(const QString& requestsFile)
+{
+    json requests;
+    try {
+        requests = json::parse(ReadFile(requestsFile).toStdString());
+    } catch (const json::exception&) {
+        Fail(QStringLiteral("%1 is no JSON").arg(requestsFile));
+    }
+    json installations = json::object();
+    try {
+        installations = json::parse(ReadFile(QDir(GetAppDataDir()).filePath(QStringLiteral("Installations.json"))).toStdString());
+    } catch (const json::exception&) {
+    }
+    std::map<std::string, std::string> serialOfApp;
+    for (const char* section : {"blackboard", "asbuilt"})
+        if (installations.contains(section) && installations[section].contains("installations"))
+            for (const json& entry : installations[section]["installations"])
+                if (entry.is_object())
+                    serialOfApp[entry.value("appId", "")] = entry.value("serialId", "");
+
+    struct TUpload {
+        std::string App, Kind;
+        int Count = 0;
+    };
+    std::map<std::string, TUpload> planned;  // upload id -> what it was for
+    int next = 1;
+    QTextStream out(stdout);
+    int packages = 0;
+    for (const json& r : requests) {
+        const std::string method = r.value("method", "");
+        const std::string target = r.value("target", "");
+        const std::string path = target.substr(0, target.find('?'));
+        const QByteArray body = QByteArray::fromBase64(QByteArray::fromStdString(r.value("body", "")));
+        if (method == "POST" && path == "/kokuban/upload3") {
+            const json b = json::parse(body.toStdString(), nullptr, false);
+            if (b.is_object() && b.contains("upload_info_list") && b["upload_info_list"].is_array())
+                for (const json& item : b["upload_info_list"])
+                    planned["kip-" + std::to_string(next++)] = {item.value("app_id", ""),
+                                                                 item.value("kokuban_tmpl_type", ""),
+                                                                 item.value("kokuban_number", 0)};
+        } else if (method == "POST" && path == "/dekigata/app/api/createuploads3url") {
+            planned["dip-" + std::to_string(next++)] = {"", "出来形データ", 0};
+        } else if (method == "PUT" && path.rfind("/upload/", 0) == 0) {
+            const auto it = planned.find(path.substr(8));
+            if (it == planned.end() || it->second.App.empty())
+                continue;
+            const TUpload& u = it->second;
+            const std::string serial = serialOfApp.count(u.App) ? serialOfApp[u.App] : std::string("?");
+            out << QStringLiteral("  %1. タブレット「%2」(アプリID %3): 黒板 %4 枚 (%5), %6 バイト\n")
+                       .arg(++packages)
+                       .arg(QString::fromStdString(serial), QString::fromStdString(u.App))
+                       .arg(u.Count)
+                       .arg(QString::fromStdString(u.Kind), Grouped(r.value("body_size", qint64(0))));
+        }
+    }
+    if (packages == 0)
+        out << QStringLiteral("  (黒板パッケージは送信されませんでした)\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--report") == 0) {
+        QCoreApplication app(argc, argv);
+        return Report(app.arguments()[2]);
+    }
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4 || qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT")) {
+        QTextStream(stderr) << "usage: TOVELINCONNECT2020_ROOT=<root> demosetup <cloud base URL> "
+                               "<album product stand-in> <cloud files folder>\n";
+        return 2;
+    }
+    const QString base = args[1];
+    PointAtCloud(base);
+    InstallAlbumProduct(args[2]);
+    InstallOlderEdition();
+    WriteFile(QDir(GetAppDataDir()).filePath(QStringLiteral("Installations.json")),
+              ReadFile(Fixtures + QStringLiteral("/demo/installations.json")));
+    WriteCloudFiles(base, args[3]);
+    return 0;
+}
