@@ -35,3 +35,9 @@ void TAppUpdaterHost::Terminate()
     if (FUpdater)
         FUpdater->Terminate();
 }
+
+bool TAppUpdaterHost::Wait(int boundMs) const
+{
+    const QPointer<TAppUpdater> updater = FUpdater;
+    return updater.isNull() || updater->wait(QDeadlineTimer(boundMs));
+}

@@ -29,6 +29,8 @@ public:
     void Terminate();
     // Whether a check runs whose outcome is still awaited.
     bool Running() const { return FRunning; }
+    // Waits at most boundMs for the updater's thread to end; whether it has.
+    bool Wait(int boundMs) const;
     // Whether any updater of this host is still alive.
     bool Busy() const { return !FUpdater.isNull(); }
     quint64 Generation() const { return FGeneration; }

@@ -21,6 +21,7 @@
 #include "album/P2019.h"
 #include "album/PellaroApplications.h"
 #include "blackboard/TmplCaches.h"
+#include "app/AppMenuCollaborators.h"
 #include "app/FirstMenuForm.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -188,7 +189,10 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
     RunGuarded("RunFirstMenu", [&] {
         // The common wizard window restarts the album product through these.
         SetPellaroProcessHooks({[] { return TP2019::ProcessExists(); }, [] { TP2019::Boot(); }});
-        TFirstMenuForm form;
+        TFirstMenuServices services;
+        services.Updates = AppUpdateCheck();
+        services.Notices = ServerNotices();
+        TFirstMenuForm form(std::move(services));
         form.show();
         form.ListenForHandOver();
         rc = app.exec();

@@ -2,8 +2,11 @@
 // (offscreen) and second starts handing their command lines over.
 
 #include "platform/PeerProcess.h"
+#include "platform/Registry.h"
 #include "shell/AppFolders.h"
+#include "shell/AppServices.h"
 #include "shell/BootUtils.h"
+#include "support/CloudStandIn.h"
 #include "support/FolderTablet.h"
 #include "support/TestEnv.h"
 
@@ -62,6 +65,15 @@ QStringList Snapshot(const QString& root)
 
 class ProgramTest : public ::testing::Test {
 protected:
+    // The first menu's update check asks the cloud stand-in (nothing to update, no notice).
+    ProgramTest()
+    {
+        TRegistry reg(THive::LocalMachine);
+        EXPECT_TRUE(reg.OpenKey(TAppServices::ProgramKeyPath(), true));
+        for (const char* name : {"MakerApiBaseUrl", "TabletApiBaseUrl"})
+            reg.WriteString(QString::fromLatin1(name), FCloud.BaseUrl());
+    }
+
     void TearDown() override
     {
         if (FFirst) {
@@ -127,6 +139,7 @@ protected:
     TTestDataRoot FRoot;
     // No tablet: the device layer of the program reads an empty folder of tablets.
     TFolderTablets FTablets;
+    TCloudStandIn FCloud;
     std::unique_ptr<QProcess> FFirst;
 };
 
@@ -137,6 +150,11 @@ protected:
 TEST_F(ProgramTest, SecondStartsHandTheirCommandToTheFirst)
 {
     ASSERT_TRUE(StartFirst());
+    // The linkage page comes after the update check, which asked the cloud.
+    bool asked = false;
+    for (const TRecordedRequest& r : FCloud.Requests())
+        asked = asked || r.Target == QLatin1String("/connect/koujikokuban/getinfo");
+    EXPECT_TRUE(asked);
     const QString activated = QStringLiteral("TFirstMenuForm\tActivated by another start.");
     const QString handedOver = QStringLiteral("TFirstMenuForm\tCommand handed over.(%1)");
     const struct {
