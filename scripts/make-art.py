@@ -379,6 +379,66 @@ ART.update({
 })
 
 
+def choice_card(label, icon, selected, h=240):
+    """A 320 wide choice of the registration wizard's two-choice pages."""
+    stroke = ACCENT if selected else GREY
+    width = 5 if selected else 2
+    ink = ACCENT if selected else WHITE
+    return svg(320, h,
+               f'<rect x="{width / 2}" y="{width / 2}" width="{320 - width}" height="{h - width}" rx="18" '
+               f'fill="#343536" stroke="{stroke}" stroke-width="{width}"/>\n{icon}'
+               f'<text x="160" y="212" font-family="{FONT}" font-size="26" fill="{ink}" '
+               f'text-anchor="middle">{label}</text>\n')
+
+
+def icon_link(cx, cy, on):
+    ink = ACCENT if on else "#8a8b8c"
+    line = f'<path d="M{cx - 30},{cy} h60" stroke="{ink}" stroke-width="6" stroke-dasharray="{0 if on else 8}"/>\n'
+    return (f'<rect x="{cx - 100}" y="{cy - 40}" width="70" height="80" rx="8" fill="none" stroke="{WHITE}" '
+            f'stroke-width="5"/>\n{line}'
+            f'<rect x="{cx + 30}" y="{cy - 40}" width="70" height="80" rx="8" fill="none" stroke="{ink}" '
+            f'stroke-width="5"/>\n')
+
+
+def tick_box(on):
+    if on:
+        return svg(24, 24, f'<rect x="1" y="1" width="22" height="22" rx="4" fill="{ACCENT}"/>\n'
+                           f'<path d="M6,12 L10,17 L18,7" stroke="{WINDOW}" stroke-width="3" fill="none"/>\n')
+    return svg(24, 24, f'<rect x="1.5" y="1.5" width="21" height="21" rx="4" fill="none" stroke="{WHITE}" '
+                       f'stroke-width="2"/>\n')
+
+
+def tablet_download():
+    return svg(360, 240,
+               f'<rect x="70" y="10" width="220" height="220" rx="18" fill="#1e1f20" stroke="#9a9b9c" stroke-width="4"/>\n'
+               f'<rect x="86" y="26" width="188" height="188" fill="#1d5a3a"/>\n'
+               f'<path d="M106,60 h148 M106,90 h148 M106,120 h100" stroke="{WHITE}" stroke-width="4"/>\n'
+               f'<circle cx="230" cy="170" r="30" fill="{ACCENT}"/>\n'
+               f'<path d="M230,150 v32 M218,170 l12,14 l12,-14" stroke="{WINDOW}" stroke-width="5" fill="none" '
+               f'stroke-linecap="round" stroke-linejoin="round"/>\n')
+
+
+ART.update({
+    # The registration wizard's pages: the two-choice buttons, the construction
+    # list's tick boxes, the tag above a template tile, the chosen-file-book frame
+    # and the finish page's picture.
+    "TCIM_NOTUSE_N": choice_card("", icon_link(160, 100, False), False, 270),
+    "TCIM_NOTUSE_S": choice_card("", icon_link(160, 100, False), True, 270),
+    "TCIM_USE_N": choice_card("", icon_link(160, 100, True), False, 270),
+    "TCIM_USE_S": choice_card("", icon_link(160, 100, True), True, 270),
+    "KIJUN_NORMAL2_N": choice_card("通常", icon_book(160, 95), False),
+    "KIJUN_NORMAL2_S": choice_card("通常", icon_book(160, 95), True),
+    "KIJUN_CALS_N": choice_card("CALS", icon_report(160, 95), False),
+    "KIJUN_CALS_S": choice_card("CALS", icon_report(160, 95), True),
+    "CHECK_S_IMAGE": tick_box(True),
+    "CHECK_N_IMAGE": tick_box(False),
+    "KOKUBAN_TAG": svg(96, 24, f'<path d="M0,0 h84 l12,12 l-12,12 h-84 z" fill="#e8e8e8"/>\n'),
+    "PDF_SELECTED_FRAME": svg(120, 120, f'<rect x="2" y="2" width="116" height="116" rx="6" fill="none" '
+                                        f'stroke="{ACCENT}" stroke-width="4"/>\n'),
+    "REGIST_FINISHED_PICTURE": tablet_download(),
+})
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     os.makedirs(os.path.join(root, "art"), exist_ok=True)
