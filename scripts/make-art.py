@@ -402,8 +402,8 @@ def icon_link(cx, cy, on):
 
 def tick_box(on):
     if on:
-        return svg(24, 24, f'<rect x="1" y="1" width="22" height="22" rx="4" fill="{ACCENT}"/>\n'
-                           f'<path d="M6,12 L10,17 L18,7" stroke="{WINDOW}" stroke-width="3" fill="none"/>\n')
+        return svg(24, 24, f'<rect x="1" y="1" width="22" height="22" rx="4" fill="{WINDOW}"/>\n'
+                           f'<path d="M6,12 L10,17 L18,7" stroke="{ACCENT}" stroke-width="3" fill="none"/>\n')
     return svg(24, 24, f'<rect x="1.5" y="1.5" width="21" height="21" rx="4" fill="none" stroke="{WHITE}" '
                        f'stroke-width="2"/>\n')
 

@@ -1,5 +1,7 @@
 // The registration wizard's pages driven through their own signals and QTest input.
 
+#include "blackboard/ui/ConfirmRegistKokubanFrame.h"
+#include "blackboard/ui/KokubanHint.h"
 #include "blackboard/ui/RegistMessageFrames.h"
 #include "blackboard/ui/SelectChoiceFrames.h"
 #include "blackboard/ui/SelectKokubanFrame.h"
@@ -28,7 +30,7 @@ TEST(RegistPages, TwoChoicePagesReportChangedChoices)
     tcim.show();
     QSignalSpy uses(&tcim, &TSelectTCIMFrame::OnSelectUse);
     EXPECT_EQ(tcim.TCIMUse(), tcimUnknown);
-    TChoiceButton* use = tcim.Button(2);
+    TPictureChoiceButton* use = tcim.Button(2);
     EXPECT_GT(use->x(), 400);  // centred in the right half
     EXPECT_EQ(use->y(), (400 - use->height()) / 2);
     QTest::mousePress(use, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -141,6 +143,44 @@ TEST(RegistPages, TemplateGridSelectsAndFilters)
     Click(frame.viewport(), QPoint(10, frame.ItemRect(0).bottom() + 5));  // below the last item
     EXPECT_EQ(frame.KokubanType(), -1);
     EXPECT_EQ(selects.count(), 5);
+}
+
+// The hint follows the text area of the cell under the mouse.
+TEST(RegistPages, ConfirmationGridHintFollowsTheMouse)
+{
+    TTestTmplStore store;
+    store.Install(tatNormal, 1);
+    std::vector<std::unique_ptr<TKokubanData>> list;
+    for (const char* locate : {"No.1", "No.2", "No.3"}) {
+        auto item = std::make_unique<TKokubanDataItem>(tatNormal);
+        item->SetKokubanType(1);
+        item->SetValue(QStringLiteral("locate"), QString::fromUtf8(locate));
+        list.push_back(std::make_unique<TKokubanData>(std::move(item)));
+    }
+    TConfirmRegistKokubanFrame frame;
+    frame.resize(900, 600);
+    frame.show();
+    frame.SetKokubanDatas(list);
+    EXPECT_EQ(frame.Grid().Columns(), 2);
+    QSignalSpy hints(&frame, &TConfirmRegistKokubanFrame::HintChanged);
+    const QRect cell = frame.ItemRect(1);
+    const QRect area = TConfirmKokubanList::TextArea(cell, frame.Grid().RowHeight() - TConfirmRegistKokubanFrame::RowExtra);
+    QTest::mouseMove(frame.viewport(), area.center());
+    ASSERT_EQ(hints.count(), 1);
+    EXPECT_EQ(frame.HintRect(), area);
+    EXPECT_TRUE(frame.HintText().contains(QStringLiteral("測点 : No.2\r\n")));
+    QTest::mouseMove(frame.viewport(), area.center() + QPoint(5, 5));  // same cell: no change
+    EXPECT_EQ(hints.count(), 1);
+    QTest::mouseMove(frame.viewport(), cell.topLeft() + QPoint(20, 20));  // over the thumbnail
+    EXPECT_EQ(hints.count(), 2);
+    EXPECT_TRUE(frame.HintText().isEmpty());
+    EXPECT_TRUE(frame.HintRect().isNull());
+
+    TKokubanHint hint;
+    hint.SetText(frame.Items().ItemText(*frame.Items().Item(0)));
+    const QSize text = hint.fontMetrics().boundingRect(QRect(0, 0, 600, 10000), Qt::TextWordWrap,
+                                                       MessageLabelText(hint.Text())).size();
+    EXPECT_EQ(hint.size(), text + QSize(36, 36));
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ int main(int argc, char** argv)
     RegisterAlbumPages(gallery);
     RegisterBlackboardGridPages(gallery);
     RegisterCalsKokubanPages(gallery);
+    RegisterRegistPages(gallery);
     int failed = 0;
     for (const TGalleryPage& page : gallery.Pages()) {
         auto host = MakeHost();

@@ -31,3 +31,4 @@ void RegisterMenuPages(TGallery& gallery);
 void RegisterAlbumPages(TGallery& gallery);
 void RegisterBlackboardGridPages(TGallery& gallery);
 void RegisterCalsKokubanPages(TGallery& gallery);
+void RegisterRegistPages(TGallery& gallery);

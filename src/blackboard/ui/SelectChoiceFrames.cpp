@@ -11,7 +11,7 @@ namespace {
 constexpr int kCaptionTop = 200;
 }  // namespace
 
-TChoiceButton::TChoiceButton(int number, const QString& normal, const QString& selected, const QString& caption,
+TPictureChoiceButton::TPictureChoiceButton(int number, const QString& normal, const QString& selected, const QString& caption,
                              QWidget* parent)
     : QWidget(parent),
       FNumber(number),
@@ -23,13 +23,13 @@ TChoiceButton::TChoiceButton(int number, const QString& normal, const QString& s
     resize(FNormal.size());
 }
 
-void TChoiceButton::SetSelected(bool value)
+void TPictureChoiceButton::SetSelected(bool value)
 {
     FSelected = value;
     update();
 }
 
-void TChoiceButton::paintEvent(QPaintEvent*)
+void TPictureChoiceButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int offset = FBtnDown ? 1 : 0;
@@ -44,7 +44,7 @@ void TChoiceButton::paintEvent(QPaintEvent*)
                      caption);
 }
 
-void TChoiceButton::mousePressEvent(QMouseEvent* event)
+void TPictureChoiceButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         FBtnDown = true;
@@ -52,7 +52,7 @@ void TChoiceButton::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void TChoiceButton::mouseReleaseEvent(QMouseEvent* event)
+void TPictureChoiceButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -67,10 +67,10 @@ TTwoChoiceFrame::TTwoChoiceFrame(const char* normal1, const char* selected1, con
                                  QWidget* parent)
     : QWidget(parent)
 {
-    FPBArray[0] = new TChoiceButton(1, QString::fromLatin1(normal1), QString::fromLatin1(selected1), caption1, this);
-    FPBArray[1] = new TChoiceButton(2, QString::fromLatin1(normal2), QString::fromLatin1(selected2), caption2, this);
-    for (TChoiceButton* button : FPBArray)
-        connect(button, &TChoiceButton::Clicked, this, [this](int number) { Chosen(number); });
+    FPBArray[0] = new TPictureChoiceButton(1, QString::fromLatin1(normal1), QString::fromLatin1(selected1), caption1, this);
+    FPBArray[1] = new TPictureChoiceButton(2, QString::fromLatin1(normal2), QString::fromLatin1(selected2), caption2, this);
+    for (TPictureChoiceButton* button : FPBArray)
+        connect(button, &TPictureChoiceButton::Clicked, this, [this](int number) { Chosen(number); });
 }
 
 bool TTwoChoiceFrame::SetChoice(int number)
@@ -78,7 +78,7 @@ bool TTwoChoiceFrame::SetChoice(int number)
     if (number == FChoice)
         return false;
     FChoice = number;
-    for (TChoiceButton* button : FPBArray)
+    for (TPictureChoiceButton* button : FPBArray)
         button->SetSelected(button->Number() == number);
     return true;
 }
@@ -86,7 +86,7 @@ bool TTwoChoiceFrame::SetChoice(int number)
 void TTwoChoiceFrame::resizeEvent(QResizeEvent*)
 {
     const int half = width() / 2;
-    for (TChoiceButton* button : FPBArray) {
+    for (TPictureChoiceButton* button : FPBArray) {
         const int left = button->Number() == 1 ? 0 : half;
         button->move(left + (half - button->width()) / 2, (height() - button->height()) / 2);
     }

@@ -12,10 +12,10 @@
 #include <array>
 
 // One picture button of a two-choice page.
-class TChoiceButton : public QWidget {
+class TPictureChoiceButton : public QWidget {
     Q_OBJECT
 public:
-    TChoiceButton(int number, const QString& normal, const QString& selected, const QString& caption,
+    TPictureChoiceButton(int number, const QString& normal, const QString& selected, const QString& caption,
                   QWidget* parent);
     int Number() const { return FNumber; }
     bool Selected() const { return FSelected; }
@@ -43,7 +43,7 @@ private:
 class TTwoChoiceFrame : public QWidget {
     Q_OBJECT
 public:
-    TChoiceButton* Button(int number) const { return FPBArray.at(size_t(number - 1)); }
+    TPictureChoiceButton* Button(int number) const { return FPBArray.at(size_t(number - 1)); }
 
 protected:
     TTwoChoiceFrame(const char* normal1, const char* selected1, const char* normal2, const char* selected2,
@@ -55,7 +55,7 @@ protected:
 
 private:
     int FChoice = 0;
-    std::array<TChoiceButton*, 2> FPBArray{};
+    std::array<TPictureChoiceButton*, 2> FPBArray{};
 };
 
 class TSelectTCIMFrame : public TTwoChoiceFrame {
