@@ -4,6 +4,8 @@
 #include "album/KoujiCache.h"
 #include "blackboard/KokubanData.h"
 #include "blackboard/KokubanTmpl.h"
+#include "blackboard/TmplCaches.h"
+#include "blackboard/ui/AddKokubanFrame.h"
 #include "blackboard/ui/ConfirmRegistKokubanFrame.h"
 #include "blackboard/ui/KokubanHint.h"
 #include "blackboard/ui/RegistMessageFrames.h"
@@ -15,12 +17,31 @@
 #include "platform/Registry.h"
 #include "shell/FileFunctions.h"
 #include "shell/Fonts.h"
+#include "shell/ui/ConfirmKokubanForm2.h"
+#include "shell/ui/ImageButton.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QUrl>
 
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
 
 namespace {
+
+// The wizard's page area below its title and above its buttons.
+template <class T>
+T* Place(QWidget* host, T* page)
+{
+    page->setParent(host);
+    page->setGeometry(24, 110, 976, 520);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(page->styleSheet() + QStringLiteral("background: rgb(40, 41, 42);"));
+    page->show();
+    page->raise();
+    return page;
+}
 
 // Template types of the gallery's store: the fixture template with all four colours
 // (or two for the odd types), and a drawn thumbnail and middle image per colour.
@@ -89,6 +110,47 @@ void WithRegistRoot(const std::function<QWidget*()>& open)
         qunsetenv(TPlatformFolders::RootVariable());
 }
 
+// The catalogue of the download page: twelve entries with cached thumbnails, the
+// second and fifth already downloaded; each thumbnail URL is a local PNG.
+void FillCatalogue()
+{
+    static bool filled = false;
+    if (filled)
+        return;
+    filled = true;
+    if (!TmplCachesInitialized())
+        InitTmplCaches();
+    const QTemporaryDir& root = RegistRoot();
+    for (int i = 0; i < 12; ++i) {
+        const int id = 100 + i * 3;
+        const QImage thumb = DrawBoard(AllKokubanColors[i % 4], i, QSize(180, 135));
+        const QString png = root.filePath(QStringLiteral("catalogue%1.png").arg(id));
+        DrawBoard(AllKokubanColors[i % 4], i, QSize(400, 300)).save(png);
+        TTmplCacheItem* item = FindTargetTmplCacheItem(tatNormal, id, 1, QString(),
+                                                       QUrl::fromLocalFile(png).toString(), true);
+        item->SetDownloaded(i == 1 || i == 4);
+        AddTargetTmplThumbnail(tatNormal, item, thumb);
+    }
+}
+
+void ClickTile(TAddKokubanFrame* page, int index)
+{
+    const QPointF pos = page->ItemRect(index).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, pos, page->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page->viewport(), &event);
+    }
+}
+
+TAddKokubanFrame* OpenCatalogue(QWidget* host)
+{
+    FillCatalogue();
+    auto* page = Place(host, new TAddKokubanFrame);
+    page->SetTargetAppType(tatNormal);
+    return page;
+}
+
 std::unique_ptr<TKokubanDataItem> Board(int type, TKokubanColor color, const QString& kind, const QString& locate,
                                         const QString& comment)
 {
@@ -102,18 +164,6 @@ std::unique_ptr<TKokubanDataItem> Board(int type, TKokubanColor color, const QSt
     return item;
 }
 
-// The wizard's page area below its title and above its buttons.
-template <class T>
-T* Place(QWidget* host, T* page)
-{
-    page->setParent(host);
-    page->setGeometry(24, 110, 976, 520);
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(page->styleSheet() + QStringLiteral("background: rgb(40, 41, 42);"));
-    page->show();
-    page->raise();
-    return page;
-}
 
 }  // namespace
 
@@ -202,6 +252,21 @@ void RegisterRegistPages(TGallery& gallery)
         hint->move(300, 200);
         hint->show();
         hint->raise();
+    });
+    gallery.Add(QStringLiteral("regist-add-kokuban"), [](QWidget* host) {
+        TAddKokubanFrame* page = OpenCatalogue(host);
+        for (int index : {2, 4}) {
+            ClickTile(page, index);
+            if (TConfirmKokubanForm2* form = CurrentConfirmKokuban())
+                emit form->PBYes->clicked();
+        }
+    });
+    gallery.Add(QStringLiteral("regist-add-kokuban-confirm"), [](QWidget* host) {
+        ClickTile(OpenCatalogue(host), 6);
+        // The page downloads the picture over HTTP; the gallery has no server, so
+        // the overlay gets the entry's picture here.
+        if (TConfirmKokubanForm2* form = CurrentConfirmKokuban(); form && form->KokubanImage().isNull())
+            form->SetImage(DrawBoard(kcJetBlack, 6, QSize(400, 300)));
     });
     gallery.Add(QStringLiteral("regist-finished2"),
                 [](QWidget* host) { Place(host, new TFinishedRegistKokubanFrame2); });
