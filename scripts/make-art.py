@@ -433,7 +433,7 @@ ART.update({
     "CHECK_S_IMAGE": tick_box(True),
     "CHECK_N_IMAGE": tick_box(False),
     "KOKUBAN_TAG": svg(96, 24, f'<path d="M0,0 h84 l12,12 l-12,12 h-84 z" fill="#e8e8e8"/>\n'),
-    "PDF_SELECTED_FRAME": svg(120, 120, f'<rect x="2" y="2" width="116" height="116" rx="6" fill="none" '
+    "PDF_SELECTED_FRAME": svg(470, 230, f'<rect x="2" y="2" width="466" height="226" rx="6" fill="none" '
                                         f'stroke="{ACCENT}" stroke-width="4"/>\n'),
     "REGIST_FINISHED_PICTURE": tablet_download(),
 })

@@ -2,6 +2,7 @@
 // the wizard shows it.
 
 #include "album/KoujiCache.h"
+#include "blackboard/DekigataFileBook.h"
 #include "blackboard/KokubanData.h"
 #include "blackboard/KokubanTmpl.h"
 #include "blackboard/TmplCaches.h"
@@ -81,6 +82,14 @@ const QTemporaryDir& RegistRoot()
         reg.WriteInteger(QStringLiteral("CuurentVersion"), 3);
         const QByteArray all = LoadFileBytes(QStringLiteral(TC_FIXTURES_DIR "/blackboard/normal/1/template.xml"));
         const QByteArray two = LoadFileBytes(QStringLiteral(TC_FIXTURES_DIR "/blackboard/normal/101/template.xml"));
+        reg.OpenKey(QStringLiteral("SoftWare\\Merdane\\TovelinConnect2020_iOS\\DekigataTmpls"), true);
+        reg.WriteInteger(QStringLiteral("CuurentVersion"), 2);
+        QDir().mkpath(TKokubanTmpl::GetTmplDir(tatDekigata, 2));
+        SaveFileBytes(TKokubanTmpl::GetTmplFilePath(tatDekigata, 2),
+                      LoadFileBytes(QStringLiteral(TC_FIXTURES_DIR "/blackboard/dekigata/2/template.xml")));
+        for (TKokubanColor color : AllKokubanColors)
+            DrawBoard(color, 5, QSize(180, 135))
+                .save(QDir(TKokubanTmpl::GetTmplDir(tatDekigata, 2)).filePath(TKokubanTmpl::ThumbnailImageName(color)));
         for (int type : kTypes) {
             QDir().mkpath(TKokubanTmpl::GetTmplDir(tatNormal, type));
             SaveFileBytes(TKokubanTmpl::GetTmplFilePath(tatNormal, type), type % 2 ? two : all);
@@ -133,7 +142,7 @@ void FillCatalogue()
     }
 }
 
-void ClickTile(TAddKokubanFrame* page, int index)
+void ClickTile(TTileGridView* page, int index)
 {
     const QPointF pos = page->ItemRect(index).center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -242,6 +251,36 @@ void RegisterRegistPages(TGallery& gallery)
             }
             auto* page = Place(host, new TConfirmRegistKokubanFrame);
             page->SetKokubanDatas(list);
+            return page;
+        });
+    });
+    gallery.Add(QStringLiteral("regist-confirm-dekigata"), [](QWidget* host) {
+        WithRegistRoot([host] {
+            static std::vector<std::unique_ptr<TDekigataFileBook>> books;
+            if (books.empty()) {
+                const QString json = RegistRoot().filePath(QStringLiteral("DekigataData.json"));
+                SaveFileBytes(json, QByteArray(R"({"constructionId": 1, "constructionName": "県道123号線道路改良工事", "dekigata": [
+  {"documentId": 1, "division1": "道路土工", "division2": "掘削工",
+   "stationPoints": [{"stationId": 1, "stationName": "No.1"}], "examPoints": [], "measurements": []},
+  {"documentId": 2, "division1": "舗装工", "division2": "下層路盤工",
+   "stationPoints": [{"stationId": 1, "stationName": "No.5+10.0"}], "examPoints": [], "measurements": []},
+  {"documentId": 3, "division1": "擁壁工", "division2": "場所打擁壁工（構造物単位）",
+   "stationPoints": [{"stationId": 1, "stationName": "No.8"}], "examPoints": [], "measurements": []}]})"));
+                const char* names[] = {"掘削工 出来形管理表", "下層路盤工 出来形管理表",
+                                       "場所打擁壁工（構造物単位）出来形管理表 第2工区 起点側"};
+                for (int doc = 1; doc <= 3; ++doc) {
+                    books.push_back(std::make_unique<TDekigataFileBook>(1, doc, QString::fromUtf8(names[doc - 1]), QString()));
+                    books.back()->SetKokubanType(2);
+                    books.back()->SetKokubanColor(doc == 2 ? kcWhite : kcGreen);
+                    books.back()->LoadDekigataJson(json);
+                }
+            }
+            std::vector<TDekigataFileBook*> list;
+            for (const auto& book : books)
+                list.push_back(book.get());
+            auto* page = Place(host, new TConfirmRegistKokubanFrame);
+            page->SetDekigataFileBooks(list);
+            ClickTile(page, 1);
             return page;
         });
     });
