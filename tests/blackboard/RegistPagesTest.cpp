@@ -1,5 +1,6 @@
 // The registration wizard's pages driven through their own signals and QTest input.
 
+#include "blackboard/DekigataFileBook.h"
 #include "blackboard/ui/ConfirmRegistKokubanFrame.h"
 #include "blackboard/ui/KokubanHint.h"
 #include "blackboard/ui/RegistMessageFrames.h"
@@ -181,6 +182,38 @@ TEST(RegistPages, ConfirmationGridHintFollowsTheMouse)
     const QSize text = hint.fontMetrics().boundingRect(QRect(0, 0, 600, 10000), Qt::TextWordWrap,
                                                        MessageLabelText(hint.Text())).size();
     EXPECT_EQ(hint.size(), text + QSize(36, 36));
+}
+
+// In the as-built use a click on a book's tile chooses or unchooses the book and
+// reports how many are chosen; a click beside the tiles reports nothing.
+TEST(RegistPages, ConfirmationGridTogglesFileBooks)
+{
+    TTestTmplStore store;
+    store.Install(tatDekigata, 2);
+    const QString json = store.FRoot.FilePath(QStringLiteral("DekigataData.json"));
+    ASSERT_TRUE(WriteTestFile(json, R"({"constructionId": 1, "constructionName": "道路改良工事", "dekigata": [
+        {"documentId": 1, "stationPoints": [{"stationId": 1, "stationName": "No.1"}]},
+        {"documentId": 2, "stationPoints": [{"stationId": 1, "stationName": "No.2"}]}]})"));
+    TDekigataFileBook first(1, 1, QStringLiteral("掘削工"), QString()), second(1, 2, QStringLiteral("路盤工"), QString());
+    for (TDekigataFileBook* book : {&first, &second}) {
+        book->SetKokubanType(2);
+        book->LoadDekigataJson(json);
+    }
+    TConfirmRegistKokubanFrame frame;
+    frame.resize(900, 600);
+    frame.show();
+    frame.SetDekigataFileBooks({&first, &second});
+    QSignalSpy changed(&frame, &TConfirmRegistKokubanFrame::SelectChanged);
+    Click(frame.viewport(), frame.ItemRect(1).center());
+    Click(frame.viewport(), frame.ItemRect(0).center());
+    Click(frame.viewport(), frame.ItemRect(1).center());
+    Click(frame.viewport(), QPoint(10, 590));  // no tile
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(changed.at(1).at(0).toInt(), 2);
+    EXPECT_EQ(changed.at(2).at(0).toInt(), 1);
+    EXPECT_TRUE(first.Selected());
+    EXPECT_FALSE(second.Selected());
 }
 
 }  // namespace
