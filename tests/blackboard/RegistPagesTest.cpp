@@ -182,6 +182,13 @@ TEST(RegistPages, ConfirmationGridHintFollowsTheMouse)
     const QSize text = hint.fontMetrics().boundingRect(QRect(0, 0, 600, 10000), Qt::TextWordWrap,
                                                        MessageLabelText(hint.Text())).size();
     EXPECT_EQ(hint.size(), text + QSize(36, 36));
+
+    // An emptied list leaves no cell behind.
+    frame.SetKokubanDatas({});
+    EXPECT_EQ(frame.IndexAtViewport(area.center()), -1);
+    QTest::mouseMove(frame.viewport(), area.center() + QPoint(1, 1));
+    EXPECT_TRUE(frame.HintText().isEmpty());
+    frame.grab();
 }
 
 // In the as-built use a click on a book's tile chooses or unchooses the book and

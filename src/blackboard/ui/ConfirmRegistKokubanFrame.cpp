@@ -65,8 +65,7 @@ void TConfirmRegistKokubanFrame::Reload()
 
 void TConfirmRegistKokubanFrame::Layout()
 {
-    if (FAllItems.Count() == 0)
-        return;
+    // An emptied list is laid out too: cells of items no longer there must go.
     Relayout(FAllItems.Count(), FTagHeight + RowExtra);
 }
 
