@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <zlib.h>
 
@@ -147,7 +148,12 @@ void TZipEntryPool::Work()
             FHeld += slot.Held;
         }
         TZipEntryOutput output;
-        Compress(index, output);
+        try {
+            Compress(index, output);
+        } catch (const std::exception& e) {  // no memory for the entry: it fails alone
+            output.Data = QByteArray();
+            output.Error = QStringLiteral("can not compress %1. (%2)").arg(FFiles.at(index), QString::fromLocal8Bit(e.what()));
+        }
         {
             std::lock_guard lock(FMutex);
             TSlot& slot = FSlots[size_t(index)];
