@@ -1,8 +1,8 @@
 // Zip of a package folder with the package password: the entries are compressed and
 // enciphered on worker threads. The folder is the one named by TC_BENCH_ZIP_FOLDER, or
 // else one made here like a package of 1,000 blackboards (a 200 KB image and a small
-// XML text each). One zip per run, so that a timer of whole processes can set it
-// against `zip -q -r -P` of the same folder; the package is checked with `unzip -tqq -P`.
+// XML text each), and then the package is checked with `unzip -tqq -P`. One zip per run,
+// so that a timer of whole processes can set it against `zip -q -r -P` of the same folder.
 
 #include "BenchSupport.h"
 #include "shell/ZipUtils.h"
@@ -42,7 +42,8 @@ void BM_ZipPackageFolder(benchmark::State& state)
     EnsureApplication();
     QTemporaryDir work;
     QString folder = qEnvironmentVariable("TC_BENCH_ZIP_FOLDER");
-    if (folder.isEmpty()) {
+    const bool ownFolder = folder.isEmpty();
+    if (ownFolder) {
         folder = work.filePath(QStringLiteral("package"));
         MakePackageFolder(folder);
     }
@@ -55,6 +56,8 @@ void BM_ZipPackageFolder(benchmark::State& state)
         }
     }
     state.counters["peak_MB"] = StatusKb("VmHWM:") / 1024.0;
+    if (!ownFolder)
+        return;
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), QStringLiteral("-P"), kPassword, zipPath});
     unzip.waitForFinished(-1);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace {
@@ -124,11 +125,25 @@ qint64 TZipEntryPool::Cost(int index) const
     const qint64 size = FSizes[size_t(index)];
     if (size >= FLimits.SpoolFromBytes)
         return 2 * ChunkSize;
-    return qint64(compressBound(uLong(size))) + TZipCryptoEncoder::HeaderSize + 2 * ChunkSize;
+    // The file read whole, and its compressed bytes (at most a little more).
+    return 2 * size + size / 16 + TZipCryptoEncoder::HeaderSize + 1024;
 }
+
+// What one worker keeps from entry to entry: its compressor and the buffer a file is
+// read into (kept only while small, so that idle workers hold little).
+struct TZipEntryPool::TWorkerTools {
+    TWorkerTools() : Compressor(libdeflate_alloc_compressor(6)) {}
+    ~TWorkerTools() { libdeflate_free_compressor(Compressor); }
+    TWorkerTools(const TWorkerTools&) = delete;
+    TWorkerTools& operator=(const TWorkerTools&) = delete;
+
+    libdeflate_compressor* Compressor;
+    QByteArray Input;
+};
 
 void TZipEntryPool::Work()
 {
+    TWorkerTools tools;
     for (;;) {
         int index = 0;
         {
@@ -149,9 +164,10 @@ void TZipEntryPool::Work()
         }
         TZipEntryOutput output;
         try {
-            Compress(index, output);
+            Compress(index, output, tools);
         } catch (const std::exception& e) {  // no memory for the entry: it fails alone
             output.Data = QByteArray();
+            tools.Input = QByteArray();
             output.Error = QStringLiteral("can not compress %1. (%2)").arg(FFiles.at(index), QString::fromLocal8Bit(e.what()));
         }
         {
@@ -212,7 +228,7 @@ bool TZipEntryPool::Stopping()
     return FStop.load();
 }
 
-void TZipEntryPool::Compress(int index, TZipEntryOutput& out)
+void TZipEntryPool::Compress(int index, TZipEntryOutput& out, TWorkerTools& tools)
 {
     const QString& path = FFiles.at(index);
     const QFileInfo info(path);
@@ -223,47 +239,91 @@ void TZipEntryPool::Compress(int index, TZipEntryOutput& out)
         out.Error = QStringLiteral("can not read %1. (%2)").arg(path, in.errorString());
         return;
     }
-    const bool encipher = !FPassword.isEmpty();
-    TZipCryptoEncoder encoder(FPassword);
-    TDeflater deflater;
-    TDeflater::TSink sink;
+    if (FSizes[size_t(index)] >= FLimits.SpoolFromBytes)
+        CompressToSpool(in, out);
+    else
+        CompressInMemory(in, out, tools);
+}
 
-    // A large file goes to a temporary file, enciphered as it is written; its cipher
-    // header needs the CRC first, so the file is read twice and must not change between.
-    std::unique_ptr<QTemporaryFile> spool;
-    std::uint32_t spoolCrc = 0;
-    if (FSizes[size_t(index)] >= FLimits.SpoolFromBytes) {
-        spool = std::make_unique<QTemporaryFile>(FSpoolDir + QStringLiteral("/zipentry_XXXXXX.tmp"));
-        spool->setAutoRemove(false);
-        if (!spool->open()) {
-            out.Error = QStringLiteral("can not create a temporary file in %1. (%2)").arg(FSpoolDir, spool->errorString());
+void TZipEntryPool::CompressInMemory(QFile& in, TZipEntryOutput& out, TWorkerTools& tools)
+{
+    if (!tools.Compressor) {
+        out.Error = QStringLiteral("can not compress %1. (no memory)").arg(in.fileName());
+        return;
+    }
+    // Read whole, also when the file has grown since it was listed.
+    QByteArray& input = tools.Input;
+    input.resize(0);
+    for (;;) {
+        const qsizetype used = input.size();
+        input.resize(used + std::max<qsizetype>(ChunkSize, in.size() - used));
+        const qint64 got = in.read(input.data() + used, input.size() - used);
+        if (got < 0) {
+            out.Error = QStringLiteral("can not read %1. (%2)").arg(in.fileName(), in.errorString());
             return;
         }
-        out.SpoolPath = spool->fileName();
-        if (encipher) {
-            if (!FileCrc(in, spoolCrc)) {
-                out.Error = QStringLiteral("can not read %1. (%2)").arg(path, in.errorString());
-                return;
-            }
-            char header[TZipCryptoEncoder::HeaderSize];
-            encoder.EncodeHeader(header, spoolCrc);
-            spool->write(header, sizeof header);
-        }
-        sink = [&](char* data, qint64 size) {
-            if (encipher)
-                encoder.Encode(data, size_t(size));
-            return spool->write(data, size) == size;
-        };
-    } else {
-        out.Data.reserve(Cost(index) - 2 * ChunkSize);
-        if (encipher)
-            out.Data.resize(TZipCryptoEncoder::HeaderSize);
-        sink = [&](char* data, qint64 size) {
-            out.Data.append(data, size);
-            return true;
-        };
+        input.resize(used + got);
+        if (got == 0)
+            break;
     }
+    const size_t size = size_t(input.size());
+    out.Size = qint64(size);
+    out.Crc = libdeflate_crc32(0, input.constData(), size);
 
+    const qsizetype header = FPassword.isEmpty() ? 0 : TZipCryptoEncoder::HeaderSize;
+    const size_t bound = libdeflate_deflate_compress_bound(tools.Compressor, size);
+    out.Data.resize(header + qsizetype(bound));
+    const size_t produced =
+        libdeflate_deflate_compress(tools.Compressor, input.constData(), size, out.Data.data() + header, bound);
+    if (produced == 0) {
+        out.Error = QStringLiteral("can not compress %1.").arg(in.fileName());
+        return;
+    }
+    out.Data.resize(header + qsizetype(produced));
+    if (header) {
+        TZipCryptoEncoder encoder(FPassword);
+        encoder.EncodeHeader(out.Data.data(), out.Crc);
+        encoder.Encode(out.Data.data() + header, produced);
+    }
+    if (out.Data.capacity() - out.Data.size() > ChunkSize)
+        out.Data.squeeze();
+    out.StoredSize = out.Data.size();
+    if (input.capacity() > 2 * ChunkSize)
+        input = QByteArray();
+}
+
+// A large file streams through zlib into a temporary file, enciphered as it is written.
+// Its cipher header needs the CRC first, so an enciphered file is read twice and must
+// not change between.
+void TZipEntryPool::CompressToSpool(QFile& in, TZipEntryOutput& out)
+{
+    const QString path = in.fileName();
+    const bool encipher = !FPassword.isEmpty();
+    TZipCryptoEncoder encoder(FPassword);
+    QTemporaryFile spool(FSpoolDir + QStringLiteral("/zipentry_XXXXXX.tmp"));
+    spool.setAutoRemove(false);
+    if (!spool.open()) {
+        out.Error = QStringLiteral("can not create a temporary file in %1. (%2)").arg(FSpoolDir, spool.errorString());
+        return;
+    }
+    out.SpoolPath = spool.fileName();
+    std::uint32_t firstCrc = 0;
+    if (encipher) {
+        if (!FileCrc(in, firstCrc)) {
+            out.Error = QStringLiteral("can not read %1. (%2)").arg(path, in.errorString());
+            return;
+        }
+        char header[TZipCryptoEncoder::HeaderSize];
+        encoder.EncodeHeader(header, firstCrc);
+        spool.write(header, sizeof header);
+    }
+    const TDeflater::TSink sink = [&](char* data, qint64 size) {
+        if (encipher)
+            encoder.Encode(data, size_t(size));
+        return spool.write(data, size) == size;
+    };
+
+    TDeflater deflater;
     std::uint32_t crc = std::uint32_t(crc32(0, nullptr, 0));
     QByteArray buffer(ChunkSize, Qt::Uninitialized);
     for (;;) {
@@ -279,33 +339,20 @@ void TZipEntryPool::Compress(int index, TZipEntryOutput& out)
         crc = std::uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(buffer.constData()), uInt(got)));
         out.Size += got;
         if (!deflater.Feed(buffer.constData(), got, got == 0, sink)) {
-            out.Error = spool ? QStringLiteral("can not write %1. (%2)").arg(out.SpoolPath, spool->errorString())
-                              : QStringLiteral("can not compress %1.").arg(path);
+            out.Error = QStringLiteral("can not write %1. (%2)").arg(out.SpoolPath, spool.errorString());
             return;
         }
         if (got == 0)
             break;
     }
     out.Crc = crc;
-
-    if (spool) {
-        if (encipher && crc != spoolCrc) {
-            out.Error = QStringLiteral("%1 changed while it was zipped.").arg(path);
-            return;
-        }
-        if (!spool->flush()) {
-            out.Error = QStringLiteral("can not write %1. (%2)").arg(out.SpoolPath, spool->errorString());
-            return;
-        }
-        out.StoredSize = spool->size();
+    if (encipher && crc != firstCrc) {
+        out.Error = QStringLiteral("%1 changed while it was zipped.").arg(path);
         return;
     }
-    if (encipher) {
-        encoder.EncodeHeader(out.Data.data(), crc);
-        encoder.Encode(out.Data.data() + TZipCryptoEncoder::HeaderSize,
-                       size_t(out.Data.size() - TZipCryptoEncoder::HeaderSize));
+    if (!spool.flush()) {
+        out.Error = QStringLiteral("can not write %1. (%2)").arg(out.SpoolPath, spool.errorString());
+        return;
     }
-    if (out.Data.capacity() - out.Data.size() > ChunkSize)
-        out.Data.squeeze();
-    out.StoredSize = out.Data.size();
+    out.StoredSize = spool.size();
 }

@@ -6,10 +6,12 @@
 //
 // Memory stays bounded: an entry's compressed bytes are held until the writer releases
 // them, and workers start a further entry only while the bytes held and being made stay
-// within a budget (the entry the writer waits for always starts). A large file is
-// compressed into a temporary file instead of memory.
+// within a budget (the entry the writer waits for always starts). A file is compressed
+// whole in memory (libdeflate, fast and whole-buffer), a large one streamed into a
+// temporary file instead (zlib).
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -71,10 +73,13 @@ private:
         TZipEntryOutput Output;
     };
 
+    struct TWorkerTools;
     void Work();
     bool Stopping();
     qint64 Cost(int index) const;
-    void Compress(int index, TZipEntryOutput& out);
+    void Compress(int index, TZipEntryOutput& out, TWorkerTools& tools);
+    void CompressInMemory(QFile& in, TZipEntryOutput& out, TWorkerTools& tools);
+    void CompressToSpool(QFile& in, TZipEntryOutput& out);
 
     const QStringList FFiles;
     const QByteArray FPassword;
