@@ -10,8 +10,8 @@
 // part of the figure. At the work-space check, the finished work folder is linked
 // (cp -al) aside for the zip command; that time is taken off the export's.
 //
-// Beside the times, the processor seconds of both (all the export's threads over the
-// whole run; the zip command's): on a machine busy with other work, which gives this
+// Beside the times, the processor seconds of both (all the export's threads from its
+// start to the end of the package zip; the zip command's): on a machine busy with other work, which gives this
 // process only a share of its cores, their ratio shows what the times cannot.
 
 #include "BenchSupport.h"
@@ -83,7 +83,7 @@ bool UnzipReads(const QString& zipPath)
 struct TExportFigures {
     double Seconds = -1;     // start to the end of the package zip, the link aside taken off
     double FilesSeconds = 0; // start to the work-space check
-    double CpuSeconds = 0;   // all threads over the whole run
+    double CpuSeconds = -1;  // all threads, start to the end of the package zip
     qint64 PeakKb = 0;
 };
 
@@ -172,6 +172,7 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
         });
 
         QElapsedTimer timer;
+        double cpuBefore = 0;
         qint64 zipDoneNs = -1;
         qint64 asideNs = 0;
         int zips = 0;
@@ -187,6 +188,7 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
                 asideNs += link.nsecsElapsed();
             } else if (type == kectZipInterim && progress == 100 && ++zips == 1) {
                 zipDoneNs = timer.nsecsElapsed();
+                figures.CpuSeconds = CpuSeconds(RUSAGE_SELF) - cpuBefore;
             } else if (type == kectFailed) {
                 failed = true;
             }
@@ -195,11 +197,10 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
         QEventLoop loop;
         QObject::connect(exporter, &QObject::destroyed, &loop, &QEventLoop::quit);
         ResetPeak();
-        const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+        cpuBefore = CpuSeconds(RUSAGE_SELF);
         timer.start();
         exporter->Start();
         loop.exec();
-        figures.CpuSeconds = CpuSeconds(RUSAGE_SELF) - cpuBefore;
         figures.PeakKb = StatusKb("VmHWM:");
         if (!failed && zipDoneNs >= 0)
             figures.Seconds = (zipDoneNs - asideNs) / 1e9;
@@ -256,7 +257,7 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
                     kBoards, kPairs, Median(exports), Median(files), Median(zips), ratio,
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
                     peakKb / 1024.0);
-        std::printf("processor seconds, median of %d pairs: export %.2f s (whole run, all threads), zip -r -P %.2f s, "
+        std::printf("processor seconds, median of %d pairs: export %.2f s (all threads), zip -r -P %.2f s, "
                     "ratio %.2f\n",
                     kPairs, Median(exportCpu), Median(zipCpu), Median(cpuRatios));
         std::fflush(stdout);
