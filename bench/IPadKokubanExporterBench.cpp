@@ -9,6 +9,10 @@
 // report); what follows (the partner-system file, which the bench declines) is not
 // part of the figure. At the work-space check, the finished work folder is linked
 // (cp -al) aside for the zip command; that time is taken off the export's.
+//
+// Beside the times, the processor seconds of both (all the export's threads from its
+// start to the end of the package zip; the zip command's): on a machine busy with other work, which gives this
+// process only a share of its cores, their ratio shows what the times cannot.
 
 #include "BenchSupport.h"
 #include "blackboard/IPadKokubanExporter.h"
@@ -31,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -40,9 +45,19 @@ constexpr int kImageSize = 200 * 1024;
 constexpr int kTypes[] = {1, 2, 3};
 constexpr int kPairs = 6;
 
-// `zip -r -P` of the folder; its time in seconds, -1 when it failed.
-double RunZipCommand(const QString& folder, const QString& zipPath)
+// User and system seconds of this process (RUSAGE_SELF) or its reaped children.
+double CpuSeconds(int who)
 {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// `zip -r -P` of the folder; its time in seconds, -1 when it failed; its processor
+// seconds in cpuSeconds.
+double RunZipCommand(const QString& folder, const QString& zipPath, double& cpuSeconds)
+{
+    const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
     QFile::remove(zipPath);
     QElapsedTimer timer;
     timer.start();
@@ -52,6 +67,7 @@ double RunZipCommand(const QString& folder, const QString& zipPath)
                                       TIPadKokubanExporter::KipPassword(), zipPath, QStringLiteral(".")});
     zip.waitForFinished(-1);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    cpuSeconds = CpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     return zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0 ? seconds : -1;
 }
 
@@ -67,6 +83,7 @@ bool UnzipReads(const QString& zipPath)
 struct TExportFigures {
     double Seconds = -1;     // start to the end of the package zip, the link aside taken off
     double FilesSeconds = 0; // start to the work-space check
+    double CpuSeconds = -1;  // all threads, start to the end of the package zip
     qint64 PeakKb = 0;
 };
 
@@ -155,6 +172,7 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
         });
 
         QElapsedTimer timer;
+        double cpuBefore = 0;
         qint64 zipDoneNs = -1;
         qint64 asideNs = 0;
         int zips = 0;
@@ -170,6 +188,7 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
                 asideNs += link.nsecsElapsed();
             } else if (type == kectZipInterim && progress == 100 && ++zips == 1) {
                 zipDoneNs = timer.nsecsElapsed();
+                figures.CpuSeconds = CpuSeconds(RUSAGE_SELF) - cpuBefore;
             } else if (type == kectFailed) {
                 failed = true;
             }
@@ -178,6 +197,7 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
         QEventLoop loop;
         QObject::connect(exporter, &QObject::destroyed, &loop, &QEventLoop::quit);
         ResetPeak();
+        cpuBefore = CpuSeconds(RUSAGE_SELF);
         timer.start();
         exporter->Start();
         loop.exec();
@@ -199,16 +219,17 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
             break;
         }
         const QString zipPath = root.filePath(QStringLiteral("command.zip"));
-        std::vector<double> ratios, exports, zips, files;
+        std::vector<double> ratios, exports, zips, files, cpuRatios, exportCpu, zipCpu;
         qint64 peakKb = 0;
         for (int i = 0; i < kPairs; ++i) {
             TExportFigures ours;
             double zipSeconds = -1;
+            double zipCpuSeconds = 0;
             if (i % 2 == 0) {
                 ours = runExport(false);
-                zipSeconds = RunZipCommand(aside, zipPath);
+                zipSeconds = RunZipCommand(aside, zipPath, zipCpuSeconds);
             } else {
-                zipSeconds = RunZipCommand(aside, zipPath);
+                zipSeconds = RunZipCommand(aside, zipPath, zipCpuSeconds);
                 ours = runExport(false);
             }
             if (ours.Seconds < 0 || zipSeconds < 0) {
@@ -219,6 +240,9 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
             exports.push_back(ours.Seconds);
             zips.push_back(zipSeconds);
             files.push_back(ours.FilesSeconds);
+            cpuRatios.push_back(ours.CpuSeconds / zipCpuSeconds);
+            exportCpu.push_back(ours.CpuSeconds);
+            zipCpu.push_back(zipCpuSeconds);
             peakKb = std::max(peakKb, ours.PeakKb);
         }
         const double ratio = Median(ratios);
@@ -226,12 +250,16 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
         state.counters["zip_s"] = Median(zips);
         state.counters["ratio"] = ratio;
         state.counters["peak_MB"] = peakKb / 1024.0;
+        state.counters["cpu_ratio"] = Median(cpuRatios);
         std::printf("export of %d blackboards, median of %d pairs: %.2f s (files %.2f s), zip -r -P: %.2f s, "
                     "ratio %.2f (range %.2f-%.2f, goal <= 0.5); peak memory %.1f MB (goal < 200); "
                     "package read by unzip -P\n",
                     kBoards, kPairs, Median(exports), Median(files), Median(zips), ratio,
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
                     peakKb / 1024.0);
+        std::printf("processor seconds, median of %d pairs: export %.2f s (all threads), zip -r -P %.2f s, "
+                    "ratio %.2f\n",
+                    kPairs, Median(exportCpu), Median(zipCpu), Median(cpuRatios));
         std::fflush(stdout);
     }
 }

@@ -16,6 +16,8 @@ PACKAGES=(
   # libraries
   libcurl4-openssl-dev nlohmann-json3-dev libxml2-dev libzip-dev nettle-dev
   libhpdf-dev libgphoto2-dev
+  # raw DEFLATE of zip entries compressed on worker threads
+  zlib1g-dev libdeflate-dev
   # fonts used by the UI, the PDF output and the blackboards
   fonts-ipaexfont-gothic fonts-motoya-l-maruberi
   # tests and benchmarks

@@ -45,6 +45,7 @@
 #include <QTextStream>
 #include <cstdlib>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -225,6 +226,10 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // The browser engine of the notice page cannot start its sandbox for the root user
+    // and would take the program down with it: run as root, it runs without one.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     const QStringList arguments = ArgumentsOf(argc, argv);
     ParseCommandLine(arguments);
     TBootUtils::WriteBootDateTime();

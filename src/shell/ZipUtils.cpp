@@ -1,6 +1,7 @@
 #include "shell/ZipUtils.h"
 
 #include "shell/Compat.h"
+#include "shell/ZipEntryPool.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include "platform/AtomicFile.h"
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <zip.h>
 
 namespace {
@@ -255,6 +258,162 @@ void ExtractFile(zip_t* archive, const TPlannedEntry& entry, const QString& targ
     }
 }
 
+// An entry's data for libzip: the pool's finished entry, already compressed and (with
+// a password) enciphered, which libzip copies as it stands. Its stat says so, and the
+// entry is marked enciphered without a password, so libzip neither recompresses nor
+// enciphers again. The stat is kept after the bytes are released: libzip asks again
+// once it has copied them.
+class TPooledEntrySource {
+public:
+    TPooledEntrySource(TZipEntryPool& pool, int index, bool enciphered)
+        : FPool(pool), FIndex(index), FEnciphered(enciphered)
+    {
+        zip_error_init(&FError);
+    }
+    ~TPooledEntrySource() { zip_error_fini(&FError); }
+
+    static zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<TPooledEntrySource*>(state)->Handle(data, length, command);
+    }
+
+private:
+    zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+        case ZIP_SOURCE_STAT:
+            return Stat(data, length);
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+            return Attributes(data, length);
+        case ZIP_SOURCE_OPEN:
+            return Open();
+        case ZIP_SOURCE_READ:
+            return Read(data, length);
+        case ZIP_SOURCE_CLOSE:
+            FSpool.reset();
+            FPool.Release(FIndex);
+            FEntry = nullptr;
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&FError, data, length);
+        case ZIP_SOURCE_FREE:
+            delete this;
+            return 0;
+        default:
+            zip_error_set(&FError, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    // Waits for the pool to finish the entry and keeps what the stat reports.
+    bool Finished()
+    {
+        if (FStatKnown)
+            return true;
+        const TZipEntryOutput& entry = FPool.Wait(FIndex);
+        if (!entry.Error.isEmpty()) {
+            zip_error_set(&FError, ZIP_ER_READ, 0);
+            return false;
+        }
+        FEntry = &entry;
+        zip_stat_init(&FStat);
+        FStat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD
+                      | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        FStat.size = zip_uint64_t(entry.Size);
+        FStat.comp_size = zip_uint64_t(entry.StoredSize);
+        FStat.crc = entry.Crc;
+        FStat.comp_method = ZIP_CM_DEFLATE;
+        FStat.encryption_method = FEnciphered ? ZIP_EM_TRAD_PKWARE : ZIP_EM_NONE;
+        FStat.mtime = time_t(entry.ModifiedTime);
+        FUnixMode = entry.UnixMode;
+        FStatKnown = true;
+        return true;
+    }
+
+    // Whether a reply of needed bytes fits and the entry is finished.
+    bool ReadyToAnswer(zip_uint64_t length, size_t needed)
+    {
+        if (length < needed) {
+            zip_error_set(&FError, ZIP_ER_INVAL, 0);
+            return false;
+        }
+        return Finished();
+    }
+
+    zip_int64_t Stat(void* data, zip_uint64_t length)
+    {
+        if (!ReadyToAnswer(length, sizeof(zip_stat_t)))
+            return -1;
+        *static_cast<zip_stat_t*>(data) = FStat;
+        return sizeof(zip_stat_t);
+    }
+
+    zip_int64_t Attributes(void* data, zip_uint64_t length)
+    {
+        if (!ReadyToAnswer(length, sizeof(zip_file_attributes_t)))
+            return -1;
+        auto* attributes = static_cast<zip_file_attributes_t*>(data);
+        attributes->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+        attributes->host_system = ZIP_OPSYS_UNIX;
+        attributes->external_file_attributes = (UnixRegularFile | FUnixMode) << 16;
+        return sizeof(zip_file_attributes_t);
+    }
+
+    zip_int64_t Open()
+    {
+        if (!Finished())
+            return -1;
+        if (!FEntry) {  // opened a second time after its bytes were released
+            zip_error_set(&FError, ZIP_ER_INTERNAL, 0);
+            return -1;
+        }
+        FPosition = 0;
+        if (!FEntry->SpoolPath.isEmpty()) {
+            FSpool = std::make_unique<QFile>(FEntry->SpoolPath);
+            if (!FSpool->open(QIODevice::ReadOnly)) {
+                zip_error_set(&FError, ZIP_ER_OPEN, errno);
+                return -1;
+            }
+        }
+        return 0;
+    }
+
+    zip_int64_t Read(void* data, zip_uint64_t length)
+    {
+        if (!FEntry) {
+            zip_error_set(&FError, ZIP_ER_INTERNAL, 0);
+            return -1;
+        }
+        if (FSpool) {
+            const qint64 got = FSpool->read(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, 1u << 30)));
+            if (got < 0)
+                zip_error_set(&FError, ZIP_ER_READ, 0);
+            return got;
+        }
+        const zip_uint64_t left = zip_uint64_t(FEntry->Data.size() - FPosition);
+        const zip_uint64_t count = std::min(left, length);
+        std::memcpy(data, FEntry->Data.constData() + FPosition, size_t(count));
+        FPosition += qsizetype(count);
+        return zip_int64_t(count);
+    }
+
+    static constexpr zip_uint32_t UnixRegularFile = 0100000;
+
+    TZipEntryPool& FPool;
+    const int FIndex;
+    const bool FEnciphered;
+    zip_error_t FError;
+    const TZipEntryOutput* FEntry = nullptr;
+    bool FStatKnown = false;
+    zip_stat_t FStat;
+    zip_uint32_t FUnixMode = 0;
+    qsizetype FPosition = 0;
+    std::unique_ptr<QFile> FSpool;
+};
+
 }  // namespace
 
 bool ZipFolderWithPassword(const QString& srcDir, const QString& zipPath, const QString& password,
@@ -276,25 +435,35 @@ bool ZipFolderWithPassword(const QString& srcDir, const QString& zipPath, const 
         files.append(it.next());
     files.sort();
 
+    // Compression and cipher run on the pool's workers from here, while libzip takes
+    // the finished entries in order. The pool outlives the archive handle, whose
+    // entries' sources use it.
+    const QByteArray passwordBytes = password.toUtf8();
+    TZipEntryPool pool(files, passwordBytes, QFileInfo(zipPath).absolutePath());
+
     int openError = 0;
     TZipHandle handle{zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError)};
     if (!handle.Archive)
         Fail(QStringLiteral("can not create %1. (%2)").arg(zipPath, OpenErrorText(openError)));
     zip_t* archive = handle.Archive;
 
-    const QByteArray passwordBytes = password.toUtf8();
-    for (const QString& file : files) {
+    for (int i = 0; i < files.size(); ++i) {
+        const QString& file = files.at(i);
         const QByteArray entryName = base.relativeFilePath(file).toUtf8();
-        zip_source_t* source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
-        if (!source)
-            Fail(QStringLiteral("can not read %1. (%2)").arg(file, ArchiveErrorText(archive)));
+        auto* state = new TPooledEntrySource(pool, i, !passwordBytes.isEmpty());
+        zip_source_t* source = zip_source_function(archive, &TPooledEntrySource::Call, state);
+        if (!source) {
+            delete state;
+            Fail(QStringLiteral("can not add %1. (%2)").arg(file, ArchiveErrorText(archive)));
+        }
         const zip_int64_t index = zip_file_add(archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             Fail(QStringLiteral("can not add %1. (%2)").arg(file, ArchiveErrorText(archive)));
         }
+        // Marked enciphered without a password: the data comes enciphered already.
         if (!passwordBytes.isEmpty()
-            && zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, passwordBytes.constData()) < 0)
+            && zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, nullptr) < 0)
             Fail(QStringLiteral("can not encrypt %1. (%2)").arg(file, ArchiveErrorText(archive)));
     }
 
@@ -305,9 +474,13 @@ bool ZipFolderWithPassword(const QString& srcDir, const QString& zipPath, const 
     if (zip_close(archive) < 0) {
         if (relay.Aborted())
             relay.RaiseAbort(QStringLiteral("zip of ") + srcDir);
-        Fail(QStringLiteral("can not write %1. (%2)").arg(zipPath, ArchiveErrorText(archive)));
+        const QString entryError = pool.FirstError();
+        Fail(QStringLiteral("can not write %1. (%2)").arg(zipPath, entryError.isEmpty() ? ArchiveErrorText(archive) : entryError));
     }
     handle.Archive = nullptr;
+    // libzip reports only steps of at least 1%, so with many entries its last report
+    // can stay below 100: the finished zip always reports 100.
+    relay.Report(1.0);
     return QFileInfo(zipPath).isFile();
 }
 

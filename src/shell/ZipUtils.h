@@ -5,7 +5,8 @@
 // Unicode texts; a password is used as its UTF-8 bytes (the packages' passwords are
 // ASCII). Each call works on its own archive handle, so several workers may run the
 // routines at once on different files. They run on the caller's thread, and so does
-// the progress event.
+// the progress event; a zip compresses and enciphers its entries on worker threads of
+// its own (the machine's cores, a bounded amount of memory), which end with the call.
 
 #include "platform/Exception.h"
 

@@ -65,8 +65,11 @@ QStringList Snapshot(const QString& root)
 
 class ProgramTest : public ::testing::Test {
 protected:
-    // The first menu's update check asks the cloud stand-in (nothing to update, no notice).
-    ProgramTest()
+    ProgramTest() { UseCloud(); }
+
+    // The first menu's update check asks the cloud stand-in (nothing to update, no
+    // notice): its address goes into the machine-wide settings of the current data root.
+    void UseCloud()
     {
         TRegistry reg(THive::LocalMachine);
         EXPECT_TRUE(reg.OpenKey(TAppServices::ProgramKeyPath(), true));
@@ -302,6 +305,7 @@ TEST_F(ProgramTest, TerminationSignalsEndTheProgramThroughItsExitPath)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TTestDataRoot root;
+        UseCloud();
         for (int i = 1; i <= 9; ++i)
             ASSERT_TRUE(QDir().mkpath(GetAppJsonDir() + QStringLiteral("/2025010%1_1").arg(i)));
         ASSERT_TRUE(StartFirst());

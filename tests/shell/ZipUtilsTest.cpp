@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -149,6 +150,71 @@ TEST(ZipUtils, ZipsATreeThatAnIndependentReaderOpensWithThePassword)
     ASSERT_FALSE(extractPercents.isEmpty());
     EXPECT_EQ(extractPercents.first(), 0);
     EXPECT_EQ(extractPercents.last(), 100);
+}
+
+// Entries are compressed and enciphered on worker threads: many entries of mixed sizes
+// (empty, tiny, incompressible, compressible, one large enough to go through a temporary
+// file) read back byte for byte by unzip and by our own extraction, with and without a
+// password, with their times and permissions.
+TEST(ZipUtils, ManyEntriesOfMixedSizesReadBackByteForByte)
+{
+    QTemporaryDir tmp;
+    QRandomGenerator random(13);
+    auto noise = [&](qsizetype size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(random.bounded(256));
+        return bytes;
+    };
+    TTree tree;
+    for (int i = 0; i < 160; ++i) {
+        const QString name = QStringLiteral("d%1/e%2.bin").arg(i % 7).arg(i);
+        switch (i % 4) {
+        case 0: tree.insert(name, QByteArray()); break;
+        case 1: tree.insert(name, noise(1 + i % 5)); break;
+        case 2: tree.insert(name, noise(20000 + 997 * i)); break;
+        default: tree.insert(name, QByteArray("黒板 ").repeated(3000 + 50 * i)); break;
+        }
+    }
+    QByteArray large = noise(5 * 1024 * 1024);
+    large += QByteArray("測点 No.1+20\r\n").repeated(300000);
+    tree.insert(QStringLiteral("large.bin"), large);
+    WriteTree(tmp.filePath("src"), tree);
+    QFile::setPermissions(tmp.filePath("src/d0/e0.bin"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QDateTime then = QDateTime::fromSecsSinceEpoch(1600000000);
+    {
+        QFile f(tmp.filePath("src/large.bin"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.setFileTime(then, QFileDevice::FileModificationTime);
+    }
+
+    for (const QString& password : {Password, QString()}) {
+        SCOPED_TRACE(password.toStdString());
+        const QString zipPath = tmp.filePath("pkg.zip");
+        QList<int> percents;
+        ASSERT_TRUE(ZipFolderWithPassword(tmp.filePath("src"), zipPath, password,
+                                          [&](int percent, bool&) { percents.append(percent); }));
+        EXPECT_EQ(percents.value(percents.size() - 1), 100);
+        QList<int> methods;
+        EXPECT_EQ(EntryNames(zipPath, &methods), QStringList(tree.keys()));
+        EXPECT_EQ(methods, QList<int>(tree.size(), password.isEmpty() ? ZIP_EM_NONE : ZIP_EM_TRAD_PKWARE));
+        // Nothing of the work is left beside the package.
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pkg.zip")});
+
+        const QString unzipped = tmp.filePath("unzip");
+        QDir(unzipped).removeRecursively();
+        EXPECT_EQ(RunUnzip({QStringLiteral("-q"), QStringLiteral("-P"), password, zipPath, QStringLiteral("-d"), unzipped}), 0);
+        EXPECT_EQ(ReadTree(unzipped), tree);
+        EXPECT_EQ(QFileInfo(unzipped + QStringLiteral("/large.bin")).lastModified(), then);
+        EXPECT_EQ(QFileInfo(unzipped + QStringLiteral("/d0/e0.bin")).permissions() & 0x7000,
+                  QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+        const QString extracted = tmp.filePath("ours");
+        QDir(extracted).removeRecursively();
+        EXPECT_TRUE(ExtractArchive(zipPath, extracted, password));
+        EXPECT_EQ(ReadTree(extracted), tree);
+        QFile::remove(zipPath);
+    }
 }
 
 TEST(ZipUtils, ZippingReplacesAnExistingZip)
