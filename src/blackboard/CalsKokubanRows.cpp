@@ -1,5 +1,6 @@
 #include "blackboard/CalsKokubanRows.h"
 
+#include "blackboard/KokubanClipboard.h"
 #include "blackboard/KokubanTmpl.h"
 #include "blackboard/MaxCountChecker.h"
 #include "shell/Compat.h"
@@ -46,33 +47,8 @@ const TTagStyle EizenTags[] = {{QColor(194, 194, 194), nullptr},
 // ---------------------------------------------------------------------------------
 // Clipboard text
 
-std::vector<QStringList> TTsvPasteReader::ReadRows(const QString& text) const
-{
-    QStringList lines;
-    TCsvUtils::ExtractTsvLines(text, lines);
-    std::vector<QStringList> rows;
-    rows.reserve(size_t(lines.size()));
-    for (const QString& line : lines)
-        rows.push_back(CommaTextToList(line));
-    return rows;
-}
+std::vector<QStringList> TTsvPasteReader::ReadRows(const QString& text) const { return SplitTsvRows(text); }
 
-QString TsvCopyLine(const QStringList& cells)
-{
-    qsizetype n = cells.size();
-    while (n > 0 && cells[n - 1].isEmpty())
-        --n;
-    QString line;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0)
-            line += QLatin1Char('\t');
-        const QString& c = cells[i];
-        const bool quote = c.contains(QLatin1Char('\r')) || c.contains(QLatin1Char('\n')) ||
-                           c.contains(QLatin1Char('\t')) || c.contains(QLatin1Char('"'));
-        line += quote ? AnsiQuotedStr(c) : c;
-    }
-    return line + CRLF;
-}
 
 // ---------------------------------------------------------------------------------
 // Columns
@@ -428,16 +404,16 @@ bool TCalsKokubanRows::Minus(int row)
 
 QString TCalsKokubanRows::CopyText(const QRect& sel) const
 {
-    QString text;
+    std::vector<QStringList> rows;
     for (int row = std::max(sel.top(), 0); row <= sel.bottom() && row < RowCount(); ++row) {
         if (!IsDataRow(row))
             continue;
         QStringList cells;
         for (int c = std::max(sel.left(), 1); c <= sel.right() && c <= ColCount(); ++c)
             cells << CellText(row, c);
-        text += TsvCopyLine(cells);
+        rows.push_back(std::move(cells));
     }
-    return text;
+    return KokubanCellsToTsv(rows);
 }
 
 void TCalsKokubanRows::Clear(const QRect& sel)

@@ -44,11 +44,6 @@ public:
     std::vector<QStringList> ReadRows(const QString& text) const override;
 };
 
-// One line of copied cells: the cells joined by tabs, a cell holding a line break, a
-// tab or a double quote in double quotes (inner quotes doubled), trailing empty cells
-// left out, ended by CR LF. A spreadsheet and TTsvPasteReader read every cell back.
-QString TsvCopyLine(const QStringList& cells);
-
 class TCalsKokubanRows {
 public:
     enum TColType { ctNone, ctText, ctMamezu };
