@@ -15,7 +15,7 @@ PACKAGES=(
   xdg-utils
   # libraries
   libcurl4-openssl-dev nlohmann-json3-dev libxml2-dev libzip-dev nettle-dev
-  libhpdf-dev libgphoto2-dev
+  libhpdf-dev libpng-dev libgphoto2-dev
   # raw DEFLATE of zip entries compressed on worker threads
   zlib1g-dev libdeflate-dev
   # fonts used by the UI, the PDF output and the blackboards
