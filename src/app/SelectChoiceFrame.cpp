@@ -19,7 +19,7 @@ QImage ButtonImage(const QString& name)
     }
 }
 
-std::vector<TChoiceButtonSpec> AppSpecs()
+std::vector<TChoiceButtonItem> AppChoices()
 {
     return {
         {tatNormal, QStringLiteral("APP_KOUJIKOKUBAN_N"), QStringLiteral("APP_KOUJIKOKUBAN_S"),
@@ -29,7 +29,7 @@ std::vector<TChoiceButtonSpec> AppSpecs()
     };
 }
 
-std::vector<TChoiceButtonSpec> RenkeiSpecs(TTargetAppType app)
+std::vector<TChoiceButtonItem> RenkeiChoices(TTargetAppType app)
 {
     if (app == tatDekigata)
         return {
@@ -52,8 +52,8 @@ QString Lines(const QString& text) { return QString(text).replace(QStringLiteral
 
 }  // namespace
 
-TChoiceButton::TChoiceButton(const TChoiceButtonSpec& spec, TSelectChoiceFrame* frame)
-    : QWidget(frame), FFrame(frame), FSpec(spec), FImageN(ButtonImage(spec.ImageN)), FImageS(ButtonImage(spec.ImageS))
+TChoiceButton::TChoiceButton(const TChoiceButtonItem& item, TSelectChoiceFrame* frame)
+    : QWidget(frame), FFrame(frame), FItem(item), FImageN(ButtonImage(item.ImageN)), FImageS(ButtonImage(item.ImageS))
 {
     setCursor(Qt::PointingHandCursor);
     QSize size = FImageN.isNull() ? QSize(200, 200) : FImageN.size();
@@ -67,7 +67,7 @@ void TChoiceButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const bool selected = FFrame->Value() == FSpec.Value;
+    const bool selected = FFrame->Value() == FItem.Value;
     const QImage& image = selected ? FImageS : FImageN;
     const TSelectChoiceFrame::TStyle style = FFrame->Style();
     QRect r = rect();
@@ -89,10 +89,10 @@ void TChoiceButton::paintEvent(QPaintEvent*)
     }
     painter.setFont(UiFont(PointSizeToPixels(namePoints), bold));
     painter.drawText(QRect(r.left(), nameTop, r.width(), r.height()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                     FSpec.Name);
+                     FItem.Name);
     painter.setFont(UiFont(PointSizeToPixels(12)));
     painter.drawText(QRect(r.left(), nameTop + descGap, r.width(), r.height()), Qt::AlignHCenter | Qt::AlignTop,
-                     Lines(FSpec.Description));
+                     Lines(FItem.Description));
 }
 
 void TChoiceButton::mousePressEvent(QMouseEvent* event)
@@ -110,14 +110,14 @@ void TChoiceButton::mouseReleaseEvent(QMouseEvent* event)
     FPressed = false;
     update();
     if (rect().contains(event->position().toPoint()))
-        FFrame->SetValue(FSpec.Value);
+        FFrame->SetValue(FItem.Value);
 }
 
-TSelectChoiceFrame::TSelectChoiceFrame(TStyle style, std::vector<TChoiceButtonSpec> specs, QWidget* parent)
+TSelectChoiceFrame::TSelectChoiceFrame(TStyle style, std::vector<TChoiceButtonItem> items, QWidget* parent)
     : QWidget(parent), FStyle(style)
 {
-    for (const TChoiceButtonSpec& spec : specs)
-        FButtons.push_back(new TChoiceButton(spec, this));
+    for (const TChoiceButtonItem& item : items)
+        FButtons.push_back(new TChoiceButton(item, this));
 }
 
 int TSelectChoiceFrame::Allowed(int value) const { return value; }
@@ -158,10 +158,10 @@ void TSelectChoiceFrame::resizeEvent(QResizeEvent* event)
     }
 }
 
-TSelectTargetAppFrame::TSelectTargetAppFrame(QWidget* parent) : TSelectChoiceFrame(stApp, AppSpecs(), parent) {}
+TSelectTargetAppFrame::TSelectTargetAppFrame(QWidget* parent) : TSelectChoiceFrame(stApp, AppChoices(), parent) {}
 
 TSelectRenkeiFrame::TSelectRenkeiFrame(TTargetAppType app, QWidget* parent)
-    : TSelectChoiceFrame(app == tatDekigata ? stDekigata : stNormal, RenkeiSpecs(app), parent), FApp(app)
+    : TSelectChoiceFrame(app == tatDekigata ? stDekigata : stNormal, RenkeiChoices(app), parent), FApp(app)
 {
 }
 

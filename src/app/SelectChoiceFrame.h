@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <vector>
 
-struct TChoiceButtonSpec {
+struct TChoiceButtonItem {
     int Value;
     QString ImageN;  // normal
     QString ImageS;  // the frame's current value
@@ -25,8 +25,8 @@ class TSelectChoiceFrame;
 class TChoiceButton : public QWidget {
     Q_OBJECT
 public:
-    TChoiceButton(const TChoiceButtonSpec& spec, TSelectChoiceFrame* frame);
-    const TChoiceButtonSpec& Spec() const { return FSpec; }
+    TChoiceButton(const TChoiceButtonItem& item, TSelectChoiceFrame* frame);
+    const TChoiceButtonItem& Item() const { return FItem; }
     bool Pressed() const { return FPressed; }
 
 protected:
@@ -36,7 +36,7 @@ protected:
 
 private:
     TSelectChoiceFrame* FFrame;
-    TChoiceButtonSpec FSpec;
+    TChoiceButtonItem FItem;
     QImage FImageN;
     QImage FImageS;
     bool FPressed = false;
@@ -48,7 +48,7 @@ public:
     // How the buttons are placed and drawn.
     enum TStyle { stApp, stNormal, stDekigata };
 
-    TSelectChoiceFrame(TStyle style, std::vector<TChoiceButtonSpec> specs, QWidget* parent);
+    TSelectChoiceFrame(TStyle style, std::vector<TChoiceButtonItem> items, QWidget* parent);
 
     int Value() const { return FValue; }
     // Setting the value it has does nothing; otherwise the value is stored (one
