@@ -439,6 +439,69 @@ ART.update({
 })
 
 
+
+def color_chip(fill, selected):
+    """A 44 x 44 colour choice of the template page; the selected one has an accent ring."""
+    ring = (f'<circle cx="22" cy="22" r="20" fill="none" stroke="{ACCENT}" stroke-width="4"/>\n'
+            if selected else f'<circle cx="22" cy="22" r="20" fill="none" stroke="{GREY}" stroke-width="2"/>\n')
+    return svg(44, 44, f'<circle cx="22" cy="22" r="15" fill="{fill}" stroke="#9a9b9c" stroke-width="1"/>\n{ring}')
+
+
+def square_icon(glyph, disabled):
+    """A 44 x 44 management button of the installation page."""
+    fill, ink = ("#3c3d3e", "#8a8b8c") if disabled else (ACCENT, WINDOW)
+    return svg(44, 44, f'<rect x="0" y="0" width="44" height="44" rx="8" fill="{fill}"/>\n'
+                       f'<g stroke="{ink}" fill="none" stroke-width="3" stroke-linecap="round" '
+                       f'stroke-linejoin="round">{glyph}</g>\n')
+
+
+GLYPH_GROUP = '<rect x="9" y="13" width="26" height="20" rx="2"/><path d="M9,13 l4,-4 h8 l3,4"/>'
+GLYPH_EDIT = '<path d="M12,32 l2,-7 l14,-14 l5,5 l-14,14 z M26,13 l5,5"/>'
+GLYPH_DELETE = '<path d="M12,14 h20 M17,14 v-3 h10 v3 M15,14 l2,19 h10 l2,-19"/>'
+
+ART.update({
+    # The registration wizard's own buttons: installation management, the construction
+    # and template pages, the editors' tools, and the confirmation page's Next and Back.
+    "BTN_MANAGE_SERIAL_ID_N": button(176, 44, GREY, WHITE, "シリアルID管理"),
+    "SERIAL_BTN_GROUP_N": square_icon(GLYPH_GROUP, False),
+    "SERIAL_BTN_GROUP_D": square_icon(GLYPH_GROUP, True),
+    "SERIAL_BTN_EDIT_N": square_icon(GLYPH_EDIT, False),
+    "SERIAL_BTN_EDIT_D": square_icon(GLYPH_EDIT, True),
+    "SERIAL_BTN_DELETE_N": square_icon(GLYPH_DELETE, False),
+    "SERIAL_BTN_DELETE_D": square_icon(GLYPH_DELETE, True),
+    "BTN_KANRYOU_N": button(144, 44, ACCENT, WINDOW, "完了"),
+    "BTN_KANRYOU_D": button(144, 44, ACCENT, WINDOW, "完了", pressed=True),
+    "SELECT_PELLARO_KOUJI_N": button(220, 44, GREY, WHITE, "Pellaroの工事から選択", size=16),
+    "SELECT_PELLARO_KOUJI_D": button(220, 44, GREY, WHITE, "Pellaroの工事から選択", size=16, pressed=True),
+    "ADD_PELLARO_KOUJI_N": button(200, 44, GREY, WHITE, "Pellaroで工事を作成", size=16),
+    "ADD_PELLARO_KOUJI_D": button(200, 44, GREY, WHITE, "Pellaroで工事を作成", size=16, pressed=True),
+    "BTN_DL_KOKUBAN_N": button(176, 44, GREY, WHITE, "黒板を追加", size=17),
+    "BTN_DL_KOKUBAN_D": button(176, 44, GREY, WHITE, "黒板を追加", size=17, pressed=True),
+    "BTN_GREEN_N": color_chip("#1d5a3a", False),
+    "BTN_GREEN_S": color_chip("#1d5a3a", True),
+    "BTN_WHITE_N": color_chip("#f7f7f2", False),
+    "BTN_WHITE_S": color_chip("#f7f7f2", True),
+    "BTN_BLACK_N": color_chip("#161616", False),
+    "BTN_BLACK_S": color_chip("#161616", True),
+    "BTN_YELLOW_N": color_chip("#f2d13c", False),
+    "BTN_YELLOW_S": color_chip("#f2d13c", True),
+    "BTN_ADD_MAMEZU_ANY_N": button(176, 44, GREY, WHITE, "豆図を一括追加", size=17),
+    "BTN_ADD_MAMEZU_ANY_D": button(176, 44, GREY, WHITE, "豆図を一括追加", size=17, pressed=True),
+    "BTN_ADD_PHOTOINFO_N": button(176, 44, GREY, WHITE, "写真整理情報付与", size=17),
+    "BTN_ADD_PHOTOINFO_D": button(176, 44, GREY, WHITE, "写真整理情報付与", size=17, pressed=True),
+    "BTN_TEXT_ALIGN": button(120, 44, GREY, WHITE, "文字配置", size=17),
+    "BTN_PREVIEW_N": button(120, 44, GREY, WHITE, "PDF出力", size=17),
+    "BTN_PREVIEW_D": button(120, 44, GREY, WHITE, "PDF出力", size=17, pressed=True),
+    "BTN_CONFIRMDATA_N": button(144, 44, ACCENT, WINDOW, "登録"),
+    "BTN_CONFIRMDATA_D": button(144, 44, ACCENT, WINDOW, "登録", disabled=True),
+    "BTN_CONTINUE_N": button(176, 44, GREY, WHITE, "黒板を追加作成", size=17),
+    "BTN_CONTINUE_D": button(176, 44, GREY, WHITE, "黒板を追加作成", size=17, disabled=True),
+    "TCIM_MARK": svg(92, 32, f'<rect x="0" y="0" width="92" height="32" rx="6" fill="{ACCENT}"/>\n'
+                             f'<text x="46" y="22" font-family="{FONT}" font-size="16" fill="{WINDOW}" '
+                             f'text-anchor="middle">システム連携</text>\n'),
+})
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     os.makedirs(os.path.join(root, "art"), exist_ok=True)

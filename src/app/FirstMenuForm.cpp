@@ -2,6 +2,7 @@
 
 #include "app/SelectChoiceFrame.h"
 #include "app/WizardFactory.h"
+#include "blackboard/ui/RegistKokubanForm.h"
 #include "photo/WPDUtils.h"
 #include "platform/HandOver.h"
 #include "platform/NestedEventLoop.h"
@@ -33,6 +34,19 @@ TFirstMenuForm::TFirstMenuForm(TFirstMenuServices services, QWidget* parent) : T
     SetWPDReadOnlyAccess(true);
 
     FWizards = std::make_shared<TWizardFactory>(this);
+    FWizards->Register(TWizardKind::RegistKokuban,
+                       {[](QWidget* owner, const TWizardInputs& inputs) -> TBaseForm* {
+                            auto* wizard = new TRegistKokubanForm(owner);
+                            wizard->SetSupportNewKokubanColor(inputs.SupportNewKokubanColor);
+                            wizard->SetCommandKoujiId(inputs.CommandKoujiId);
+                            return wizard;
+                        },
+                        [](TBaseForm* wizard) {
+                            TWizardResults results;
+                            results.NeedUpdateConnect = wizard->NeedUpdateConnect();
+                            results.PellaroBooted = static_cast<TRegistKokubanForm*>(wizard)->PellaroBooted();
+                            return results;
+                        }});
     if (!services.Wizards)
         services.Wizards = FWizards;
     if (!services.Album)

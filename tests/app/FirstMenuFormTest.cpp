@@ -2,6 +2,8 @@
 
 #include "app/SelectChoiceFrame.h"
 #include "app/WizardFactory.h"
+#include "blackboard/InstallationSource.h"
+#include "blackboard/ui/RegistKokubanForm.h"
 #include "shell/BootUtils.h"
 #include "platform/NestedEventLoop.h"
 #include "shell/CopyData.h"
@@ -10,6 +12,9 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QEventLoop>
 #include <QTest>
@@ -64,15 +69,29 @@ QString WizardText(TBaseForm* wizard)
     return QString();
 }
 
+// An installation file that lists no tablet: the blackboard wizard opens on its empty
+// installation page.
+void WriteNoInstallations()
+{
+    QDir().mkpath(QFileInfo(TInstallationSource::FilePath()).absolutePath());
+    QFile file(TInstallationSource::FilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"blackboard": {"installations": []}})");
+}
+
+bool IsRegistKokubanWizard(TBaseForm* wizard) { return qobject_cast<TRegistKokubanForm*>(wizard) != nullptr; }
+
 }  // namespace
 
 // The menu offscreen: the check and the notices pass, the blackboard app's linkage
-// page shows; a choice enables Next, Next opens the wizard (here the page saying it is
-// not built yet) in the menu's place with the menu hidden, and its Back returns.
+// page shows; a choice enables Next, Next opens the wizard (the blackboard registration,
+// on its empty installation page) in the menu's place with the menu hidden, and its
+// Back returns.
 TEST(FirstMenuFormTest, FromTheLinkagePageToAWizardAndBack)
 {
     TTestDataRoot root;
     TClearedCommand cleared;
+    WriteNoInstallations();
     TFirstMenuForm form(TFirstMenuServices{nullptr, nullptr, NullTabletDevices(), nullptr, nullptr});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -92,9 +111,10 @@ TEST(FirstMenuFormTest, FromTheLinkagePageToAWizardAndBack)
     ASSERT_NE(wizard, nullptr);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(wizard->geometry(), form.geometry());
-    EXPECT_EQ(wizard->Title(), QStringLiteral("黒板の作成"));
-    EXPECT_EQ(WizardText(wizard), TWizardFactory::NotBuiltText());
+    EXPECT_TRUE(IsRegistKokubanWizard(wizard));
     EXPECT_TRUE(wizard->isModal());
+    ASSERT_TRUE(SpinUntil([&] { return wizard->Title() == QStringLiteral("シリアルIDを選んでください"); }));
+    EXPECT_FALSE(wizard->BtnNextEnabled());
 
     QTest::mouseClick(wizard->PBBack, Qt::LeftButton);
     ASSERT_TRUE(SpinUntil([&] { return form.isVisible() && !ShownWizard(form); }));
@@ -109,6 +129,7 @@ TEST(FirstMenuFormTest, HandOverReceived)
 {
     TTestDataRoot root;
     TClearedCommand cleared;
+    WriteNoInstallations();
     TFirstMenuForm form(TFirstMenuServices{nullptr, nullptr, NullTabletDevices(), nullptr, nullptr});
     form.showMinimized();
     EXPECT_EQ(form.HandOverReceived(QByteArray()), 1);
@@ -120,11 +141,12 @@ TEST(FirstMenuFormTest, HandOverReceived)
     ASSERT_TRUE(SpinUntil([&] { return ShownWizard(form) != nullptr; }));
     TBaseForm* first = ShownWizard(form);
     EXPECT_EQ(first->Title(), QStringLiteral("台帳の作成"));
+    EXPECT_EQ(WizardText(first), TWizardFactory::NotBuiltText());
 
     EXPECT_EQ(form.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=createBlackboard\",\"constructionId=5\""))), 1);
     ASSERT_TRUE(SpinUntil([&] {
         TBaseForm* w = ShownWizard(form);
-        return w && w->Title() == QStringLiteral("黒板の作成");
+        return w && IsRegistKokubanWizard(w);
     }));
     EXPECT_EQ(form.Controller().CommandKoujiId(), 5);
     EXPECT_FALSE(IsCommandPending());
@@ -132,7 +154,7 @@ TEST(FirstMenuFormTest, HandOverReceived)
     // A notice changes nothing.
     EXPECT_EQ(form.HandOverReceived(EncodeHandOverNotice(QStringLiteral("refused"))), 1);
     Deliver();
-    EXPECT_EQ(ShownWizard(form)->Title(), QStringLiteral("黒板の作成"));
+    EXPECT_TRUE(IsRegistKokubanWizard(ShownWizard(form)));
     ShownWizard(form)->close();
     ASSERT_TRUE(SpinUntil([&] { return form.isVisible(); }));
 }
@@ -143,6 +165,7 @@ TEST(FirstMenuFormTest, OnlyTheUsersCloseAsksTheReturnQuestion)
 {
     TTestDataRoot root;
     TClearedCommand cleared;
+    WriteNoInstallations();
     QStringList asked;
     SetConfirmAsker([&](const TConfirmRequest& r) -> std::optional<bool> {
         asked.append(r.Text);

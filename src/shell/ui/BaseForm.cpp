@@ -65,6 +65,14 @@ TSkinButton::TSkinButton(const QImage& image, const QImage& disabledImage, QWidg
     resize(image.isNull() ? QSize(1, 1) : image.size());
 }
 
+void TSkinButton::SetImages(const QImage& image, const QImage& disabledImage)
+{
+    FImage = image;
+    FDisabledImage = disabledImage;
+    resize(image.isNull() ? QSize(1, 1) : image.size());
+    update();
+}
+
 void TSkinButton::SetDown(bool value)
 {
     if (FDown == value)

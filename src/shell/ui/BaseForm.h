@@ -36,6 +36,9 @@ public:
     bool IsHover() const { return FHover; }
     bool IsDown() const { return FDown; }
     void SetDown(bool value);
+    // Replaces the images (a window that shows another face of a button on one page);
+    // the button takes the new image's size.
+    void SetImages(const QImage& image, const QImage& disabledImage);
 
 signals:
     void clicked();
