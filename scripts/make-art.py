@@ -496,8 +496,8 @@ ART.update({
     "BTN_CONFIRMDATA_D": button(144, 44, ACCENT, WINDOW, "登録", disabled=True),
     "BTN_CONTINUE_N": button(176, 44, GREY, WHITE, "黒板を追加作成", size=17),
     "BTN_CONTINUE_D": button(176, 44, GREY, WHITE, "黒板を追加作成", size=17, disabled=True),
-    "TCIM_MARK": svg(92, 32, f'<rect x="0" y="0" width="92" height="32" rx="6" fill="{ACCENT}"/>\n'
-                             f'<text x="46" y="22" font-family="{FONT}" font-size="16" fill="{WINDOW}" '
+    "TCIM_MARK": svg(124, 32, f'<rect x="0" y="0" width="124" height="32" rx="6" fill="{ACCENT}"/>\n'
+                             f'<text x="62" y="22" font-family="{FONT}" font-size="16" fill="{WINDOW}" '
                              f'text-anchor="middle">システム連携</text>\n'),
 })
 

@@ -63,6 +63,7 @@ int main(int argc, char** argv)
     RegisterBlackboardGridPages(gallery);
     RegisterCalsKokubanPages(gallery);
     RegisterRegistPages(gallery);
+    RegisterRegistWizardPages(gallery);
     int failed = 0;
     for (const TGalleryPage& page : gallery.Pages()) {
         auto host = MakeHost();

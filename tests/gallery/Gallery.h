@@ -32,3 +32,8 @@ void RegisterAlbumPages(TGallery& gallery);
 void RegisterBlackboardGridPages(TGallery& gallery);
 void RegisterCalsKokubanPages(TGallery& gallery);
 void RegisterRegistPages(TGallery& gallery);
+void RegisterRegistWizardPages(TGallery& gallery);
+
+// Opens a page in the registration pages' data root (installed templates, the
+// download catalogue) and paints it once there; the former data root is given back.
+void WithRegistRoot(const std::function<QWidget*()>& open);

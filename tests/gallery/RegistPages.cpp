@@ -103,22 +103,6 @@ const QTemporaryDir& RegistRoot()
     return dir;
 }
 
-// Opens a page with the gallery's store and paints it once there (the pages read
-// their thumbnails while painting), then gives the old data root back.
-void WithRegistRoot(const std::function<QWidget*()>& open)
-{
-    const QByteArray old = qgetenv(TPlatformFolders::RootVariable());
-    const bool had = qEnvironmentVariableIsSet(TPlatformFolders::RootVariable());
-    const QTemporaryDir& root = RegistRoot();
-    qputenv(TPlatformFolders::RootVariable(), QFile::encodeName(root.path()));
-    QWidget* page = open();
-    page->grab();
-    if (had)
-        qputenv(TPlatformFolders::RootVariable(), old);
-    else
-        qunsetenv(TPlatformFolders::RootVariable());
-}
-
 // The catalogue of the download page: twelve entries with cached thumbnails, the
 // second and fifth already downloaded; each thumbnail URL is a local PNG.
 void FillCatalogue()
@@ -175,6 +159,22 @@ std::unique_ptr<TKokubanDataItem> Board(int type, TKokubanColor color, const QSt
 
 
 }  // namespace
+
+// Opens a page with the gallery's store and paints it once there (the pages read
+// their thumbnails while painting), then gives the old data root back.
+void WithRegistRoot(const std::function<QWidget*()>& open)
+{
+    const QByteArray old = qgetenv(TPlatformFolders::RootVariable());
+    const bool had = qEnvironmentVariableIsSet(TPlatformFolders::RootVariable());
+    const QTemporaryDir& root = RegistRoot();
+    qputenv(TPlatformFolders::RootVariable(), QFile::encodeName(root.path()));
+    QWidget* page = open();
+    page->grab();
+    if (had)
+        qputenv(TPlatformFolders::RootVariable(), old);
+    else
+        qunsetenv(TPlatformFolders::RootVariable());
+}
 
 void RegisterRegistPages(TGallery& gallery)
 {

@@ -533,6 +533,7 @@ QWidget* TRegistKokubanForm::CreatePage(TMode mode)
     case TRegistKokubanController::mmNoPellaro: {
         auto* frame = new TNoPellaroFrame(this);
         frame->LBTitle->setText(c.NoPellaroText());
+        frame->LBTitle->adjustSize();
         return frame;
     }
     case TRegistKokubanController::mmSelectOrganizeInfo: {
