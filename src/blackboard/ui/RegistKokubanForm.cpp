@@ -510,6 +510,9 @@ QWidget* TRegistKokubanForm::CreatePage(TMode mode)
         });
         frame->SetBookShelfGroups(c.KijunGroups());
         frame->SelectBks(c.KoujiName(), c.BookShelfDirectory(), c.CalsReferenceNumber());
+        // The matching row counts as clicked.
+        if (TPellaroBookShelf* bks = frame->SelectedBookShelf())
+            FController->BookShelfSelected(bks);
         return frame;
     }
     case TRegistKokubanController::mmSelectKokuban: {
