@@ -179,7 +179,17 @@ void TRegistKokubanController::EnterStep(TMainMode mode)
     FView.SetTitle(page.Title, page.Alert);
     FView.SetBackEnabled(page.Back);
     FView.SetNextEnabled(page.Next);
-    FView.ShowPage(mode);
+    try {
+        FView.ShowPage(mode);
+    } catch (const Exception& e) {
+        // A tablet's storage error while a page is built has no step of its own in
+        // this wizard: the failed page shows its text.
+        if (e.className() != QLatin1String("EWPDStorageError") || mode == mmFailed)
+            throw;
+        FErrorMessage = e.message();
+        SetMainMode(mmFailed);
+        return;
+    }
 
     switch (mode) {
     case mmInitPairingInfos:
