@@ -8,6 +8,7 @@
 
 #include "album/KoujiCache.h"
 #include "album/P2019.h"
+#include "album/PellaroBookShelf.h"
 #include "album/PellaroApplications.h"
 #include "app/AppMenuCollaborators.h"
 #include "app/FirstMenuForm.h"
@@ -259,6 +260,7 @@ protected:
         TRegistKokubanForm::SetPdfChooser({});
         TRegistKokubanForm::SetFileOpener({});
         TAssocSource::SetInstance(nullptr);
+        SetPellaroProcessHooks({});
         TBootUtils::ClearCommand();
     }
 
@@ -335,8 +337,8 @@ protected:
         ASSERT_TRUE(ReachMode(R::mmSelectPairingKey));
     }
 
-    // Both tablets, the partner-system answer and the standard.
-    void ChooseTabletsUseAndStandard(bool partnerSystem, TPellaroKijunKind kind)
+    // Both tablets and the partner-system answer.
+    void ChooseTabletsAndUse(bool partnerSystem)
     {
         auto* tablets = Page<TSelectSerialIdFrame>();
         ASSERT_NE(tablets, nullptr);
@@ -352,6 +354,12 @@ protected:
         ASSERT_TRUE(ReachMode(R::mmSelectTCIMUse));
         Click(Page<TSelectTCIMFrame>()->Button(partnerSystem ? 2 : 1), QPoint(5, 5));
         ClickNext();
+    }
+
+    // The same and the standard.
+    void ChooseTabletsUseAndStandard(bool partnerSystem, TPellaroKijunKind kind)
+    {
+        ASSERT_NO_FATAL_FAILURE(ChooseTabletsAndUse(partnerSystem));
         ASSERT_TRUE(ReachMode(R::mmSelectKijun));
         Click(Page<TSelectKijunKindFrame>()->Button(kind == pkkCals ? 2 : 1), QPoint(5, 5));
         ClickNext();
@@ -591,11 +599,32 @@ TEST_F(RegistKokubanRoad, CalsTreeToTwoTablets)
         EXPECT_EQ(locates, expected);
     }
 
-    // The construction cache file records the construction for both tablets.
+    // The program's construction cache records the construction for both tablets.
+    ASSERT_NE(KoujiCache(), nullptr);
+    const TKoujiCacheItem* item = KoujiCache()->FindKoujiCacheItem(kCalsKouji, 561);
+    ASSERT_NE(item, nullptr);
+    for (const QString& key : kPairingKeys)
+        EXPECT_TRUE(item->HasPairingKey(key)) << key.toStdString();
+
+    // Next on the finish page starts another registration at the standard choice,
+    // which reads the cache again.
+    ClickNext();
+    ASSERT_TRUE(ReachMode(R::mmSelectKijun));
+    Click(Page<TSelectKijunKindFrame>()->Button(1), QPoint(5, 5));
+    ClickNext();
+    ASSERT_TRUE(ReachMode(R::mmSelectPellaroKouji));  // no general construction delivered yet
+
+    // The program's end writes the cache to "KoujiCache2".
+    Wizard()->close();
+    ASSERT_TRUE(SpinUntil([&] { return !FMenu->Controller().WizardOpen(); }));
+    FMenu->CloseMenu();
+    ASSERT_TRUE(TWorker::TerminateAll(30000));
+    ASSERT_TRUE(SaveKoujiCache());
     TKoujiCache stored;
     stored.LoadFromFile(QDir(GetAppDataDir()).filePath(QStringLiteral("KoujiCache2")));
-    const TKoujiCacheItem* item = stored.FindKoujiCacheItem(kCalsKouji, 561);
+    item = stored.FindKoujiCacheItem(kCalsKouji, 561);
     ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->CompanyName(), QStringLiteral("株式会社山陽建設"));
     for (const QString& key : kPairingKeys)
         EXPECT_TRUE(item->HasPairingKey(key)) << key.toStdString();
 }
@@ -638,6 +667,11 @@ TEST_F(RegistKokubanRoad, GridToPartnerSystemFile)
     // Nothing went to the cloud's upload.
     for (const TRecordedRequest& r : FCloud.Requests())
         EXPECT_NE(r.Method, QStringLiteral("PUT"));
+
+    // Back on the finish page closes the wizard: the first menu shows again.
+    Click(Wizard()->PBBack);
+    EXPECT_TRUE(SpinUntil([&] { return !Wizard() && FMenu->isVisible() && !FMenu->Controller().WizardOpen(); }));
+    EXPECT_EQ(FMenu->Controller().MainMode(), mmReady);
 }
 
 // The grid editor's PDF button writes the blackboards to the chosen path; poppler
@@ -706,4 +740,33 @@ TEST_F(RegistKokubanRoad, ASecondStartDuringTheExportIsRefused)
     ASSERT_TRUE(ReachMode(R::mmFinished));
     EXPECT_EQ(UploadedPackages().size(), 2u);
     EXPECT_EQ(Wizard(), wizard);
+
+    // The export ended and gave the semaphore back: a command now closes this wizard
+    // and the menu opens the command's own.
+    QPointer<TRegistKokubanForm> first(wizard);
+    EXPECT_EQ(FMenu->HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=createBlackboard\",\"constructionId=101\""))), 1);
+    ASSERT_TRUE(SpinUntil([&] { return (!first || !first->isVisible()) && Wizard() != nullptr; }));
+    EXPECT_EQ(FMenu->Controller().CommandKoujiId(), 101);
+    ASSERT_TRUE(ReachMode(R::mmSelectPairingKey));
+
+    // That wizard takes the command's construction from the album product: past the
+    // tablets it goes straight to the templates, with the listed bookshelf's fields
+    // (the company is its contractor); Back returns to the bookshelves with that row
+    // taken, so Next goes on at once.
+    ASSERT_NO_FATAL_FAILURE(ChooseTabletsAndUse(false));
+    ASSERT_TRUE(ReachMode(R::mmSelectKokuban));
+    const TRegistKokubanController& c = Wizard()->Controller();
+    EXPECT_EQ(c.KoujiName(), kCalsKouji);
+    EXPECT_EQ(c.KoujiId(), 101);
+    EXPECT_EQ(c.KijunKind(), pkkCals);
+    EXPECT_EQ(c.CalsReferenceNumber(), 561);
+    EXPECT_EQ(c.CompanyName(), QStringLiteral("株式会社山陽建設"));
+    Click(Wizard()->PBBack);
+    ASSERT_TRUE(ReachMode(R::mmSelectPellaroKouji));
+    auto* shelves = Page<TSelectBksFrame2>();
+    ASSERT_NE(shelves, nullptr);
+    ASSERT_NE(shelves->SelectedBookShelf(), nullptr);
+    EXPECT_EQ(shelves->SelectedBookShelf()->BookShelfName(), kCalsKouji);
+    ClickNext();
+    EXPECT_TRUE(ReachMode(R::mmSelectKokuban));
 }
