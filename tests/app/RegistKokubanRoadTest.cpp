@@ -10,11 +10,11 @@
 #include "album/P2019.h"
 #include "album/PellaroBookShelf.h"
 #include "album/PellaroApplications.h"
+#include "album/ui/SelectBksFrame2.h"
+#include "album/ui/SelectOrganizeInfoFrame.h"
 #include "app/AppMenuCollaborators.h"
 #include "app/FirstMenuForm.h"
 #include "app/SelectChoiceFrame.h"
-#include "album/ui/SelectBksFrame2.h"
-#include "album/ui/SelectOrganizeInfoFrame.h"
 #include "blackboard/IPadKokubanExporter.h"
 #include "blackboard/PDFCreator.h"
 #include "blackboard/TmplCaches.h"
@@ -22,7 +22,6 @@
 #include "blackboard/ui/CalsKokubanDataFrame.h"
 #include "blackboard/ui/ConfirmRegistKokubanFrame.h"
 #include "blackboard/ui/KokubanDataFrame.h"
-#include "blackboard/ui/KokubanGridModel.h"
 #include "blackboard/ui/OrqDrawGrid.h"
 #include "blackboard/ui/OrqInplaceEdit.h"
 #include "blackboard/ui/RegistKokubanForm.h"
@@ -30,7 +29,6 @@
 #include "blackboard/ui/SelectChoiceFrames.h"
 #include "blackboard/ui/SelectKokubanFrame.h"
 #include "blackboard/ui/SelectSerialIdFrame.h"
-#include "platform/CancelScope.h"
 #include "shell/AppFolders.h"
 #include "shell/AssocProgram.h"
 #include "shell/BootUtils.h"
@@ -38,8 +36,8 @@
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
 #include "shell/PellaroRestarter.h"
-#include "shell/ProgramBlock.h"
 #include "shell/Log.h"
+#include "shell/ProgramBlock.h"
 #include "shell/Worker.h"
 #include "shell/ui/ConfilmDialogForm.h"
 #include "shell/ui/ConfirmKokubanForm2.h"
@@ -218,7 +216,7 @@ protected:
         TRegistKokubanController::ResetFolders();
         SetConfirmAsker([this](const TConfirmRequest& request) -> std::optional<bool> {
             FAsked << request.Text;
-            return FAnswer;
+            return true;
         });
         TRegistKokubanForm::SetWzbChooser([this](QWidget*, const QString& folder, const QString& name, int) {
             FOffered << folder + QLatin1Char('|') + name;
@@ -491,7 +489,6 @@ protected:
     QTemporaryDir FCloudFiles;
     QTemporaryDir FSaveDir;
     TPdfViewerAssoc FPdfViewer;
-    std::optional<bool> FAnswer = true;
     QStringList FAsked;
     QStringList FOffered;
     QStringList FOpened;
