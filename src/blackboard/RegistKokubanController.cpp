@@ -939,11 +939,11 @@ void TRegistKokubanController::StartExport()
     if (FExporter || !FView.TryBeginJob())
         return;
     // The construction is recorded for every chosen installation before the export runs,
-    // and stays recorded when the export fails.
+    // and stays recorded when the export fails. The program's cache stays loaded (the
+    // next registration of this run reads it); the program writes it when it ends.
     const TDateTime now = NowDateTime();
     for (const TPairingInfoPtr& info : FSelectedPairingInfos)
         KoujiCache()->AddKoujiInfo(FKoujiName, FCompanyName, FCalsReferenceNumber, now, info->PairingKey());
-    SaveKoujiCache();
 
     auto* worker = new TIPadKokubanExporter(this);
     worker->SetDeviceSerial(QString());

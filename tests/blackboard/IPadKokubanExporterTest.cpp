@@ -10,6 +10,7 @@
 #include "shell/Json.h"
 #include "shell/Log.h"
 #include "support/AlbumProductStandIn.h"
+#include "support/UnzipTool.h"
 #include "TmplStore.h"
 
 #include "support/TestEnv.h"
@@ -36,30 +37,7 @@ using TReport = std::pair<TIPadKokubanExporterCallbackType, int>;
 // ---- reading the package with independent tools ----
 
 // The files of a zip as unzip extracts them: relative path -> bytes.
-using TFiles = std::map<QString, QByteArray>;
-
-TFiles Unzip(const QByteArray& zip, const QString& password)
-{
-    QTemporaryDir dir;
-    const QString zipPath = dir.filePath(QStringLiteral("package.zip"));
-    SaveFileBytes(zipPath, zip);
-    QProcess unzip;
-    QStringList args{QStringLiteral("-q")};
-    if (!password.isEmpty())
-        args << QStringLiteral("-P") << password;
-    args << zipPath << QStringLiteral("-d") << dir.filePath(QStringLiteral("out"));
-    unzip.start(QStringLiteral("unzip"), args);
-    EXPECT_TRUE(unzip.waitForFinished(60000));
-    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
-    TFiles files;
-    const QDir out(dir.filePath(QStringLiteral("out")));
-    QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[out.relativeFilePath(path)] = LoadFileBytes(path);
-    }
-    return files;
-}
+using TFiles = TUnzippedFiles;
 
 QStringList Names(const TFiles& files)
 {
@@ -284,7 +262,7 @@ protected:
         EXPECT_EQ(puts[0].BodySize, bytes.size());
         EXPECT_EQ(puts[0].Header("Content-Type"), QByteArray("application/zip"));
         EXPECT_EQ(puts[0].Header("Content-MD5"), QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64());
-        return Unzip(bytes, T::KipPassword());
+        return UnzipWithTool(bytes, T::KipPassword());
     }
 
     // The upload request's body.
@@ -863,9 +841,9 @@ TEST_F(ExporterTest, PartnerSystemFileHoldsThePackageAndTheFieldList)
         EXPECT_EQ(run.Result.UploadedCount, 0);
         EXPECT_TRUE(TempEntries().isEmpty());
 
-        const TFiles outer = Unzip(wzb, QString());
+        const TFiles outer = UnzipWithTool(wzb, QString());
         EXPECT_EQ(Names(outer), QStringList({"kokubanFields.xml", "templates.kip"}));
-        const TFiles package = Unzip(outer.at("templates.kip"), T::KipPassword());
+        const TFiles package = UnzipWithTool(outer.at("templates.kip"), T::KipPassword());
         EXPECT_EQ(package.count(FData + "kokuban/100001.xml"), 1u);
 
         const QByteArray fieldsXml = outer.at("kokubanFields.xml");

@@ -510,7 +510,8 @@ QWidget* TRegistKokubanForm::CreatePage(TMode mode)
         });
         frame->SetBookShelfGroups(c.KijunGroups());
         frame->SelectBks(c.KoujiName(), c.BookShelfDirectory(), c.CalsReferenceNumber());
-        // The matching row counts as clicked.
+        // The row selected for the wizard's construction is taken as a click takes it:
+        // the listed bookshelf's fields replace the wizard's and Next is enabled.
         if (TPellaroBookShelf* bks = frame->SelectedBookShelf())
             FController->BookShelfSelected(bks);
         return frame;
