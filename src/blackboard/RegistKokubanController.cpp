@@ -930,10 +930,11 @@ void TRegistKokubanController::StartExport()
         return;
     // The construction is recorded for every chosen installation before the export runs,
     // and stays recorded when the export fails.
+    // (The program's cache stays loaded: the wizard reads it again on its next steps,
+    // and the program writes it at exit.)
     const TDateTime now = NowDateTime();
     for (const TPairingInfoPtr& info : FSelectedPairingInfos)
         KoujiCache()->AddKoujiInfo(FKoujiName, FCompanyName, FCalsReferenceNumber, now, info->PairingKey());
-    SaveKoujiCache();
 
     auto* worker = new TIPadKokubanExporter(this);
     worker->SetDeviceSerial(QString());
