@@ -195,9 +195,14 @@ void TRegistKokubanController::EnterStep(TMainMode mode)
 
 void TRegistKokubanController::FreeKokubans()
 {
+    FreeKokubanTree();
+    FKokubanDataList.clear();
+}
+
+void TRegistKokubanController::FreeKokubanTree()
+{
     FKoujiMasterRoot.reset();
     FKoujiMasterRootIsPellaroMaster = false;
-    FKokubanDataList.clear();
 }
 
 bool TRegistKokubanController::ButtonShown(TRegistButton button) const
@@ -902,14 +907,20 @@ void TRegistKokubanController::ImportFinished(TKoujiMasterImporter2* sender)
         SetMainMode(mmSelectOrganizeInfo);
         return;
     }
+    // A tree without organisation stays only for the construction-master question (its
+    // one top node names the classification to read); otherwise it would stand in for
+    // the grid's blackboards at the export and on the confirmation page.
     if (sender->UsePellaroMaster()) {
+        FreeKokubanTree();
         Message(QStringLiteral("工事マスターの読込みに失敗しました。"));
         return;
     }
     FView.Ask(QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？"), false,
               [this](bool yes) {
-                  if (!yes)
+                  if (!yes) {
+                      FreeKokubanTree();
                       return;
+                  }
                   FKoujiMasterImporter2 = nullptr;
                   StartKoujiMasterImport(true);
               });

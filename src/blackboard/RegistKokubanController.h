@@ -214,6 +214,7 @@ private:
     void SetManageMode(bool value);
     void UpdateNextOnPairingPage();
     void FreeKokubans();
+    void FreeKokubanTree();
     void LookupBookShelf();
     void CheckKouji();
     void ConfirmKokubanChoice();
