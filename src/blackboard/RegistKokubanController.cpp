@@ -260,10 +260,24 @@ QString TRegistKokubanController::FinishedText() const
 
 void TRegistKokubanController::Message(const QString& text, std::function<void()> after)
 {
-    FView.Ask(text, true, [after = std::move(after)](bool) {
+    Ask(text, true, [after = std::move(after)](bool) {
         if (after)
             after();
     });
+}
+
+IRegistKokubanView::TAnswer TRegistKokubanController::Bound(IRegistKokubanView::TAnswer answer)
+{
+    QPointer<TRegistKokubanController> self(this);
+    return [self, answer = std::move(answer)](bool value) {
+        if (self && !self->FClosing && answer)
+            answer(value);
+    };
+}
+
+void TRegistKokubanController::Ask(const QString& text, bool oneButton, IRegistKokubanView::TAnswer answer)
+{
+    FView.Ask(text, oneButton, Bound(std::move(answer)));
 }
 
 void TRegistKokubanController::CloseWindow() { FView.CloseWindow(); }
@@ -406,7 +420,7 @@ void TRegistKokubanController::ListupPairingInfos()
     }
     FView.HideProgress();
     if (list.ResultCode >= 12001) {
-        FView.Ask(kCommunicationRetry, false, [this](bool yes) {
+        Ask(kCommunicationRetry, false, [this](bool yes) {
             if (yes)
                 ListupPairingInfos();
             else
@@ -416,7 +430,7 @@ void TRegistKokubanController::ListupPairingInfos()
     }
     FPairingInfos = list.Installations;
     if (list.CarriedOver)
-        FView.ShowSerialIdInfo([this] { SetMainMode(mmSelectPairingKey); });
+        FView.ShowSerialIdInfo([answer = Bound([this](bool) { SetMainMode(mmSelectPairingKey); })] { answer(true); });
     else
         SetMainMode(mmSelectPairingKey);
 }
@@ -624,7 +638,7 @@ void TRegistKokubanController::CheckKouji()
                                                "登録できない可能性がございます。")
                               : QStringLiteral("※同じ名称で電子納品工事がすでに\r\n登録されている場合、正常に黒板が\r\n"
                                                "登録できない可能性がございます。");
-    FView.Ask(text, false, [this](bool yes) {
+    Ask(text, false, [this](bool yes) {
         if (yes)
             SetMainMode(mmSelectKokuban);
     });
@@ -647,7 +661,7 @@ void TRegistKokubanController::ConfirmKokubanChoice()
     if (FKokubanType < 0)
         return;
     const QImage image = TKokubanTmpl::GetKokubanMiddleImage(FTargetAppType, FKokubanType, FKokubanColor);
-    FView.ConfirmKokuban(image, [this](bool yes) {
+    FView.ConfirmKokuban(image, Bound([this](bool yes) {
         if (!yes || FMode != mmSelectKokuban)
             return;
         StoreKokubanChoice();
@@ -657,7 +671,7 @@ void TRegistKokubanController::ConfirmKokubanChoice()
         WriteRegistKokubanColors(FKoujiName, FCalsReferenceNumber, quint8(FKokubanColor));
         const bool treeHoldsKokubans = FKoujiMasterRoot && FKoujiMasterRoot->GetTotalDataCount(true) > 0;
         SetMainMode(FTCIMUse == tcimUse && treeHoldsKokubans ? mmCalsData : mmNormalData);
-    });
+    }));
 }
 
 // ---------------------------------------------------------------------------------
@@ -670,7 +684,7 @@ void TRegistKokubanController::AskTreeCount()
         n += FView.TreeNewKokubanCount();
     const QString text = FTCIMUse == tcimUse ? QStringLiteral("%1枚の黒板を作成します。\r\nよろしいですか？")
                                              : QStringLiteral("工事黒板に%1枚の黒板情報を登録します。\r\nよろしいですか？");
-    FView.Ask(text.arg(n), false, [this](bool yes) {
+    Ask(text.arg(n), false, [this](bool yes) {
         if (!yes)
             return;
         if (FMode == mmCalsData)
@@ -690,7 +704,7 @@ void TRegistKokubanController::AskGridCount()
     }
     const QString text = FTCIMUse == tcimUse ? QStringLiteral("%1枚の黒板を作成します。\r\nよろしいですか？")
                                              : QStringLiteral("工事黒板に%1枚の黒板情報を登録します。\r\nよろしいですか？");
-    FView.Ask(text.arg(n), false, [this](bool yes) {
+    Ask(text.arg(n), false, [this](bool yes) {
         if (!yes)
             return;
         if (FMode == mmNormalData) {
@@ -713,7 +727,7 @@ void TRegistKokubanController::AddPhotoInfo()
         StartKoujiMasterImport(false);
         return;
     }
-    FView.Ask(QStringLiteral("「写真整理情報付与」を行う場合、\r\nすでに入力した黒板の文字は削除されますが\r\nよろしいですか？"),
+    Ask(QStringLiteral("「写真整理情報付与」を行う場合、\r\nすでに入力した黒板の文字は削除されますが\r\nよろしいですか？"),
               false, [this](bool yes) {
                   if (yes)
                       StartKoujiMasterImport(false);
@@ -732,6 +746,8 @@ bool TRegistKokubanController::CanCloseOnProcessExists()
 
 void TRegistKokubanController::CloseQuery()
 {
+    // From now on no answer of a question or notice still open reaches the wizard.
+    FClosing = true;
     // The template preparation and the export stop; the others run on with their own
     // copies and their reports are ignored from now on.
     if (FInitializer)
@@ -915,7 +931,7 @@ void TRegistKokubanController::ImportFinished(TKoujiMasterImporter2* sender)
         Message(QStringLiteral("工事マスターの読込みに失敗しました。"));
         return;
     }
-    FView.Ask(QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？"), false,
+    Ask(QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？"), false,
               [this](bool yes) {
                   if (!yes) {
                       FreeKokubanTree();
@@ -1031,7 +1047,7 @@ void TRegistKokubanController::ExporterTerminated(TWorker* sender)
         Message(QStringLiteral("ディスク容量が不足しています。\r\n登録する黒板の数を減らすか、ディスクの\r\n"
                                "空容量を増やして実行してください。"));
     } else if (result.ServerAPIErrorRaised || result.NetworkErrorRaised) {
-        FView.Ask(kCommunicationRetry, false, [this](bool yes) {
+        Ask(kCommunicationRetry, false, [this](bool yes) {
             if (yes)
                 StartExport();
             else if (FMode == mmNormalData)
@@ -1140,7 +1156,7 @@ void TRegistKokubanController::PdfProgress(TPDFCreator* sender, TPDFCreatorCallb
     case pcctCompleted:
         FView.HideProgress();
         FSavedPDFFileList = sender->GetSaveFileList();
-        FView.Ask(QStringLiteral("PDFファイルの出力が完了しました。\r\n作成したPDFを表示しますか？"), false,
+        Ask(QStringLiteral("PDFファイルの出力が完了しました。\r\n作成したPDFを表示しますか？"), false,
                   [this](bool yes) {
                       if (yes)
                           FView.OpenFiles(FSavedPDFFileList);
