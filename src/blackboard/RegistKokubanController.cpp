@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <algorithm>
+#include <exception>
 #include <set>
 
 namespace {
@@ -182,11 +183,23 @@ void TRegistKokubanController::EnterStep(TMainMode mode)
     FView.ShowPage(mode);
 
     switch (mode) {
-    case mmInitPairingInfos:
-        if (FCommandKoujiId > 0 && IsPellaroInstalled())
-            FCommandBks = TPellaroBookShelf::CreateBookShelf(FCommandKoujiId);
+    case mmInitPairingInfos: {
+        // A failed look-up of the start-up construction does not leave the wizard on
+        // this step without a page: the installations are listed all the same, and the
+        // failure is reported afterwards.
+        std::exception_ptr failure;
+        if (FCommandKoujiId > 0 && IsPellaroInstalled()) {
+            try {
+                FCommandBks = TPellaroBookShelf::CreateBookShelf(FCommandKoujiId);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
         ListupPairingInfos();
+        if (failure)
+            std::rethrow_exception(failure);
         break;
+    }
     case mmSelectPairingKey: UpdateNextOnPairingPage(); break;
     case mmInitializeKokuban: StartTmplInitializer(); break;
     default: break;
