@@ -708,6 +708,12 @@ void TRegistKokubanController::AskTreeCount()
 
 void TRegistKokubanController::AskGridCount()
 {
+    // The grid editor asks here only outside the partner-system mode, where the list can
+    // hold nothing but copies of this editor's blackboards left by an export that did
+    // not run or did not end well (refused by the job guard, short of disk space): the
+    // editor still holds them as changed, so they are counted and collected afresh, once.
+    if (FMode == mmNormalData)
+        FKokubanDataList.clear();
     int n = int(FKokubanDataList.size());
     if (FMode == mmNormalData)
         n += FView.GridModifiedCount();
