@@ -231,7 +231,8 @@ protected:
     }
 
     // The album product's answers beyond its constructions: the construction of a
-    // start-up command and a photo-organisation tree with one top node only.
+    // start-up command, a photo-organisation tree with one top node only (construction
+    // 12) and the classification master of the standard 861 with one large category.
     static QString Scenario()
     {
         return QStringLiteral(
@@ -241,7 +242,13 @@ protected:
             "\"dataFolder\":\"/home/sato/Pellaro/Data/BKS00102\"}\n"
             "[get-photo-information-tree 12]\n"
             "out {\"itemId\":\"1\",\"itemName\":\"国道改良工事\",\"kind\":\"root\",\"children\":["
-            "{\"itemId\":\"2\",\"itemName\":\"工事\",\"kind\":\"largeClassification\"}]}\n");
+            "{\"itemId\":\"2\",\"itemName\":\"本工事\",\"kind\":\"largeClassification\"}]}\n"
+            "[get-photo-classifications 861]\n"
+            "out {\"constructionRootCode\":\"1\",\"constructionLabel\":\"土木工事\",\"photoLargeCategorys\":["
+            "{\"photoLargeCategoryCode\":\"1\",\"photoLargeCategoryLabel\":\"工事\",\"photoClassifications\":["
+            "{\"photoClassificationCode\":\"3\",\"photoClassificationLabel\":\"施工状況写真\"}]}]}\n"
+            "[get-construction-type-master 861]\n"
+            "out {\"constructionTypes\":[]}\n");
     }
 
     // "Installations.json" with count blackboard-app installations SN-1.. (app-n, pk-n).
@@ -320,6 +327,21 @@ protected:
         FController->KoujiCacheSelected(KoujiCache()->FindKoujiCacheItem(kKouji, 9));
         FController->DoNext();
         ASSERT_TRUE(WaitMode(C::mmSelectKokuban));
+    }
+
+    // The CALS bookshelf 12 of the album product, to the grid editor.
+    void ToCalsGrid()
+    {
+        ToKijunPage(tcimNotUse);
+        FController->SelectKijun(pkkCals);
+        FController->DoNext();
+        ASSERT_EQ(Mode(), C::mmSelectPellaroKouji);
+        const auto bks = BookShelf(12, QStringLiteral("国道改良工事"), 861);
+        FController->BookShelfSelected(bks.get());
+        FController->DoNext();
+        ASSERT_TRUE(WaitMode(C::mmSelectKokuban));
+        ToGrid();
+        EXPECT_TRUE(FController->ButtonShown(TRegistButton::AddPhotoInfo));
     }
 
     // The template of that type chosen and confirmed: the grid editor.
@@ -881,24 +903,15 @@ TEST_F(RegistKokubanControllerTest, PartnerSystemModeExportsTheBlackboardsOfTwoT
     EXPECT_EQ(names.filter(QStringLiteral("kokubanTmpl/")).filter(QStringLiteral("template.xml")).size(), 2);
 }
 
+const QString kNoOrganisation = QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？");
+
 TEST_F(RegistKokubanControllerTest, ImportWithoutOrganisationAnsweredNoLeavesTheGridToExport)
 {
-    ToKijunPage(tcimNotUse);
-    FController->SelectKijun(pkkCals);
-    FController->DoNext();
-    ASSERT_EQ(Mode(), C::mmSelectPellaroKouji);
-    const auto bks = BookShelf(12, QStringLiteral("国道改良工事"), 861);
-    FController->BookShelfSelected(bks.get());
-    FController->DoNext();
-    ASSERT_TRUE(WaitMode(C::mmSelectKokuban));
-    ToGrid();
-    EXPECT_TRUE(FController->ButtonShown(TRegistButton::AddPhotoInfo));
-
+    ToCalsGrid();
     // Nothing typed yet: the import starts without a question.
     FController->ButtonClicked(TRegistButton::AddPhotoInfo);
     ASSERT_TRUE(FController->KoujiMasterImporter());
-    const QString question = QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？");
-    ASSERT_TRUE(WaitQuestion(question));
+    ASSERT_TRUE(WaitQuestion(kNoOrganisation));
     EXPECT_EQ(Mode(), C::mmNormalData);
     FView.Answer(false);
     EXPECT_FALSE(FController->KoujiMasterRoot());
@@ -908,6 +921,37 @@ TEST_F(RegistKokubanControllerTest, ImportWithoutOrganisationAnsweredNoLeavesThe
     ASSERT_TRUE(WaitExport());
     EXPECT_EQ(Mode(), C::mmFinished) << FController->ErrorMessage().toStdString();
     EXPECT_EQ(Puts().size(), 1);
+}
+
+TEST_F(RegistKokubanControllerTest, ConstructionMasterIsReadUnderTheSingleTopNodesName)
+{
+    ToCalsGrid();
+    // Typed blackboards would be lost: the user is asked first.
+    FView.GridModified = 1;
+    FView.Script = {false};
+    FController->ButtonClicked(TRegistButton::AddPhotoInfo);
+    EXPECT_FALSE(FController->KoujiMasterImporter());
+    FView.Script = {true};
+    FController->ButtonClicked(TRegistButton::AddPhotoInfo);
+    EXPECT_EQ(FView.Questions.size(), 2u);
+    ASSERT_TRUE(WaitQuestion(kNoOrganisation));
+
+    // Yes reads the standard's construction master, its one large category named after
+    // the photo-organisation tree's top node.
+    FView.Answer(true);
+    ASSERT_TRUE(WaitMode(C::mmSelectOrganizeInfo));
+    const TKoujiMasterItem* root = FController->KoujiMasterRoot();
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(FController->KoujiMasterRootIsPellaroMaster());
+    ASSERT_EQ(root->ChildCount(), 1);
+    EXPECT_EQ(root->GetChild(0)->Name(), QStringLiteral("本工事"));
+    FController->DoNext();
+    EXPECT_EQ(Mode(), C::mmCalsData);
+    FController->DoBack();
+    EXPECT_EQ(Mode(), C::mmSelectOrganizeInfo);
+    FController->DoBack();
+    EXPECT_EQ(Mode(), C::mmSelectPellaroKouji);
+    EXPECT_FALSE(FController->KoujiMasterRoot());
 }
 
 // ---- closing ----
