@@ -905,6 +905,26 @@ TEST_F(RegistKokubanControllerTest, PartnerSystemModeExportsTheBlackboardsOfTwoT
 
 const QString kNoOrganisation = QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？");
 
+TEST_F(RegistKokubanControllerTest, CancelledSaveOfThePartnerSystemFileEndsAtTheCancelledPage)
+{
+    ToTemplatePage(tcimUse);
+    ToGrid();
+    FView.GridModified = 1;
+    FController->DoNext();
+    ASSERT_EQ(Mode(), C::mmConfirmRegistKokuban);
+    FView.Script = {true};
+    FController->DoNext();
+    ASSERT_TRUE(FController->Exporter());
+    ASSERT_TRUE(WaitExport());
+    EXPECT_EQ(Mode(), C::mmAborted);
+    EXPECT_EQ(FView.Title, QStringLiteral("作業はキャンセルされました"));
+    EXPECT_TRUE(FView.TitleAlert);
+    EXPECT_FALSE(FView.JobTaken);
+    EXPECT_EQ(C::WzbFolder(), GetDesktopPath());  // nothing saved: the folder is not remembered
+    FController->DoBack();
+    EXPECT_EQ(FView.Closed, 1);
+}
+
 TEST_F(RegistKokubanControllerTest, ImportWithoutOrganisationAnsweredNoLeavesTheGridToExport)
 {
     ToCalsGrid();
