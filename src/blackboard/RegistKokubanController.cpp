@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <algorithm>
+#include <exception>
 #include <set>
 
 namespace {
@@ -192,11 +193,23 @@ void TRegistKokubanController::EnterStep(TMainMode mode)
     }
 
     switch (mode) {
-    case mmInitPairingInfos:
-        if (FCommandKoujiId > 0 && IsPellaroInstalled())
-            FCommandBks = TPellaroBookShelf::CreateBookShelf(FCommandKoujiId);
+    case mmInitPairingInfos: {
+        // A failed look-up of the start-up construction does not leave the wizard on
+        // this step without a page: the installations are listed all the same, and the
+        // failure is reported afterwards.
+        std::exception_ptr failure;
+        if (FCommandKoujiId > 0 && IsPellaroInstalled()) {
+            try {
+                FCommandBks = TPellaroBookShelf::CreateBookShelf(FCommandKoujiId);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
         ListupPairingInfos();
+        if (failure)
+            std::rethrow_exception(failure);
         break;
+    }
     case mmSelectPairingKey: UpdateNextOnPairingPage(); break;
     case mmInitializeKokuban: StartTmplInitializer(); break;
     default: break;
@@ -205,9 +218,14 @@ void TRegistKokubanController::EnterStep(TMainMode mode)
 
 void TRegistKokubanController::FreeKokubans()
 {
+    FreeKokubanTree();
+    FKokubanDataList.clear();
+}
+
+void TRegistKokubanController::FreeKokubanTree()
+{
     FKoujiMasterRoot.reset();
     FKoujiMasterRootIsPellaroMaster = false;
-    FKokubanDataList.clear();
 }
 
 bool TRegistKokubanController::ButtonShown(TRegistButton button) const
@@ -265,10 +283,24 @@ QString TRegistKokubanController::FinishedText() const
 
 void TRegistKokubanController::Message(const QString& text, std::function<void()> after)
 {
-    FView.Ask(text, true, [after = std::move(after)](bool) {
+    Ask(text, true, [after = std::move(after)](bool) {
         if (after)
             after();
     });
+}
+
+IRegistKokubanView::TAnswer TRegistKokubanController::Bound(IRegistKokubanView::TAnswer answer)
+{
+    QPointer<TRegistKokubanController> self(this);
+    return [self, answer = std::move(answer)](bool value) {
+        if (self && !self->FClosing && answer)
+            answer(value);
+    };
+}
+
+void TRegistKokubanController::Ask(const QString& text, bool oneButton, IRegistKokubanView::TAnswer answer)
+{
+    FView.Ask(text, oneButton, Bound(std::move(answer)));
 }
 
 void TRegistKokubanController::CloseWindow() { FView.CloseWindow(); }
@@ -411,7 +443,7 @@ void TRegistKokubanController::ListupPairingInfos()
     }
     FView.HideProgress();
     if (list.ResultCode >= 12001) {
-        FView.Ask(kCommunicationRetry, false, [this](bool yes) {
+        Ask(kCommunicationRetry, false, [this](bool yes) {
             if (yes)
                 ListupPairingInfos();
             else
@@ -421,7 +453,7 @@ void TRegistKokubanController::ListupPairingInfos()
     }
     FPairingInfos = list.Installations;
     if (list.CarriedOver)
-        FView.ShowSerialIdInfo([this] { SetMainMode(mmSelectPairingKey); });
+        FView.ShowSerialIdInfo([answer = Bound([this](bool) { SetMainMode(mmSelectPairingKey); })] { answer(true); });
     else
         SetMainMode(mmSelectPairingKey);
 }
@@ -629,7 +661,7 @@ void TRegistKokubanController::CheckKouji()
                                                "登録できない可能性がございます。")
                               : QStringLiteral("※同じ名称で電子納品工事がすでに\r\n登録されている場合、正常に黒板が\r\n"
                                                "登録できない可能性がございます。");
-    FView.Ask(text, false, [this](bool yes) {
+    Ask(text, false, [this](bool yes) {
         if (yes)
             SetMainMode(mmSelectKokuban);
     });
@@ -652,7 +684,7 @@ void TRegistKokubanController::ConfirmKokubanChoice()
     if (FKokubanType < 0)
         return;
     const QImage image = TKokubanTmpl::GetKokubanMiddleImage(FTargetAppType, FKokubanType, FKokubanColor);
-    FView.ConfirmKokuban(image, [this](bool yes) {
+    FView.ConfirmKokuban(image, Bound([this](bool yes) {
         if (!yes || FMode != mmSelectKokuban)
             return;
         StoreKokubanChoice();
@@ -662,7 +694,7 @@ void TRegistKokubanController::ConfirmKokubanChoice()
         WriteRegistKokubanColors(FKoujiName, FCalsReferenceNumber, quint8(FKokubanColor));
         const bool treeHoldsKokubans = FKoujiMasterRoot && FKoujiMasterRoot->GetTotalDataCount(true) > 0;
         SetMainMode(FTCIMUse == tcimUse && treeHoldsKokubans ? mmCalsData : mmNormalData);
-    });
+    }));
 }
 
 // ---------------------------------------------------------------------------------
@@ -675,7 +707,7 @@ void TRegistKokubanController::AskTreeCount()
         n += FView.TreeNewKokubanCount();
     const QString text = FTCIMUse == tcimUse ? QStringLiteral("%1枚の黒板を作成します。\r\nよろしいですか？")
                                              : QStringLiteral("工事黒板に%1枚の黒板情報を登録します。\r\nよろしいですか？");
-    FView.Ask(text.arg(n), false, [this](bool yes) {
+    Ask(text.arg(n), false, [this](bool yes) {
         if (!yes)
             return;
         if (FMode == mmCalsData)
@@ -686,6 +718,12 @@ void TRegistKokubanController::AskTreeCount()
 
 void TRegistKokubanController::AskGridCount()
 {
+    // The grid editor asks here only outside the partner-system mode, where the list can
+    // hold nothing but copies of this editor's blackboards left by an export that did
+    // not run or did not end well (refused by the job guard, short of disk space): the
+    // editor still holds them as changed, so they are counted and collected afresh, once.
+    if (FMode == mmNormalData)
+        FKokubanDataList.clear();
     int n = int(FKokubanDataList.size());
     if (FMode == mmNormalData)
         n += FView.GridModifiedCount();
@@ -695,7 +733,7 @@ void TRegistKokubanController::AskGridCount()
     }
     const QString text = FTCIMUse == tcimUse ? QStringLiteral("%1枚の黒板を作成します。\r\nよろしいですか？")
                                              : QStringLiteral("工事黒板に%1枚の黒板情報を登録します。\r\nよろしいですか？");
-    FView.Ask(text.arg(n), false, [this](bool yes) {
+    Ask(text.arg(n), false, [this](bool yes) {
         if (!yes)
             return;
         if (FMode == mmNormalData) {
@@ -718,7 +756,7 @@ void TRegistKokubanController::AddPhotoInfo()
         StartKoujiMasterImport(false);
         return;
     }
-    FView.Ask(QStringLiteral("「写真整理情報付与」を行う場合、\r\nすでに入力した黒板の文字は削除されますが\r\nよろしいですか？"),
+    Ask(QStringLiteral("「写真整理情報付与」を行う場合、\r\nすでに入力した黒板の文字は削除されますが\r\nよろしいですか？"),
               false, [this](bool yes) {
                   if (yes)
                       StartKoujiMasterImport(false);
@@ -737,6 +775,8 @@ bool TRegistKokubanController::CanCloseOnProcessExists()
 
 void TRegistKokubanController::CloseQuery()
 {
+    // From now on no answer of a question or notice still open reaches the wizard.
+    FClosing = true;
     // The template preparation and the export stop; the others run on with their own
     // copies and their reports are ignored from now on.
     if (FInitializer)
@@ -912,14 +952,20 @@ void TRegistKokubanController::ImportFinished(TKoujiMasterImporter2* sender)
         SetMainMode(mmSelectOrganizeInfo);
         return;
     }
+    // A tree without organisation stays only for the construction-master question (its
+    // one top node names the classification to read); otherwise it would stand in for
+    // the grid's blackboards at the export and on the confirmation page.
     if (sender->UsePellaroMaster()) {
+        FreeKokubanTree();
         Message(QStringLiteral("工事マスターの読込みに失敗しました。"));
         return;
     }
-    FView.Ask(QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？"), false,
+    Ask(QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？"), false,
               [this](bool yes) {
-                  if (!yes)
+                  if (!yes) {
+                      FreeKokubanTree();
                       return;
+                  }
                   FKoujiMasterImporter2 = nullptr;
                   StartKoujiMasterImport(true);
               });
@@ -1029,7 +1075,7 @@ void TRegistKokubanController::ExporterTerminated(TWorker* sender)
         Message(QStringLiteral("ディスク容量が不足しています。\r\n登録する黒板の数を減らすか、ディスクの\r\n"
                                "空容量を増やして実行してください。"));
     } else if (result.ServerAPIErrorRaised || result.NetworkErrorRaised) {
-        FView.Ask(kCommunicationRetry, false, [this](bool yes) {
+        Ask(kCommunicationRetry, false, [this](bool yes) {
             if (yes)
                 StartExport();
             else if (FMode == mmNormalData)
@@ -1138,7 +1184,7 @@ void TRegistKokubanController::PdfProgress(TPDFCreator* sender, TPDFCreatorCallb
     case pcctCompleted:
         FView.HideProgress();
         FSavedPDFFileList = sender->GetSaveFileList();
-        FView.Ask(QStringLiteral("PDFファイルの出力が完了しました。\r\n作成したPDFを表示しますか？"), false,
+        Ask(QStringLiteral("PDFファイルの出力が完了しました。\r\n作成したPDFを表示しますか？"), false,
                   [this](bool yes) {
                       if (yes)
                           FView.OpenFiles(FSavedPDFFileList);

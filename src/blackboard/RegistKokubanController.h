@@ -214,6 +214,7 @@ private:
     void SetManageMode(bool value);
     void UpdateNextOnPairingPage();
     void FreeKokubans();
+    void FreeKokubanTree();
     void LookupBookShelf();
     void CheckKouji();
     void ConfirmKokubanChoice();
@@ -223,6 +224,9 @@ private:
     void AddPhotoInfo();
     void CloseWindow();
     void Message(const QString& text, std::function<void()> after = {});
+    // The view's questions; their answers reach the wizard only while it is not closing.
+    void Ask(const QString& text, bool oneButton, std::function<void(bool)> answer);
+    std::function<void(bool)> Bound(std::function<void(bool)> answer);
 
     // Worker reports.
     void InitializerProgress(TKokubanTmplInitializer* sender, TKokubanTmplInitializerState state, int progress);
