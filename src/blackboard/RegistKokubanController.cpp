@@ -1063,7 +1063,9 @@ void TRegistKokubanController::ExporterTerminated(TWorker* sender)
         return;
     auto* exporter = static_cast<TIPadKokubanExporter*>(sender);
     const TIPadKokubanExporterResult result = exporter->Result();
-    const bool aborted = exporter->Terminated() || FPreCallbackType == kectAborted;
+    // A terminated export reports nothing more: aborted here means it stopped itself
+    // (the partner-system file was not saved).
+    const bool aborted = FPreCallbackType == kectAborted;
     const QString needUpdate = exporter->NeedUpdateSerialIdsText();
     // Released before any question: a retry starts a new export through the guard.
     FExporter = nullptr;
