@@ -109,7 +109,10 @@ void RegisterRegistWizardPages(TGallery& gallery)
 {
     gallery.Add(QStringLiteral("regist-wizard-serial"), [](QWidget* host) {
         OpenWizard(host, [](TRegistKokubanForm* form) {
+            // Chosen, then back from the next step: the page shows the choice.
             form->Controller().SelectIdChanged(form->Controller().PairingInfos().mid(0, 1));
+            form->Controller().DoNext();
+            form->Controller().DoBack();
         });
     });
     gallery.Add(QStringLiteral("regist-wizard-serial-manage"), [](QWidget* host) {
