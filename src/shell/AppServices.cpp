@@ -7,6 +7,8 @@
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
 #include "shell/Log.h"
+#include "shell/MacAddress.h"
+#include "shell/UrlDecode.h"
 
 #include <QFile>
 #include <QMutex>
