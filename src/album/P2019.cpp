@@ -325,11 +325,8 @@ QString TP2019::RunPellaroCommand(const QStringList& Arguments, const TCommandLi
         LogPellaroCommand(QStringLiteral("result : %1").arg(LogHead(answer)));
         CheckPellaroCommandResult(answer);
         return answer;
-    } catch (const Exception& e) {
-        WriteLogFailed(kLogTag, e);
-        throw;
-    } catch (const std::exception& e) {
-        WriteLogFailed(kLogTag, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        WriteLogFailed(kLogTag, std::current_exception());
         throw;
     }
 }

@@ -288,26 +288,32 @@ void TIPadKokubanExporter::Execute()
 {
     try {
         Run();
-    } catch (const Exception& e) {
-        RecordFailure(&e, e.className(), e.message());
-        throw;
-    } catch (const std::exception& e) {
-        RecordFailure(nullptr, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        RecordFailure(std::current_exception());
         throw;
     }
 }
 
-void TIPadKokubanExporter::RecordFailure(const Exception* e, const QString& className, const QString& message)
+void TIPadKokubanExporter::RecordFailure(std::exception_ptr error)
 {
     if (FResult.Failed)
         return;
+    const TExceptionInfo caught = DescribeException(error);
     FResult.Failed = true;
-    FResult.FailedClassName = className;
-    FResult.FailedMessage = message;
-    FResult.ServerAPIErrorRaised = dynamic_cast<const EServerAPIError*>(e) != nullptr;
-    FResult.NetworkErrorRaised = dynamic_cast<const ENetworkError*>(e) != nullptr;
-    FResult.DiskFreeSpaceErrorRaised = dynamic_cast<const EDiskFreeSpaceError*>(e) != nullptr;
-    FResult.DiskWorkSpaceErrorRaised = dynamic_cast<const EDiskWorkSpaceError*>(e) != nullptr;
+    FResult.FailedClassName = caught.ClassName;
+    FResult.FailedMessage = caught.Message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EServerAPIError&) {
+        FResult.ServerAPIErrorRaised = true;
+    } catch (const ENetworkError&) {
+        FResult.NetworkErrorRaised = true;
+    } catch (const EDiskFreeSpaceError&) {
+        FResult.DiskFreeSpaceErrorRaised = true;
+    } catch (const EDiskWorkSpaceError&) {
+        FResult.DiskWorkSpaceErrorRaised = true;
+    } catch (...) {
+    }
 }
 
 void TIPadKokubanExporter::DoCallback(TIPadKokubanExporterCallbackType type, int progress)
@@ -400,14 +406,9 @@ void TIPadKokubanExporter::Run()
         }
         cleanUp();
         DoCallback(Stopped() ? kectAborted : kectFinished, 0);
-    } catch (const Exception& e) {
+    } catch (...) {
         cleanUp();
-        RecordFailure(&e, e.className(), e.message());
-        DoCallback(kectFailed, 0);
-        throw;
-    } catch (const std::exception& e) {
-        cleanUp();
-        RecordFailure(nullptr, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
+        RecordFailure(std::current_exception());
         DoCallback(kectFailed, 0);
         throw;
     }

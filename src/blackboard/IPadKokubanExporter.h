@@ -168,7 +168,8 @@ protected:
 
 private:
     void Run();
-    void RecordFailure(const Exception* e, const QString& className, const QString& message);
+    // The first failure of the run: its class name, message and kind.
+    void RecordFailure(std::exception_ptr error);
     // Terminated by the owner, or ended by the owner's refusal of the ".wzb".
     bool Stopped() const { return Terminated() || FSelfAborted; }
     void DoCallback(TIPadKokubanExporterCallbackType type, int progress);

@@ -24,12 +24,9 @@ auto Guarded(const QString& owner, const char* op, F&& body) -> decltype(body())
     };
     try {
         return body();
-    } catch (const Exception& e) {
-        throw wrap(e.className(), e.message());
-    } catch (const std::bad_alloc&) {
-        throw wrap(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
-    } catch (const std::exception& e) {
-        throw wrap(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        const TExceptionInfo caught = DescribeCurrentException();
+        throw wrap(caught.ClassName, caught.Message);
     }
 }
 
