@@ -152,10 +152,8 @@ std::optional<TJson> RunProgressCommand(const QString& word, int koujiId, const 
 {
     CheckPellaroInstalled();
     const QString file = TP2019Internal::WriteCommandJson(input, word);
-    const QString answer =
-        Trim(TP2019Internal::RunPellaroCommand({QStringLiteral("--command"), word, QStringLiteral("--target"), Num(koujiId),
-                                        file, QStringLiteral("2")},
-                                       callback));
+    const QString answer = Trim(TP2019Internal::RunPellaroCommand(
+        {QStringLiteral("--command"), word, QStringLiteral("--target"), Num(koujiId), file, QStringLiteral("2")}, callback));
     if (answer.isEmpty())
         return std::nullopt;
     std::optional<TJson> value = ParseJson(LastLineOf(answer));
@@ -462,7 +460,8 @@ int TP2019::RegsitKouji(const TJson& NewKoujiJson)
     CheckPellaroInstalled();
     const QString word = QStringLiteral("register-construction");
     const QString file = TP2019Internal::WriteCommandJson(NewKoujiJson, word);
-    const QString answer = TP2019Internal::RunPellaroCommand({QStringLiteral("--command"), word, QStringLiteral("--target"), file});
+    const QString answer =
+        TP2019Internal::RunPellaroCommand({QStringLiteral("--command"), word, QStringLiteral("--target"), file});
     const std::optional<TJson> obj = ParseJsonObject(answer);
     const TJson* id = obj ? FindJsonMember(*obj, QStringLiteral("constructionId")) : nullptr;
     if (!id || !id->is_number_integer())
