@@ -463,23 +463,11 @@ void TCalsKokubanRows::Paste(const std::vector<QStringList>& rows, const QRect& 
     }
 }
 
-void TCalsKokubanRows::ApplyTextInfo(TKokubanDataItem* item) const
-{
-    for (int i = 0; i < item->DataCount(); ++i) {
-        TDataItem2* field = item->GetDataItem(i);
-        if (field->FieldType() == kftComment) {
-            field->SetValueHAlign(KokubanTextInfo.FHorzAlign);
-            field->SetValueVAlign(KokubanTextInfo.FVertAlign);
-        }
-    }
-    item->SetKokubanFontSizeType(KokubanTextInfo.FFontSize);
-}
-
 void TCalsKokubanRows::RegistKokubanData()
 {
     for (auto& row : FRowItems)
         if (row->FRowType == rtData && row->FKokubanDataItem) {
-            ApplyTextInfo(row->FKokubanDataItem);
+            row->FKokubanDataItem->ApplyTextInfo(KokubanTextInfo);
             row->RegistKokubanData();
         }
 }
@@ -488,7 +476,7 @@ void TCalsKokubanRows::LitupKokubanData(std::vector<TKokubanDataItem*>& list)
 {
     for (auto& row : FRowItems)
         if (row->FRowType == rtData && row->FKokubanDataItem) {
-            ApplyTextInfo(row->FKokubanDataItem);
+            row->FKokubanDataItem->ApplyTextInfo(KokubanTextInfo);
             list.push_back(row->FKokubanDataItem);
         }
 }
