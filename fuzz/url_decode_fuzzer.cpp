@@ -4,7 +4,7 @@
 // that text.
 
 #include "FuzzCheck.h"
-#include "shell/WinInetUtils.h"
+#include "shell/UrlDecode.h"
 
 #include <QUrl>
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include "album/PellaroBookShelf.h"
 #include "platform/Clock.h"
 #include "platform/InputFile.h"
+#include "platform/Locked.h"
 #include "shell/AppFolders.h"
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
@@ -128,59 +129,23 @@ TKoujiCacheItem::TKoujiCacheItem(const QString& koujiName, int referenceNumber)
 {
 }
 
-QString TKoujiCacheItem::CompanyName() const
-{
-    QMutexLocker lock(&FLock);
-    return FCompanyName;
-}
+QString TKoujiCacheItem::CompanyName() const { return ReadLocked(FLock, FCompanyName); }
 
-void TKoujiCacheItem::SetCompanyName(const QString& value)
-{
-    QMutexLocker lock(&FLock);
-    FCompanyName = value;
-}
+void TKoujiCacheItem::SetCompanyName(const QString& value) { WriteLocked(FLock, FCompanyName, value); }
 
-TDateTime TKoujiCacheItem::CreatedDate() const
-{
-    QMutexLocker lock(&FLock);
-    return FCreatedDate;
-}
+TDateTime TKoujiCacheItem::CreatedDate() const { return ReadLocked(FLock, FCreatedDate); }
 
-void TKoujiCacheItem::SetCreatedDate(TDateTime value)
-{
-    QMutexLocker lock(&FLock);
-    FCreatedDate = value;
-}
+void TKoujiCacheItem::SetCreatedDate(TDateTime value) { WriteLocked(FLock, FCreatedDate, value); }
 
-TDateTime TKoujiCacheItem::LastModified() const
-{
-    QMutexLocker lock(&FLock);
-    return FLastModified;
-}
+TDateTime TKoujiCacheItem::LastModified() const { return ReadLocked(FLock, FLastModified); }
 
-void TKoujiCacheItem::SetLastModified(TDateTime value)
-{
-    QMutexLocker lock(&FLock);
-    FLastModified = value;
-}
+void TKoujiCacheItem::SetLastModified(TDateTime value) { WriteLocked(FLock, FLastModified, value); }
 
-QStringList TKoujiCacheItem::DeviceIdList() const
-{
-    QMutexLocker lock(&FLock);
-    return FDeviceIdList;
-}
+QStringList TKoujiCacheItem::DeviceIdList() const { return ReadLocked(FLock, FDeviceIdList); }
 
-QStringList TKoujiCacheItem::AppIdList() const
-{
-    QMutexLocker lock(&FLock);
-    return FAppIdList;
-}
+QStringList TKoujiCacheItem::AppIdList() const { return ReadLocked(FLock, FAppIdList); }
 
-QStringList TKoujiCacheItem::PairingKeyList() const
-{
-    QMutexLocker lock(&FLock);
-    return FPairingKeyList;
-}
+QStringList TKoujiCacheItem::PairingKeyList() const { return ReadLocked(FLock, FPairingKeyList); }
 
 bool TKoujiCacheItem::HasPairingKey(const QString& pairingKey) const
 {

@@ -88,9 +88,8 @@ void TKoujiMasterImporter2::Execute()
         FPellaroCloudBusyErrorRaised = dynamic_cast<const EPellaroCloudBusyError*>(&e) != nullptr;
         WriteLogFailed(LogTag() + QStringLiteral(".Execute"), e);
         Report(kmiFailed, 0);
-    } catch (const std::exception& e) {
-        WriteLogFailed(LogTag() + QStringLiteral(".Execute"), QStringLiteral("std::exception"),
-                       QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        WriteLogFailed(LogTag() + QStringLiteral(".Execute"), std::current_exception());
         Report(kmiFailed, 0);
     }
 }

@@ -89,6 +89,17 @@ public:
     // Detaches obj and hands it back; empty when it was not attached.
     std::unique_ptr<TKoujiMasterData> RemoveData(const TKoujiMasterData* obj);
     TObjectArray ListupDatas() const;
+    // The data objects of type T among the node's data, in their order: the one place
+    // that tells the kinds of data apart.
+    template <typename T>
+    std::vector<T*> ListupDatasOf() const
+    {
+        std::vector<T*> found;
+        for (TKoujiMasterData* data : ListupDatas())
+            if (auto* typed = dynamic_cast<T*>(data))
+                found.push_back(typed);
+        return found;
+    }
     void ClearDatas();
     int DataCount() const;
     bool HasData() const { return DataCount() > 0; }

@@ -2,12 +2,14 @@
 
 #include "album/PellaroBookShelf.h"
 #include "platform/Registry.h"
+#include "shell/ProgramKey.h"
 
 #include <functional>
 
 namespace {
 
-const QString BaseKey = QStringLiteral("\\Software\\Merdane\\TovelinConnect2020_iOS\\");
+// The per-construction choices: a subkey of the program's key per kind of choice.
+const QString BaseKey = QLatin1Char('\\') + ProgramKeyPath() + QLatin1Char('\\');
 
 QString ValueName(const QString& koujiName, int number)
 {

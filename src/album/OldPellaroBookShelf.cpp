@@ -144,10 +144,8 @@ bool TOldPellaroUtils::SameNameBKSExists(const QString& koujiName)
             }
         }
         return false;
-    } catch (const Exception& e) {
-        WriteLogFailed(QStringLiteral("SameNameBKSExists"), e);
-    } catch (const std::exception& e) {
-        WriteLogFailed(QStringLiteral("SameNameBKSExists"), QStringLiteral("std::exception"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        WriteLogFailed(QStringLiteral("SameNameBKSExists"), std::current_exception());
     }
     return false;
 }

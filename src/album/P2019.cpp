@@ -1,5 +1,7 @@
 #include "album/P2019.h"
 
+#include "album/P2019Internal.h"
+
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/NestedEventLoop.h"
@@ -27,7 +29,6 @@ namespace {
 const QString kLogTag = QStringLiteral("PellaroCommand");
 constexpr int kMaxProcessWaits = 20;
 constexpr int kProcessWaitMs = 500;
-constexpr int kMaxJsonFiles = 50;
 constexpr int kMaxJsonSubDirs = 8;
 constexpr int kLockPollMs = 20;
 // How long the pruning at exit waits for a command still running.
@@ -134,7 +135,7 @@ void CheckPellaroInstalled()
 QString RunChecked(const QStringList& arguments, const TCommandLineCallback& callback = {})
 {
     CheckPellaroInstalled();
-    return TP2019::RunPellaroCommand(arguments, callback);
+    return TP2019Internal::RunPellaroCommand(arguments, callback);
 }
 
 QString Num(int value) { return QString::number(value); }
@@ -150,11 +151,9 @@ std::optional<TJson> RunProgressCommand(const QString& word, int koujiId, const 
                                         const TCommandLineCallback& callback)
 {
     CheckPellaroInstalled();
-    const QString file = TP2019::WriteCommandJson(input, word);
-    const QString answer =
-        Trim(TP2019::RunPellaroCommand({QStringLiteral("--command"), word, QStringLiteral("--target"), Num(koujiId),
-                                        file, QStringLiteral("2")},
-                                       callback));
+    const QString file = TP2019Internal::WriteCommandJson(input, word);
+    const QString answer = Trim(TP2019Internal::RunPellaroCommand(
+        {QStringLiteral("--command"), word, QStringLiteral("--target"), Num(koujiId), file, QStringLiteral("2")}, callback));
     if (answer.isEmpty())
         return std::nullopt;
     std::optional<TJson> value = ParseJson(LastLineOf(answer));
@@ -218,12 +217,12 @@ bool IsPellaroInstalled()
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-QString TP2019::PellaroLogDir(int year)
+QString TP2019Internal::PellaroLogDir(int year)
 {
     return TPlatformFolders::UserAppData() + QStringLiteral("/Merdane/Pellaro%1/logs").arg(year);
 }
 
-QDateTime TP2019::GetNewestLogTime(int year)
+QDateTime TP2019Internal::GetNewestLogTime(int year)
 {
     QDateTime newest;
     QDirIterator it(PellaroLogDir(year), QDir::Files | QDir::Hidden | QDir::System);
@@ -244,8 +243,8 @@ void TP2019::InitializePellaroPath()
     if (!exe2020.isEmpty() && !exe2021.isEmpty()) {
         // 2020 only when its logs are strictly newer; a missing log folder counts as
         // the earliest time.
-        const QDateTime t2020 = GetNewestLogTime(2020);
-        const QDateTime t2021 = GetNewestLogTime(2021);
+        const QDateTime t2020 = TP2019Internal::GetNewestLogTime(2020);
+        const QDateTime t2021 = TP2019Internal::GetNewestLogTime(2021);
         const bool newer2020 = t2020.isValid() && (!t2021.isValid() || t2020 > t2021);
         chosen = newer2020 ? exe2020 : exe2021;
     } else {
@@ -274,7 +273,7 @@ bool TP2019::ProcessExists()
                        [&](const TProcessItem& p) { return p.Path == canonical; });
 }
 
-void TP2019::CheckPellaroCommandResult(const QString& Answer)
+void TP2019Internal::CheckPellaroCommandResult(const QString& Answer)
 {
     if (Answer.isEmpty())
         return;
@@ -309,7 +308,7 @@ void TP2019::CheckPellaroCommandResult(const QString& Answer)
         throw EPellaroCommandError(message);
 }
 
-QString TP2019::RunPellaroCommand(const QStringList& Arguments, const TCommandLineCallback& Callback)
+QString TP2019Internal::RunPellaroCommand(const QStringList& Arguments, const TCommandLineCallback& Callback)
 {
     const QString exe = GetPellaroExePath();
     const QString commandLine = TCommandLineUnit::QuotedCommandLine(exe, Arguments);
@@ -325,16 +324,13 @@ QString TP2019::RunPellaroCommand(const QStringList& Arguments, const TCommandLi
         LogPellaroCommand(QStringLiteral("result : %1").arg(LogHead(answer)));
         CheckPellaroCommandResult(answer);
         return answer;
-    } catch (const Exception& e) {
-        WriteLogFailed(kLogTag, e);
-        throw;
-    } catch (const std::exception& e) {
-        WriteLogFailed(kLogTag, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        WriteLogFailed(kLogTag, std::current_exception());
         throw;
     }
 }
 
-void TP2019::PruneCommandJsonFiles(const QString& Folder, int keep)
+void TP2019Internal::PruneCommandJsonFiles(const QString& Folder, int keep)
 {
     QDir dir(Folder);
     if (!dir.exists())
@@ -354,7 +350,7 @@ void TP2019::PruneCommandJsonFiles(const QString& Folder, int keep)
             LogPellaroCommand(QStringLiteral("delete failed : %1").arg(files[i].FFileName));
 }
 
-QString TP2019::WriteCommandJson(const TJson& Value, const QString& CommandWord)
+QString TP2019Internal::WriteCommandJson(const TJson& Value, const QString& CommandWord)
 {
     QString path;
     {
@@ -363,7 +359,7 @@ QString TP2019::WriteCommandJson(const TJson& Value, const QString& CommandWord)
         if (!LongPathForceDirectories(folder))
             throw EFileStreamError(QStringLiteral("Cannot create folder %1").arg(folder));
         // Room for the new file: the folder holds the newest 50 files after the write.
-        PruneCommandJsonFiles(folder, kMaxJsonFiles - 1);
+        PruneCommandJsonFiles(folder, MaxCommandJsonFiles - 1);
         const QString suffix = QStringLiteral("_%1.json").arg(CommandWord);
         // The name holds the local time to the millisecond; when that name is taken
         // (two files of one word in one millisecond) the time moves on by one
@@ -463,8 +459,9 @@ int TP2019::RegsitKouji(const TJson& NewKoujiJson)
 {
     CheckPellaroInstalled();
     const QString word = QStringLiteral("register-construction");
-    const QString file = WriteCommandJson(NewKoujiJson, word);
-    const QString answer = RunPellaroCommand({QStringLiteral("--command"), word, QStringLiteral("--target"), file});
+    const QString file = TP2019Internal::WriteCommandJson(NewKoujiJson, word);
+    const QString answer =
+        TP2019Internal::RunPellaroCommand({QStringLiteral("--command"), word, QStringLiteral("--target"), file});
     const std::optional<TJson> obj = ParseJsonObject(answer);
     const TJson* id = obj ? FindJsonMember(*obj, QStringLiteral("constructionId")) : nullptr;
     if (!id || !id->is_number_integer())

@@ -13,7 +13,7 @@
 // the 21st positive check raises EPellaroProcessExistsError). The executable's path is
 // fixed once at start-up by InitializePellaroPath and read without the command lock.
 // A command run by a worker (TWorker) that is told to stop ends its wait or kills its
-// child and raises EAbort.
+// child and raises EAbort. The steps below these commands are in P2019Internal.h.
 
 #include "shell/PellaroErrors.h"
 #include "album/CommandLineUnit.h"
@@ -83,21 +83,6 @@ public:
     // lock 3 s at most (through the program's clock) and is skipped, logged, when a
     // command still holds it.
     static void ClearSubJsonDir();
-
-    // Runs one command of the executable under the command lock (wait, run, error
-    // check) and returns the trimmed answer. Raises the EPellaroCommandError family.
-    static QString RunPellaroCommand(const QStringList& Arguments, const TCommandLineCallback& Callback = {});
-    // Raises the exception an error object on the answer's last line stands for.
-    static void CheckPellaroCommandResult(const QString& Answer);
-    // Writes the value as a new exchange file named by the local time and the command
-    // word; the folder then holds the newest 50 files with the new one. Returns its path.
-    static QString WriteCommandJson(const TJson& Value, const QString& CommandWord);
-    // Deletes the oldest "*.json" files directly in folder until at most keep remain.
-    static void PruneCommandJsonFiles(const QString& Folder, int keep = 50);
-    // Latest last-write time of the files in the edition's log folder, invalid when none.
-    static QDateTime GetNewestLogTime(int year);
-    // The folder the edition's logs are written to.
-    static QString PellaroLogDir(int year);
 };
 
 // The chosen executable path (empty when none is installed); read without a lock.

@@ -2,6 +2,7 @@
 
 #include "album/P2019.h"
 
+#include "platform/Locked.h"
 #include "shell/Compat.h"
 #include "shell/Json.h"
 
@@ -76,29 +77,13 @@ void TP2019OrganizeInfo::Assign(const TP2019OrganizeInfo& source)
 
 // ---- TP2019AlbumInfo ----
 
-int TP2019AlbumInfo::FrameCount() const
-{
-    QMutexLocker lock(&FLock);
-    return FFrameCount;
-}
+int TP2019AlbumInfo::FrameCount() const { return ReadLocked(FLock, FFrameCount); }
 
-void TP2019AlbumInfo::SetFrameCount(int value)
-{
-    QMutexLocker lock(&FLock);
-    FFrameCount = value;
-}
+void TP2019AlbumInfo::SetFrameCount(int value) { WriteLocked(FLock, FFrameCount, value); }
 
-int TP2019AlbumInfo::PhotoCount() const
-{
-    QMutexLocker lock(&FLock);
-    return FPhotoCount;
-}
+int TP2019AlbumInfo::PhotoCount() const { return ReadLocked(FLock, FPhotoCount); }
 
-void TP2019AlbumInfo::SetPhotoCount(int value)
-{
-    QMutexLocker lock(&FLock);
-    FPhotoCount = value;
-}
+void TP2019AlbumInfo::SetPhotoCount(int value) { WriteLocked(FLock, FPhotoCount, value); }
 
 void TP2019AlbumInfo::Assign(const TP2019AlbumInfo& source)
 {
@@ -204,11 +189,7 @@ TP2019FolderType TP2019Folder::StringToFolderType(const QString& text)
     throw EP2019FolderTypeError(QStringLiteral("unknown type \"%1\"").arg(text));
 }
 
-QString TP2019Folder::Id() const
-{
-    QMutexLocker lock(&FLock);
-    return FId;
-}
+QString TP2019Folder::Id() const { return ReadLocked(FLock, FId); }
 
 void TP2019Folder::SetId(const QString& id)
 {

@@ -3,6 +3,7 @@
 #include "album/FileVersionSource.h"
 #include "album/WindowsTextFile.h"
 #include "platform/Folders.h"
+#include "platform/Locked.h"
 #include "platform/Registry.h"
 #include "shell/Compat.h"
 #include "shell/FileFunctions.h"
@@ -115,41 +116,17 @@ void TPellaroAppItem::SetupData(const QString& appExePath, const QString& title)
     FAppDataPath = DataFolderOf(ExtractFilePath(appExePath), FAppMajorVersion);
 }
 
-TPellaroAppEdition TPellaroAppItem::Edition() const
-{
-    QMutexLocker lock(&FLock);
-    return FEdition;
-}
+TPellaroAppEdition TPellaroAppItem::Edition() const { return ReadLocked(FLock, FEdition); }
 
-QString TPellaroAppItem::AppTitle() const
-{
-    QMutexLocker lock(&FLock);
-    return FAppTitle;
-}
+QString TPellaroAppItem::AppTitle() const { return ReadLocked(FLock, FAppTitle); }
 
-QString TPellaroAppItem::AppExePath() const
-{
-    QMutexLocker lock(&FLock);
-    return FAppExePath;
-}
+QString TPellaroAppItem::AppExePath() const { return ReadLocked(FLock, FAppExePath); }
 
-QString TPellaroAppItem::AppDataPath() const
-{
-    QMutexLocker lock(&FLock);
-    return FAppDataPath;
-}
+QString TPellaroAppItem::AppDataPath() const { return ReadLocked(FLock, FAppDataPath); }
 
-QString TPellaroAppItem::Version() const
-{
-    QMutexLocker lock(&FLock);
-    return FAppVersion;
-}
+QString TPellaroAppItem::Version() const { return ReadLocked(FLock, FAppVersion); }
 
-int TPellaroAppItem::MajorVersion() const
-{
-    QMutexLocker lock(&FLock);
-    return FAppMajorVersion;
-}
+int TPellaroAppItem::MajorVersion() const { return ReadLocked(FLock, FAppMajorVersion); }
 
 // ---- TPellaroApplications ----
 
@@ -254,11 +231,7 @@ void TPellaroApplications::ListupItems(std::vector<TPellaroAppItem*>& items) con
         items.push_back(item.get());
 }
 
-TPellaroAppItem* TPellaroApplications::UseItem() const
-{
-    QMutexLocker lock(&FLock);
-    return FUseItem;
-}
+TPellaroAppItem* TPellaroApplications::UseItem() const { return ReadLocked(FLock, FUseItem); }
 
 void TPellaroApplications::SetUseItem(TPellaroAppItem* item)
 {

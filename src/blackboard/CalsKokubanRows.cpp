@@ -262,9 +262,8 @@ void TCalsKokubanRows::SetData(TTargetAppType tat, TKoujiMasterItem* root, TKoku
         TKoujiMasterItem* node = nodes[i];
         std::vector<std::unique_ptr<TRowItem>> group;
         if (!useTCIM) {
-            for (TKoujiMasterData* data : node->ListupDatas()) {
-                auto* held = dynamic_cast<TKokubanNodeData*>(data);
-                if (held && held->KokubanDataItem() && held->KokubanDataItem()->KokubanType() == kokubanType)
+            for (TKokubanNodeData* held : node->ListupDatasOf<TKokubanNodeData>()) {
+                if (held->KokubanDataItem() && held->KokubanDataItem()->KokubanType() == kokubanType)
                     group.push_back(std::make_unique<TRowItem>(node, held->KokubanDataItem()));
             }
         }
@@ -389,9 +388,8 @@ bool TCalsKokubanRows::Minus(int row)
     TRowItem& r = *FRowItems[size_t(row)];
     if (!r.FNewKokubanData && r.FKoujiMasterItem) {
         // The node's own blackboard: its holder leaves the node and frees it.
-        for (TKoujiMasterData* data : r.FKoujiMasterItem->ListupDatas()) {
-            auto* held = dynamic_cast<TKokubanNodeData*>(data);
-            if (held && held->KokubanDataItem() == r.FKokubanDataItem) {
+        for (TKokubanNodeData* held : r.FKoujiMasterItem->ListupDatasOf<TKokubanNodeData>()) {
+            if (held->KokubanDataItem() == r.FKokubanDataItem) {
                 r.FKoujiMasterItem->RemoveData(held);
                 break;
             }
@@ -465,23 +463,11 @@ void TCalsKokubanRows::Paste(const std::vector<QStringList>& rows, const QRect& 
     }
 }
 
-void TCalsKokubanRows::ApplyTextInfo(TKokubanDataItem* item) const
-{
-    for (int i = 0; i < item->DataCount(); ++i) {
-        TDataItem2* field = item->GetDataItem(i);
-        if (field->FieldType() == kftComment) {
-            field->SetValueHAlign(KokubanTextInfo.FHorzAlign);
-            field->SetValueVAlign(KokubanTextInfo.FVertAlign);
-        }
-    }
-    item->SetKokubanFontSizeType(KokubanTextInfo.FFontSize);
-}
-
 void TCalsKokubanRows::RegistKokubanData()
 {
     for (auto& row : FRowItems)
         if (row->FRowType == rtData && row->FKokubanDataItem) {
-            ApplyTextInfo(row->FKokubanDataItem);
+            row->FKokubanDataItem->ApplyTextInfo(KokubanTextInfo);
             row->RegistKokubanData();
         }
 }
@@ -490,7 +476,7 @@ void TCalsKokubanRows::LitupKokubanData(std::vector<TKokubanDataItem*>& list)
 {
     for (auto& row : FRowItems)
         if (row->FRowType == rtData && row->FKokubanDataItem) {
-            ApplyTextInfo(row->FKokubanDataItem);
+            row->FKokubanDataItem->ApplyTextInfo(KokubanTextInfo);
             list.push_back(row->FKokubanDataItem);
         }
 }

@@ -223,7 +223,6 @@ private:
     std::unique_ptr<TKokubanDataItem> NewKokubanForNode(const TKoujiMasterItem* node);
     void Number();
     void Report(TCalsKokubanDataCallbackType type, int progress);
-    void ApplyTextInfo(TKokubanDataItem* item) const;
 
     TTargetAppType FTargetAppType = tatNone;
     TKoujiMasterItem* FKoujiMasterRoot = nullptr;

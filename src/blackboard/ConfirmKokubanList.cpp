@@ -38,8 +38,8 @@ void TConfirmKokubanList::SetKoujiMasterItem(const TKoujiMasterItem* tree)
     TKoujiMasterItemArray nodes;
     tree->ListupItemsWithData(nodes, true);
     for (const TKoujiMasterItem* node : nodes)
-        for (TKoujiMasterData* data : node->ListupDatas())
-            if (auto* holder = dynamic_cast<TKokubanNodeData*>(data); holder && holder->KokubanDataItem()) {
+        for (TKokubanNodeData* holder : node->ListupDatasOf<TKokubanNodeData>())
+            if (holder->KokubanDataItem()) {
                 FAllItems.push_back(holder->KokubanDataItem());
                 FBooks.push_back(nullptr);
             }

@@ -1,6 +1,7 @@
 #include "blackboard/DekigataCloudKouji.h"
 
 #include "blackboard/DekigataJsonFile.h"
+#include "platform/Locked.h"
 
 #include <QMutexLocker>
 #include <cmath>
@@ -13,11 +14,7 @@ TDekigataCloudKouji::TDekigataCloudKouji(const QString& AConstructionName, const
 
 TDekigataCloudKouji::~TDekigataCloudKouji() = default;
 
-int TDekigataCloudKouji::ConstructionId() const
-{
-    QMutexLocker lock(&FLock);
-    return FConstructionId;
-}
+int TDekigataCloudKouji::ConstructionId() const { return ReadLocked(FLock, FConstructionId); }
 
 QString TDekigataCloudKouji::ConstructionName() const
 {
@@ -29,17 +26,9 @@ QString TDekigataCloudKouji::ConstructionName() const
     return name;
 }
 
-QString TDekigataCloudKouji::DataJsonPathPath() const
-{
-    QMutexLocker lock(&FLock);
-    return FDataJsonPath;
-}
+QString TDekigataCloudKouji::DataJsonPathPath() const { return ReadLocked(FLock, FDataJsonPath); }
 
-QString TDekigataCloudKouji::DataFolderPath() const
-{
-    QMutexLocker lock(&FLock);
-    return FDataFolderPath;
-}
+QString TDekigataCloudKouji::DataFolderPath() const { return ReadLocked(FLock, FDataFolderPath); }
 
 int TDekigataCloudKouji::DekigataDataCount() const
 {

@@ -1,5 +1,6 @@
 #include "blackboard/DekigataData.h"
 
+#include "platform/Locked.h"
 #include "shell/Compat.h"
 #include "shell/Json.h"
 
@@ -259,71 +260,27 @@ void TDekigataData::ReadStructure(const TJson& AJson)
     }
 }
 
-QString TDekigataData::Contractor() const
-{
-    QMutexLocker lock(&FLock);
-    return FContractor;
-}
+QString TDekigataData::Contractor() const { return ReadLocked(FLock, FContractor); }
 
-qint64 TDekigataData::DekigataId() const
-{
-    QMutexLocker lock(&FLock);
-    return FDekigataId;
-}
+qint64 TDekigataData::DekigataId() const { return ReadLocked(FLock, FDekigataId); }
 
-QString TDekigataData::Division1() const
-{
-    QMutexLocker lock(&FLock);
-    return FDivision1;
-}
+QString TDekigataData::Division1() const { return ReadLocked(FLock, FDivision1); }
 
-QString TDekigataData::Division2() const
-{
-    QMutexLocker lock(&FLock);
-    return FDivision2;
-}
+QString TDekigataData::Division2() const { return ReadLocked(FLock, FDivision2); }
 
-int TDekigataData::DocumentId() const
-{
-    QMutexLocker lock(&FLock);
-    return FDocumentId;
-}
+int TDekigataData::DocumentId() const { return ReadLocked(FLock, FDocumentId); }
 
-QString TDekigataData::Documentname() const
-{
-    QMutexLocker lock(&FLock);
-    return FDocumentName;
-}
+QString TDekigataData::Documentname() const { return ReadLocked(FLock, FDocumentName); }
 
-QString TDekigataData::MamezuPath() const
-{
-    QMutexLocker lock(&FLock);
-    return FMamezuPath;
-}
+QString TDekigataData::MamezuPath() const { return ReadLocked(FLock, FMamezuPath); }
 
-bool TDekigataData::HasBlankSymbolData() const
-{
-    QMutexLocker lock(&FLock);
-    return FHasBlankSymbolData;
-}
+bool TDekigataData::HasBlankSymbolData() const { return ReadLocked(FLock, FHasBlankSymbolData); }
 
-bool TDekigataData::HasDuplicateSymbolData() const
-{
-    QMutexLocker lock(&FLock);
-    return FHasDuplicateSymbolData;
-}
+bool TDekigataData::HasDuplicateSymbolData() const { return ReadLocked(FLock, FHasDuplicateSymbolData); }
 
-bool TDekigataData::HasBlankStationName() const
-{
-    QMutexLocker lock(&FLock);
-    return FHasBlankStationName;
-}
+bool TDekigataData::HasBlankStationName() const { return ReadLocked(FLock, FHasBlankStationName); }
 
-bool TDekigataData::HasDuplicateStationName() const
-{
-    QMutexLocker lock(&FLock);
-    return FHasDuplicateStationName;
-}
+bool TDekigataData::HasDuplicateStationName() const { return ReadLocked(FLock, FHasDuplicateStationName); }
 
 std::vector<TStationItem*> TDekigataData::StationItems() const
 {

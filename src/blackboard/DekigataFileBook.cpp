@@ -1,6 +1,7 @@
 #include "blackboard/DekigataFileBook.h"
 
 #include "blackboard/DekigataJsonFile.h"
+#include "platform/Locked.h"
 #include "shell/Compat.h"
 #include "shell/FloatFormat.h"
 #include "shell/Log.h"
@@ -77,35 +78,15 @@ TDekigataFileBook::TDekigataFileBook(int AArchiveId, int ADocumentId, const QStr
 
 TDekigataFileBook::~TDekigataFileBook() = default;
 
-bool TDekigataFileBook::HasThumbsnail() const
-{
-    QMutexLocker lock(&FLock);
-    return FHasThumbsnail;
-}
+bool TDekigataFileBook::HasThumbsnail() const { return ReadLocked(FLock, FHasThumbsnail); }
 
-QString TDekigataFileBook::DataJsonPath() const
-{
-    QMutexLocker lock(&FLock);
-    return FDataJsonPath;
-}
+QString TDekigataFileBook::DataJsonPath() const { return ReadLocked(FLock, FDataJsonPath); }
 
-QString TDekigataFileBook::DataFolderPath() const
-{
-    QMutexLocker lock(&FLock);
-    return FDataFolderPath;
-}
+QString TDekigataFileBook::DataFolderPath() const { return ReadLocked(FLock, FDataFolderPath); }
 
-int TDekigataFileBook::ConstructionId() const
-{
-    QMutexLocker lock(&FLock);
-    return FConstructionId;
-}
+int TDekigataFileBook::ConstructionId() const { return ReadLocked(FLock, FConstructionId); }
 
-QString TDekigataFileBook::ConstructionName() const
-{
-    QMutexLocker lock(&FLock);
-    return FConstructionName;
-}
+QString TDekigataFileBook::ConstructionName() const { return ReadLocked(FLock, FConstructionName); }
 
 bool TDekigataFileBook::HasBlankSymbolData() const
 {

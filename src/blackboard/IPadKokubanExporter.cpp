@@ -2,7 +2,6 @@
 
 #include "album/KoujiMasterImporter2.h"
 #include "album/PellaroBookShelf.h"
-#include "blackboard/KokubanNodeData.h"
 #include "blackboard/KokubanTmpl.h"
 #include "platform/Clock.h"
 #include "shell/AppFolders.h"
@@ -10,6 +9,7 @@
 #include "shell/Compat.h"
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
+#include "shell/XmlTextWriter.h"
 #include "shell/ZipUtils.h"
 
 #include <QCryptographicHash>
@@ -21,117 +21,12 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <libxml/xmlwriter.h>
 
 namespace {
 
 using EExporterError = TIPadKokubanExporter::EExporterError;
 
 const QString kTag = QStringLiteral("TIPadKokubanExporter");
-
-// The text without the characters XML 1.0 does not allow: controls other than tab,
-// LF and CR, lone surrogates, U+FFFE and U+FFFF. Surrogate pairs stay.
-QString XmlSafeText(const QString& text)
-{
-    QString result;
-    bool changed = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        bool keep;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-                if (changed)
-                    result += text.mid(i, 2);
-                ++i;
-                continue;
-            }
-            keep = false;
-        } else if (QChar::isLowSurrogate(c)) {
-            keep = false;
-        } else if (c < 0x20) {
-            keep = c == 0x09 || c == 0x0A || c == 0x0D;
-        } else {
-            keep = c != 0xFFFE && c != 0xFFFF;
-        }
-        if (!keep && !changed) {
-            result.reserve(text.size());
-            result = text.left(i);
-            changed = true;
-        } else if (keep && changed) {
-            result += QChar(c);
-        }
-    }
-    return changed ? result : text;
-}
-
-// One XML document written through libxml2's text writer, UTF-8, indented.
-class TXmlOut {
-public:
-    explicit TXmlOut(bool standaloneNo = false)
-    {
-        FBuffer = xmlBufferCreate();
-        FWriter = FBuffer ? xmlNewTextWriterMemory(FBuffer, 0) : nullptr;
-        if (!FWriter)
-            throw EExporterError(QStringLiteral("can not create xml writer."));
-        Check(xmlTextWriterSetIndent(FWriter, 1));
-        Check(xmlTextWriterSetIndentString(FWriter, BAD_CAST "  "));
-        Check(xmlTextWriterStartDocument(FWriter, "1.0", "UTF-8", standaloneNo ? "no" : nullptr));
-    }
-    ~TXmlOut()
-    {
-        if (FWriter)
-            xmlFreeTextWriter(FWriter);
-        if (FBuffer)
-            xmlBufferFree(FBuffer);
-    }
-    TXmlOut(const TXmlOut&) = delete;
-    TXmlOut& operator=(const TXmlOut&) = delete;
-
-    void Start(const char* name) { Check(xmlTextWriterStartElement(FWriter, BAD_CAST name)); }
-    void End() { Check(xmlTextWriterEndElement(FWriter)); }
-    void Attr(const char* name, const QString& value)
-    {
-        Check(xmlTextWriterWriteAttribute(FWriter, BAD_CAST name, BAD_CAST XmlSafeText(value).toUtf8().constData()));
-    }
-    void Attr(const char* name, int value) { Attr(name, QString::number(value)); }
-    // An element whose content is the text as CDATA. A "]]>" inside the text ends one
-    // section after "]]" and the next one starts with ">".
-    void Text(const char* name, const QString& text)
-    {
-        Start(name);
-        const QStringList pieces = XmlSafeText(text).split(QStringLiteral("]]>"));
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            QString piece = pieces.at(i);
-            if (i > 0)
-                piece.prepend(QLatin1Char('>'));
-            if (i + 1 < pieces.size())
-                piece.append(QStringLiteral("]]"));
-            Check(xmlTextWriterWriteCDATA(FWriter, BAD_CAST piece.toUtf8().constData()));
-        }
-        End();
-    }
-    // An element with the text as plain (escaped) content.
-    void Plain(const char* name, const QString& text)
-    {
-        Check(xmlTextWriterWriteElement(FWriter, BAD_CAST name, BAD_CAST XmlSafeText(text).toUtf8().constData()));
-    }
-    QByteArray Finish()
-    {
-        Check(xmlTextWriterEndDocument(FWriter));
-        xmlFreeTextWriter(FWriter);  // flushes into the buffer
-        FWriter = nullptr;
-        return QByteArray(reinterpret_cast<const char*>(xmlBufferContent(FBuffer)), xmlBufferLength(FBuffer));
-    }
-
-private:
-    static void Check(int rc)
-    {
-        if (rc < 0)
-            throw EExporterError(QStringLiteral("can not write xml."));
-    }
-    xmlBufferPtr FBuffer = nullptr;
-    xmlTextWriterPtr FWriter = nullptr;
-};
 
 // The files of the work folder are temporary and go into the package only: written
 // straight, without the atomic replace of stored files.
@@ -198,48 +93,9 @@ QString VertAlignName(TKokubanVertAlign align)
                                                                                 : QStringLiteral("top");
 }
 
-// The exporter's own copy of a node and its subtree: id, name, kind, selection, and
-// copies of the blackboards among its data.
-std::unique_ptr<TKoujiMasterItem> CopyKoujiMasterTree(const TKoujiMasterItem* source)
-{
-    auto node = std::make_unique<TKoujiMasterItem>(source->Id(), source->Name(), source->KoujiMasterKind());
-    node->SetSelected(source->Selected());
-    node->SetExpanded(source->Expanded());
-    for (const TKoujiMasterData* data : source->ListupDatas()) {
-        const auto* holder = dynamic_cast<const TKokubanNodeData*>(data);
-        if (!holder || !holder->KokubanDataItem())
-            continue;
-        std::unique_ptr<TKoujiMasterData> copy =
-            std::make_unique<TIPadKokubanExporter::TKokubanCopy>(*holder->KokubanDataItem());
-        node->AddData(copy);
-    }
-    for (const TKoujiMasterItem* child : source->ListupChilds()) {
-        std::unique_ptr<TKoujiMasterItem> copy = CopyKoujiMasterTree(child);
-        node->AddChild(copy);
-    }
-    return node;
-}
-
 }  // namespace
 
 // ---- copies handed over ----
-
-TIPadKokubanExporter::TKokubanCopy::TKokubanCopy(const TKokubanDataItem& item)
-    : KokubanType(item.KokubanType()),
-      TmplVersion(item.TmplVersion()),
-      TmplRevision(item.TmplRevision()),
-      KokubanColor(item.KokubanColor()),
-      FontSizeType(item.KokubanFontSizeType()),
-      KoujiName(item.KoujiName()),
-      ImagePath(item.ExternalImageData().FilePath())
-{
-    Fields.reserve(size_t(item.DataCount()));
-    for (int i = 0; i < item.DataCount(); ++i) {
-        const TDataItem2* f = item.GetDataItem(i);
-        Fields.push_back({f->FieldIndex(), f->Key(), f->FieldType(), f->Title(), f->Value(), f->ValueHAlign(),
-                          f->ValueVAlign()});
-    }
-}
 
 TIPadKokubanExporter::TIPadKokubanExporter(QObject* owner) : TWorker(owner) {}
 
@@ -247,7 +103,7 @@ TIPadKokubanExporter::~TIPadKokubanExporter() = default;
 
 void TIPadKokubanExporter::SetKokubanDatasCals(const TKoujiMasterItem* AKoujiMasterRoot)
 {
-    FKoujiMasterRoot = AKoujiMasterRoot ? CopyKoujiMasterTree(AKoujiMasterRoot) : nullptr;
+    FKoujiMasterRoot = AKoujiMasterRoot ? CopyKokubanTree(*AKoujiMasterRoot) : nullptr;
 }
 
 void TIPadKokubanExporter::SetKokubanDatasNormal(const std::vector<const TKokubanData*>& AKokubanDatas)
@@ -288,26 +144,32 @@ void TIPadKokubanExporter::Execute()
 {
     try {
         Run();
-    } catch (const Exception& e) {
-        RecordFailure(&e, e.className(), e.message());
-        throw;
-    } catch (const std::exception& e) {
-        RecordFailure(nullptr, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        RecordFailure(std::current_exception());
         throw;
     }
 }
 
-void TIPadKokubanExporter::RecordFailure(const Exception* e, const QString& className, const QString& message)
+void TIPadKokubanExporter::RecordFailure(std::exception_ptr error)
 {
     if (FResult.Failed)
         return;
+    const TExceptionInfo caught = DescribeException(error);
     FResult.Failed = true;
-    FResult.FailedClassName = className;
-    FResult.FailedMessage = message;
-    FResult.ServerAPIErrorRaised = dynamic_cast<const EServerAPIError*>(e) != nullptr;
-    FResult.NetworkErrorRaised = dynamic_cast<const ENetworkError*>(e) != nullptr;
-    FResult.DiskFreeSpaceErrorRaised = dynamic_cast<const EDiskFreeSpaceError*>(e) != nullptr;
-    FResult.DiskWorkSpaceErrorRaised = dynamic_cast<const EDiskWorkSpaceError*>(e) != nullptr;
+    FResult.FailedClassName = caught.ClassName;
+    FResult.FailedMessage = caught.Message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EServerAPIError&) {
+        FResult.ServerAPIErrorRaised = true;
+    } catch (const ENetworkError&) {
+        FResult.NetworkErrorRaised = true;
+    } catch (const EDiskFreeSpaceError&) {
+        FResult.DiskFreeSpaceErrorRaised = true;
+    } catch (const EDiskWorkSpaceError&) {
+        FResult.DiskWorkSpaceErrorRaised = true;
+    } catch (...) {
+    }
 }
 
 void TIPadKokubanExporter::DoCallback(TIPadKokubanExporterCallbackType type, int progress)
@@ -400,14 +262,9 @@ void TIPadKokubanExporter::Run()
         }
         cleanUp();
         DoCallback(Stopped() ? kectAborted : kectFinished, 0);
-    } catch (const Exception& e) {
+    } catch (...) {
         cleanUp();
-        RecordFailure(&e, e.className(), e.message());
-        DoCallback(kectFailed, 0);
-        throw;
-    } catch (const std::exception& e) {
-        cleanUp();
-        RecordFailure(nullptr, QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
+        RecordFailure(std::current_exception());
         DoCallback(kectFailed, 0);
         throw;
     }
@@ -434,7 +291,7 @@ void TIPadKokubanExporter::MakeDummyKoujiMaster()
 
 void TIPadKokubanExporter::WriteKoujiInfoXml()
 {
-    TXmlOut xml;
+    TXmlTextWriter xml;
     xml.Start("KoujiFromTovelinConnect");
     xml.Attr("version", QStringLiteral("1.0"));
     xml.Start("kouji");
@@ -470,7 +327,7 @@ void TIPadKokubanExporter::WriteKoujiInfoXml()
 void TIPadKokubanExporter::WriteKokubanXml(const TKokubanCopy& item, int number, const TKoujiMasterItem* node,
                                            const QString& mamezuName)
 {
-    TXmlOut xml;
+    TXmlTextWriter xml;
     xml.Start("KoujiFromTovelinConnect");
     xml.Attr("version", QStringLiteral("1.0"));
 
@@ -494,7 +351,7 @@ void TIPadKokubanExporter::WriteKokubanXml(const TKokubanCopy& item, int number,
     xml.Attr("calsReferenceNumber", FReferenceNumber);
 
     xml.Start("fields");
-    for (const TFieldCopy& field : item.Fields) {
+    for (const TKokubanFieldCopy& field : item.Fields) {
         xml.Start("_");
         xml.Attr("index", field.Index);
         xml.Attr("type", TKokubanField::FieldTypeToStr(field.FieldType));
@@ -543,7 +400,7 @@ void TIPadKokubanExporter::WriteKokubanXml(const TKokubanCopy& item, int number,
 
 void TIPadKokubanExporter::WriteKokubanFieldsXml(const QString& path)
 {
-    TXmlOut xml(true);
+    TXmlTextWriter xml(true);
     xml.Start("TovelinConnectKokubanFields");
     xml.Attr("version", QStringLiteral("1.0"));
     xml.Attr("connectVersion", GetAppFileVersion());
@@ -599,13 +456,7 @@ int TIPadKokubanExporter::ExportKokubanList()
 int TIPadKokubanExporter::ExportKokubanTree()
 {
     ForceKokubanDirs();
-    TKoujiMasterItemArray nodes;
-    FKoujiMasterRoot->ListupItemsWithData(nodes, true);
-    std::vector<TTargetItem> targets;
-    for (TKoujiMasterItem* node : nodes)
-        for (const TKoujiMasterData* data : node->ListupDatas())
-            if (const auto* item = dynamic_cast<const TKokubanCopy*>(data))
-                targets.push_back({node, item});
+    const std::vector<TKokubanCopyTarget> targets = ListupKokubanCopies(*FKoujiMasterRoot);
     if (targets.empty())
         throw EExporterError(QStringLiteral("no Export data."));
 
@@ -614,7 +465,7 @@ int TIPadKokubanExporter::ExportKokubanTree()
     int lastPercent = -1;
     for (int i = 0; i < count && !Stopped(); ++i) {
         CheckDiskFreeSpace(FDataDir);
-        const TTargetItem& target = targets[size_t(i)];
+        const TKokubanCopyTarget& target = targets[size_t(i)];
         const int number = FirstKokubanNumber + i;
         QStringList made;
         try {

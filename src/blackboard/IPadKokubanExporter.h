@@ -12,12 +12,13 @@
 //
 // The blackboards come as a flat list (grid editor) or hung on the nodes of the
 // photo-organisation tree (tree editor, TKokubanNodeData among each node's data).
-// Either way the exporter copies what it needs when they are handed over: the window
-// that started it may change or free its blackboards and tree at once. Results are
-// plain values, complete when the last report (kectFinished, kectAborted, kectFailed)
-// runs.
+// Either way the exporter copies what it needs when they are handed over (TKokubanCopy):
+// the window that started it may change or free its blackboards and tree at once.
+// Results are plain values, complete when the last report (kectFinished, kectAborted,
+// kectFailed) runs.
 
 #include "album/KoujiMasterItem.h"
+#include "blackboard/KokubanCopy.h"
 #include "blackboard/KokubanData.h"
 #include "blackboard/KokubanTypes.h"
 #include "blackboard/PairingInfo.h"
@@ -80,37 +81,6 @@ public:
     // The password of every ".kip" package.
     static QString KipPassword() { return QStringLiteral("Rk4=Tm8!wQ%z2"); }
 
-    // One field of a copied blackboard.
-    struct TFieldCopy {
-        int Index = 0;
-        QString Key;
-        TKokubanFieldType FieldType = kftUnknow;
-        QString Title;
-        QString Value;
-        TKokubanHorzAlign ValueHAlign = khalLeft;
-        TKokubanVertAlign ValueVAlign = kvalTop;
-    };
-    // What the package needs of one blackboard, copied from it when it is handed over.
-    // It hangs on the nodes of the exporter's own tree like the blackboards on theirs.
-    class TKokubanCopy : public TKoujiMasterData {
-    public:
-        explicit TKokubanCopy(const TKokubanDataItem& item);
-
-        int KokubanType = 0;
-        int TmplVersion = 0;
-        int TmplRevision = 0;
-        TKokubanColor KokubanColor = kcGreen;
-        TKokubanFontSizeType FontSizeType = kfstMiddle;
-        QString KoujiName;
-        QString ImagePath;
-        std::vector<TFieldCopy> Fields;
-    };
-    // One blackboard found in the organisation tree, with its node.
-    struct TTargetItem {
-        TKoujiMasterItem* KoujiMasterItem = nullptr;
-        const TKokubanCopy* KokubanDataItem = nullptr;
-    };
-
     explicit TIPadKokubanExporter(QObject* owner);
     ~TIPadKokubanExporter() override;
 
@@ -168,7 +138,8 @@ protected:
 
 private:
     void Run();
-    void RecordFailure(const Exception* e, const QString& className, const QString& message);
+    // The first failure of the run: its class name, message and kind.
+    void RecordFailure(std::exception_ptr error);
     // Terminated by the owner, or ended by the owner's refusal of the ".wzb".
     bool Stopped() const { return Terminated() || FSelfAborted; }
     void DoCallback(TIPadKokubanExporterCallbackType type, int progress);

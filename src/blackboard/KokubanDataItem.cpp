@@ -374,6 +374,18 @@ void TKokubanDataItem::SetKoujiImagePath(const QString& value) { SetField(FKouji
 void TKokubanDataItem::SetExternalImageRegisted(bool value) { SetField(FExternalImageRegisted, value); }
 void TKokubanDataItem::SetKokubanFontSizeType(TKokubanFontSizeType value) { SetField(FKokubanFontSizeType, value); }
 
+void TKokubanDataItem::ApplyTextInfo(const TKokubanTextInfo& info)
+{
+    for (int i = 0; i < DataCount(); ++i) {
+        TDataItem2* field = GetDataItem(i);
+        if (field->FieldType() == kftComment) {
+            field->SetValueHAlign(info.FHorzAlign);
+            field->SetValueVAlign(info.FVertAlign);
+        }
+    }
+    SetKokubanFontSizeType(info.FFontSize);
+}
+
 TDataItem2* TKokubanDataItem::GetDataItem(const QString& Key) const
 {
     for (const auto& f : FAllDataItems) {

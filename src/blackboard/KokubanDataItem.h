@@ -216,6 +216,9 @@ public:
     void SetExternalImageRegisted(bool value);
     TKokubanFontSizeType KokubanFontSizeType() const { return FKokubanFontSizeType; }
     void SetKokubanFontSizeType(TKokubanFontSizeType value);
+    // The user's text layout: the alignment to every remarks field, the font size to
+    // the blackboard.
+    void ApplyTextInfo(const TKokubanTextInfo& info);
     const QString& CreatedKey() const { return FCreatedKey; }
     // A new created key for an item copied from another item's stream, so that no
     // two blackboards share one.

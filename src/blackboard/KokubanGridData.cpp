@@ -237,14 +237,7 @@ std::vector<std::unique_ptr<TKokubanData>> TKokubanGridData::ListupModifiedKokub
             else
                 item->SetValue(checker.FieldName(), text);
         }
-        for (int i = 0; i < item->DataCount(); ++i) {
-            TDataItem2* field = item->GetDataItem(i);
-            if (field->FieldType() == kftComment) {
-                field->SetValueHAlign(KokubanTextInfo.FHorzAlign);
-                field->SetValueVAlign(KokubanTextInfo.FVertAlign);
-            }
-        }
-        item->SetKokubanFontSizeType(KokubanTextInfo.FFontSize);
+        item->ApplyTextInfo(KokubanTextInfo);
         list.push_back(std::make_unique<TKokubanData>(std::move(item)));
     }
     return list;

@@ -98,7 +98,7 @@ void TKokubanThumbsnailMaker::MakeThumbsnail(TTmplCacheItem* item)
         QString className;
         QString message;
         DescribeException(std::current_exception(), className, message);
-        WriteLog(ClassName(),
+        WriteLog(LogTag(),
                  QStringLiteral("MakeThumbsnail(id=%1) failed.(%2 raised : %3)").arg(item->Id()).arg(className, message));
     }
 }
@@ -131,7 +131,7 @@ QImage TKokubanThumbsnailMaker::GetThmbsnailBmp(const TTmplCacheItem* item)
         QString className;
         QString message;
         DescribeException(std::current_exception(), className, message);
-        WriteLog(ClassName(),
+        WriteLog(LogTag(),
                  QStringLiteral("GetThmbsnailBmp(id=%1) failed.(%2 raised : %3)").arg(item->Id()).arg(className, message));
         return QImage();
     }

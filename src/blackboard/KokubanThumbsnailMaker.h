@@ -47,8 +47,7 @@ public:
 
 protected:
     void Execute() override;
-    QString LogTag() const override { return ClassName(); }
-    virtual QString ClassName() const { return QStringLiteral("TKokubanThumbsnailMaker"); }
+    QString LogTag() const override { return QStringLiteral("TKokubanThumbsnailMaker"); }
     // The cache the thumbnails go to: the single thumbnail cache here.
     virtual bool IsCached(const TTmplCacheItem* item);
     virtual bool StoreThumbnail(const TTmplCacheItem* item, const QImage& image);
@@ -74,7 +73,7 @@ public:
     void SetTargetAppType(TTargetAppType value) { FTargetAppType = value; }
 
 protected:
-    QString ClassName() const override { return QStringLiteral("TTargetKokubanThumbsnailMaker"); }
+    QString LogTag() const override { return QStringLiteral("TTargetKokubanThumbsnailMaker"); }
     bool IsCached(const TTmplCacheItem* item) override;
     bool StoreThumbnail(const TTmplCacheItem* item, const QImage& image) override;
 

@@ -3,6 +3,7 @@
 #include "shell/AppFolders.h"
 #include "shell/Compat.h"
 #include "shell/FileFunctions.h"
+#include "shell/IniText.h"
 
 #include <QDebug>
 #include <QDir>
@@ -232,77 +233,13 @@ bool CopyFileIfExists(const QString& srcDir, const QString& destDir, const QStri
     return true;
 }
 
-// "tmpl.ini" is read and written like a Windows profile file: section and key names
-// compared without regard to case, values trimmed, other lines kept as they are.
-QStringList IniLines(const QString& path)
+// "tmpl.ini" is read and written by the rules of Windows profile files (IniText.h),
+// in UTF-8 with CR LF line breaks.
+TIniText LoadIni(const QString& path)
 {
     if (!LongPathFileExists(path))
-        return {};
-    QStringList lines = QString::fromUtf8(LoadFileBytes(path)).split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-bool IsSectionLine(const QString& line, QString* name = nullptr)
-{
-    const QString t = Trim(line);
-    if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
-        return false;
-    if (name)
-        *name = Trim(t.mid(1, t.size() - 2));
-    return true;
-}
-
-// The lines [first, end) of a section's keys; first is -1 when the section is missing.
-std::pair<qsizetype, qsizetype> IniSection(const QStringList& lines, const QString& section)
-{
-    qsizetype first = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString name;
-        if (!IsSectionLine(lines[i], &name))
-            continue;
-        if (first >= 0)
-            return {first, i};
-        if (SameText(name, section))
-            first = i + 1;
-    }
-    return {first, lines.size()};
-}
-
-qsizetype IniKeyLine(const QStringList& lines, std::pair<qsizetype, qsizetype> range, const QString& key)
-{
-    for (qsizetype i = range.first; range.first >= 0 && i < range.second; ++i) {
-        const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
-        if (eq > 0 && SameText(Trim(lines[i].left(eq)), key))
-            return i;
-    }
-    return -1;
-}
-
-QString IniValue(const QStringList& lines, const QString& section, const QString& key)
-{
-    const qsizetype at = IniKeyLine(lines, IniSection(lines, section), key);
-    return at < 0 ? QString() : Trim(lines[at].mid(lines[at].indexOf(QLatin1Char('=')) + 1));
-}
-
-void SetIniValue(QStringList& lines, const QString& section, const QString& key, const QString& value)
-{
-    auto range = IniSection(lines, section);
-    if (range.first < 0) {
-        lines << QLatin1Char('[') + section + QLatin1Char(']');
-        range = {lines.size(), lines.size()};
-    }
-    const QString line = key + QLatin1Char('=') + value;
-    const qsizetype at = IniKeyLine(lines, range, key);
-    if (at >= 0)
-        lines[at] = line;
-    else
-        lines.insert(range.second, line);
+        return TIniText();
+    return TIniText(QString::fromUtf8(LoadFileBytes(path)));
 }
 
 QImage LoadStoreImage(const QString& path)
@@ -550,10 +487,10 @@ bool TKokubanTmpl::IsInitializedFolder(const QString& AFolderPath)
         const QString path = JoinPath(AFolderPath, kIniFile);
         if (!LongPathFileExists(path))
             return false;
-        const QStringList ini = IniLines(path);
+        const TIniText ini = LoadIni(path);
         const QString section = QStringLiteral("initialize");
-        const bool initialized = StrToIntDef(IniValue(ini, section, QStringLiteral("initialized")), 0) != 0;
-        const int revision = StrToIntDef(IniValue(ini, section, QStringLiteral("revision")), 0);
+        const bool initialized = StrToIntDef(ini.Value(section, QStringLiteral("initialized")), 0) != 0;
+        const int revision = StrToIntDef(ini.Value(section, QStringLiteral("revision")), 0);
         return initialized && revision == ReadFolderRevision(AFolderPath);
     } catch (const Exception& e) {
         qDebug().noquote() << QStringLiteral("GetInitialized(%1) is failed. (%2)").arg(AFolderPath, e.message());
@@ -564,10 +501,10 @@ bool TKokubanTmpl::IsInitializedFolder(const QString& AFolderPath)
 void TKokubanTmpl::SetInitializedFolder(const QString& AFolderPath)
 {
     const QString path = JoinPath(AFolderPath, kIniFile);
-    QStringList ini = IniLines(path);
+    TIniText ini = LoadIni(path);
     const QString section = QStringLiteral("initialize");
-    SetIniValue(ini, section, QStringLiteral("initialized"), QStringLiteral("1"));
-    SetIniValue(ini, section, QStringLiteral("date"), FormatDateTime(QStringLiteral("ddddd"), NowDateTime()));
-    SetIniValue(ini, section, QStringLiteral("revision"), QString::number(ReadFolderRevision(AFolderPath)));
-    SaveFileBytes(path, (ini.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    ini.SetValue(section, QStringLiteral("initialized"), QStringLiteral("1"));
+    ini.SetValue(section, QStringLiteral("date"), FormatDateTime(QStringLiteral("ddddd"), NowDateTime()));
+    ini.SetValue(section, QStringLiteral("revision"), QString::number(ReadFolderRevision(AFolderPath)));
+    SaveFileBytes(path, ini.Text(QStringLiteral("\r\n")).toUtf8());
 }

@@ -1,5 +1,7 @@
 #include "blackboard/KokubanTypeList.h"
 
+#include "platform/Locked.h"
+
 #include <algorithm>
 
 void TKokubanTypeList::AddLocked(int type)
@@ -34,8 +36,4 @@ bool TKokubanTypeList::HasKokubanType(int type) const
     return std::binary_search(FList.begin(), FList.end(), type);
 }
 
-TKokubanTypes TKokubanTypeList::AllTypes() const
-{
-    QMutexLocker lock(&FLock);
-    return FList;
-}
+TKokubanTypes TKokubanTypeList::AllTypes() const { return ReadLocked(FLock, FList); }

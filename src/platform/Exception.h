@@ -20,6 +20,17 @@ private:
     QByteArray FWhat;
 };
 
+// The class name and message of whatever was caught, spelt one way everywhere: an
+// Exception under its own class name, std::bad_alloc as "EOutOfMemory", any other
+// std::exception as "std::exception", anything else as "Exception" ("unknown exception").
+struct TExceptionInfo {
+    QString ClassName;
+    QString Message;
+};
+TExceptionInfo DescribeException(std::exception_ptr error);
+// The same for the exception being handled (inside a catch block).
+inline TExceptionInfo DescribeCurrentException() { return DescribeException(std::current_exception()); }
+
 // Declares an exception class in one line: TC_DECLARE_EXCEPTION(EFooError, Exception);
 // It may stand at namespace scope or inside a class (a nested EInnerError).
 #define TC_DECLARE_EXCEPTION(Name, Base)                                   \

@@ -1,5 +1,7 @@
 #include "platform/RegKey.h"
 
+#include "platform/HexDigit.h"
+
 #include <QStringDecoder>
 
 #include <optional>
@@ -229,18 +231,6 @@ QByteArray SerializeHive(const TRegKey& root)
 
 namespace {
 
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // Reads count hexadecimal digits at pos.
 std::optional<uint> ReadHex(QStringView text, qsizetype pos, int count)
 {
@@ -248,7 +238,7 @@ std::optional<uint> ReadHex(QStringView text, qsizetype pos, int count)
         return std::nullopt;
     uint value = 0;
     for (int i = 0; i < count; ++i) {
-        const int digit = HexDigit(text.at(pos + i));
+        const int digit = HexDigitValue(text.at(pos + i));
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + uint(digit);

@@ -7,6 +7,8 @@
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
 #include "shell/Log.h"
+#include "shell/MacAddress.h"
+#include "shell/UrlDecode.h"
 
 #include <QFile>
 #include <QMutex>
@@ -203,12 +205,8 @@ void SendStartupAnalytics()
                                 .arg(TAppServices::MakerApiBaseUrl() + QStringLiteral("/connect/analytics/startup"),
                                      GetAppFileVersion(), clientId, QString::fromLatin1(QUrl::toPercentEncoding(title)));
         TWinInetUtils::HttpPost(url, kAnalyticsHeader, QString());
-    } catch (const Exception& e) {
-        WriteLogFailed(QStringLiteral("Analytics"), e);
-    } catch (const std::exception& e) {
-        WriteLogFailed(QStringLiteral("Analytics"), QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        WriteLogFailed(QStringLiteral("Analytics"), QStringLiteral("unknown"), QString());
+        WriteLogFailed(QStringLiteral("Analytics"), std::current_exception());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "shell/CloudReplies.h"
 #include "shell/Compat.h"
 #include "shell/JsonFwd.h"
+#include "shell/ProgramKey.h"
 #include "shell/WinInetUtils.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ public:
 
     using TProgressCallback = TWinInetUtils::TCallback;
 
-    static QString ProgramKeyPath() { return QStringLiteral("Software\\Merdane\\TovelinConnect2020_iOS"); }
+    static QString ProgramKeyPath() { return ::ProgramKeyPath(); }
     static QString ProductKeyPath() { return QStringLiteral("SOFTWARE\\Merdane\\TovelinConnect"); }
     static QString DefaultTabletApiBaseUrl() { return QStringLiteral("https://kokuban-app.merdane.jp"); }
     static QString DefaultMakerApiBaseUrl() { return QStringLiteral("https://api.merdane.jp"); }

@@ -4,12 +4,13 @@
 
 TMappedError MapBaseFormException(std::exception_ptr error)
 {
+    const TExceptionInfo caught = DescribeException(error);
     TMappedError mapped;
+    mapped.ClassName = caught.ClassName;
+    mapped.Message = caught.Message;
     try {
         std::rethrow_exception(error);
     } catch (const Exception& e) {
-        mapped.ClassName = e.className();
-        mapped.Message = e.message();
         // Most derived first: the first matching row wins.
         if (dynamic_cast<const EPellaroLockBusyError*>(&e))
             mapped.Kind = TBaseFormError::LockBusy;
@@ -25,12 +26,8 @@ TMappedError MapBaseFormException(std::exception_ptr error)
             mapped.Kind = TBaseFormError::RenkeiVersion;
         else if (dynamic_cast<const EPellaroCommandError*>(&e))
             mapped.Kind = TBaseFormError::Command;
-    } catch (const std::exception& e) {
-        mapped.ClassName = QStringLiteral("std::exception");
-        mapped.Message = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        mapped.ClassName = QStringLiteral("Exception");
-        mapped.Message = QStringLiteral("unknown exception");
+        // No kind of its own: the common message.
     }
     return mapped;
 }

@@ -1,5 +1,6 @@
 #include "shell/BootParams.h"
 
+#include "platform/Locked.h"
 #include "platform/PortableDeviceBackend.h"
 #include "platform/Registry.h"
 #include "shell/BootUtils.h"
@@ -75,26 +76,10 @@ QString TBootParams::DeviceKeyPath(const QString& stiDevice)
     return QStringLiteral("SYSTEM\\ControlSet001\\Control\\Class\\") + stiDevice;
 }
 
-QString TBootParams::StiDevice() const
-{
-    QMutexLocker lock(&FLock);
-    return FStiDevice;
-}
+QString TBootParams::StiDevice() const { return ReadLocked(FLock, FStiDevice); }
 
-QString TBootParams::StiEvent() const
-{
-    QMutexLocker lock(&FLock);
-    return FStiEvent;
-}
+QString TBootParams::StiEvent() const { return ReadLocked(FLock, FStiEvent); }
 
-QString TBootParams::DeviceFriendlyName() const
-{
-    QMutexLocker lock(&FLock);
-    return FDeviceFrendlyName;
-}
+QString TBootParams::DeviceFriendlyName() const { return ReadLocked(FLock, FDeviceFrendlyName); }
 
-QString TBootParams::DevicePnpId() const
-{
-    QMutexLocker lock(&FLock);
-    return FDevicePnPID;
-}
+QString TBootParams::DevicePnpId() const { return ReadLocked(FLock, FDevicePnPID); }

@@ -193,12 +193,10 @@ void WriteBootLog(TDateTime time)
         if (!reg.OpenKey(BootKeyPath(), true))
             throw TBootUtils::EInnerError(QStringLiteral("Reg.OpenKey(%1) failed.").arg(BootKeyPath()));
         reg.WriteDateTime(GetAppGuid(), time);
-    } catch (const Exception& e) {
+    } catch (...) {
+        const TExceptionInfo caught = DescribeCurrentException();
         WriteLog(QStringLiteral("TBootUtils"),
-                 QStringLiteral("WriteBootLog failed.(%1 raised : %2)").arg(e.className(), e.message()));
-    } catch (const std::exception& e) {
-        WriteLog(QStringLiteral("TBootUtils"), QStringLiteral("WriteBootLog failed.(%1 raised : %2)")
-                                                   .arg(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what())));
+                 QStringLiteral("WriteBootLog failed.(%1 raised : %2)").arg(caught.ClassName, caught.Message));
     }
 }
 

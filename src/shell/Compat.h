@@ -3,6 +3,8 @@
 // and messages rely on (Qt's own helpers differ: QString::trimmed() also strips
 // U+3000, toInt() refuses "$1F", and so on). Every unit uses these.
 
+#include "platform/HexDigit.h"  // HexDigitValue
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -24,8 +26,6 @@ qint64 StrToInt64Def(const QString& s, qint64 def);
 bool TryStrToInt(const QString& s, int& value);
 bool TryStrToInt64(const QString& s, qint64& value);
 
-// The value of a hexadecimal digit (either case), -1 for any other character.
-int HexDigitValue(QChar c);
 
 // ASCII case-insensitive comparison (other characters compared by code unit).
 bool SameText(const QString& a, const QString& b);

@@ -47,10 +47,9 @@ int CopyDataToHWnd(const QString& target, const QString& text, int timeoutMs)
             throw EOqCopyDataError(QStringLiteral("TargetHWnd = 0"));
         const std::optional<qint32> answer = THandOverClient::Send(target, EncodeCopyDataBlock(text), timeoutMs);
         return answer ? int(*answer) : 0;
-    } catch (const Exception& e) {
-        RaiseWrapped(e.className(), e.message());
-    } catch (const std::exception& e) {
-        RaiseWrapped(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        const TExceptionInfo caught = DescribeCurrentException();
+        RaiseWrapped(caught.ClassName, caught.Message);
     }
 }
 

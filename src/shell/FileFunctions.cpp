@@ -30,10 +30,9 @@ auto Wrapped(const QString& routine, Fn body) -> decltype(body())
 {
     try {
         return body();
-    } catch (const Exception& e) {
-        Rethrow(routine, e.className(), e.message());
-    } catch (const std::exception& e) {
-        Rethrow(routine, QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        const TExceptionInfo caught = DescribeCurrentException();
+        Rethrow(routine, caught.ClassName, caught.Message);
     }
 }
 

@@ -24,12 +24,9 @@ auto Guarded(const QString& owner, const char* op, F&& body) -> decltype(body())
     };
     try {
         return body();
-    } catch (const Exception& e) {
-        throw wrap(e.className(), e.message());
-    } catch (const std::bad_alloc&) {
-        throw wrap(QStringLiteral("EOutOfMemory"), QStringLiteral("Out of memory"));
-    } catch (const std::exception& e) {
-        throw wrap(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        const TExceptionInfo caught = DescribeCurrentException();
+        throw wrap(caught.ClassName, caught.Message);
     }
 }
 
@@ -53,7 +50,7 @@ quint64 TCustomCacheStream::Generation() const { return FGeneration.load(); }
 
 qint64 TCustomCacheStream::WriteCache(const QByteArray& data, quint64* generation)
 {
-    return Guarded<ECacheStreamError>(ClassName(), "WriteCache", [&]() -> qint64 {
+    return Guarded<ECacheStreamError>(className(), "WriteCache", [&]() -> qint64 {
         if (data.isEmpty())
             return -1;
         QWriteLocker lock(&FLock);
@@ -74,7 +71,7 @@ qint64 TCustomCacheStream::WriteCache(const QByteArray& data, quint64* generatio
 
 bool TCustomCacheStream::ReadCache(QByteArray& data, qint64 pos, quint64 generation) const
 {
-    return Guarded<ECacheStreamError>(ClassName(), "ReadCache", [&]() -> bool {
+    return Guarded<ECacheStreamError>(className(), "ReadCache", [&]() -> bool {
         QReadLocker lock(&FLock);
         if (generation != FGeneration.load())
             return false;
@@ -117,7 +114,7 @@ void TJpegCacheStream::SetJpegCompress(int quality)
 
 qint64 TJpegCacheStream::WriteImageCache(const QImage& image, quint64* generation)
 {
-    return Guarded<ECacheStreamError>(ClassName(), "WriteJpegCache", [&]() -> qint64 {
+    return Guarded<ECacheStreamError>(className(), "WriteJpegCache", [&]() -> qint64 {
         if (image.isNull())
             throw ECacheStreamError(QStringLiteral("BMP is Empty"));
         QByteArray jpeg;
@@ -132,7 +129,7 @@ qint64 TJpegCacheStream::WriteImageCache(const QImage& image, quint64* generatio
 
 bool TJpegCacheStream::ReadImageCache(QImage& image, qint64 pos, quint64 generation) const
 {
-    return Guarded<ECacheStreamError>(ClassName(), "ReadJpegCache", [&]() -> bool {
+    return Guarded<ECacheStreamError>(className(), "ReadJpegCache", [&]() -> bool {
         QByteArray jpeg;
         if (!ReadCache(jpeg, pos, generation))
             return false;

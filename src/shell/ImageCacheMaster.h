@@ -69,7 +69,8 @@ public:
     virtual qint64 WriteImageCache(const QImage& image, quint64* generation = nullptr) = 0;
     virtual bool ReadImageCache(QImage& image, qint64 pos, quint64 generation) const = 0;
 
-    virtual QString ClassName() const = 0;
+    // The class name the errors of the segment quote, as className() of exceptions.
+    virtual QString className() const = 0;
 
 protected:
     // The underlying stream; called under the segment's write lock.
@@ -104,7 +105,7 @@ private:
 class TJpegMemoryCacheStream : public TJpegCacheStream {
 public:
     explicit TJpegMemoryCacheStream(int id);
-    QString ClassName() const override { return QStringLiteral("TJpegMemoryCacheStream"); }
+    QString className() const override { return QStringLiteral("TJpegMemoryCacheStream"); }
 
 protected:
     qint64 StreamSize() const override { return FData.size(); }

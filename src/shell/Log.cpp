@@ -172,43 +172,21 @@ void WriteLogFailed(const QString& what, const Exception& e)
     WriteLogFailed(what, e.className(), e.message());
 }
 
-namespace {
-
-struct TCaught {
-    QString ClassName;
-    QString Message;
-};
-
-TCaught Describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception& e) {
-        return {e.className(), e.message()};
-    } catch (const std::exception& e) {
-        return {QStringLiteral("std::exception"), QString::fromLocal8Bit(e.what())};
-    } catch (...) {
-        return {QStringLiteral("Exception"), QStringLiteral("unknown exception")};
-    }
-}
-
-}  // namespace
-
 void WriteLogException(const QString& where, std::exception_ptr error)
 {
-    const TCaught caught = Describe(error);
+    const TExceptionInfo caught = DescribeException(error);
     WriteLogException(where, caught.ClassName, caught.Message);
 }
 
 void WriteLogFailed(const QString& what, std::exception_ptr error)
 {
-    const TCaught caught = Describe(error);
+    const TExceptionInfo caught = DescribeException(error);
     WriteLogFailed(what, caught.ClassName, caught.Message);
 }
 
 void DescribeException(std::exception_ptr error, QString& className, QString& message)
 {
-    const TCaught caught = Describe(error);
+    const TExceptionInfo caught = DescribeException(error);
     className = caught.ClassName;
     message = caught.Message;
 }

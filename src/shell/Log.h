@@ -28,11 +28,11 @@ void WriteLogFailed(const QString& what, const Exception& e);
 // For std::exception and unknown exceptions caught at the outer edges.
 void WriteLogException(const QString& where, const QString& className, const QString& message);
 void WriteLogFailed(const QString& what, const QString& className, const QString& message);
-// For whatever was caught by catch (...): an Exception under its class name,
-// std::exception as "std::exception", anything else as "Exception" ("unknown exception").
+// For whatever was caught by catch (...), named as DescribeException (platform/Exception.h)
+// names it.
 void WriteLogException(const QString& where, std::exception_ptr error);
 void WriteLogFailed(const QString& what, std::exception_ptr error);
-// The class name and message of whatever was caught, named as the two above name it.
+// The class name and message of whatever was caught, named the same way.
 void DescribeException(std::exception_ptr error, QString& className, QString& message);
 
 // For a process that keeps no log of its own (a second start): appends one line to

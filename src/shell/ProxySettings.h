@@ -5,6 +5,8 @@
 // stored as an empty string). Reads and writes are serialised by one process-wide
 // lock. The HTTP client applies them to POST, GET and PUT requests when "use" is set.
 
+#include "shell/ProgramKey.h"
+
 #include <QString>
 
 struct TProxyAuthInfo {
@@ -17,7 +19,7 @@ class TProxySettings {
 public:
     TProxySettings() = delete;
 
-    static QString KeyPath() { return QStringLiteral("Software\\Merdane\\TovelinConnect2020_iOS\\proxy"); }
+    static QString KeyPath() { return ProgramKeyPath() + QStringLiteral("\\proxy"); }
 };
 
 // A missing key or value gives use false and empty texts; a stored text that does not

@@ -49,18 +49,11 @@ void TWorker::run()
     const TCancelScope cancelScope([this] { return Terminated(); });
     try {
         Execute();
-    } catch (const Exception& e) {
-        FFailed = true;
-        FErrorClassName = e.className();
-        FErrorMessage = e.message();
-    } catch (const std::exception& e) {
-        FFailed = true;
-        FErrorClassName = QStringLiteral("std::exception");
-        FErrorMessage = QString::fromLocal8Bit(e.what());
     } catch (...) {
+        const TExceptionInfo caught = DescribeCurrentException();
         FFailed = true;
-        FErrorClassName = QStringLiteral("Exception");
-        FErrorMessage = QStringLiteral("unknown exception");
+        FErrorClassName = caught.ClassName;
+        FErrorMessage = caught.Message;
     }
     if (FFailed) {
         WriteLogFailed(LogTag() + QStringLiteral(".Execute"), FErrorClassName, FErrorMessage);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include "platform/AtomicFile.h"
 #include <cstring>
+#include <utility>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -53,7 +54,8 @@ QString OpenErrorText(int code)
 // the event is kept, stops the job and is raised again afterwards.
 class TProgressRelay {
 public:
-    explicit TProgressRelay(const TArchiveProgressEvent& event) : FEvent(event) {}
+    // The event is held by value: the relay may outlive the caller's temporary.
+    explicit TProgressRelay(TArchiveProgressEvent event) : FEvent(std::move(event)) {}
 
     void Report(double fraction)
     {
@@ -84,7 +86,7 @@ public:
     }
 
 private:
-    const TArchiveProgressEvent& FEvent;
+    TArchiveProgressEvent FEvent;
     int FLastPercent = -1;
     bool FAborted = false;
     std::exception_ptr FError;

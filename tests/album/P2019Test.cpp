@@ -1,4 +1,6 @@
 #include "album/P2019.h"
+
+#include "album/P2019Internal.h"
 #include "AlbumTestFiles.h"
 #include "LogCapture.h"
 #include "platform/Folders.h"
@@ -100,8 +102,8 @@ TEST_F(P2019Test, EveryCommandRunsWithItsArgumentsInOrder)
 
 TEST_F(P2019Test, TwoFilesOfOneWordInOneMillisecondKeepDistinctNames)
 {
-    const QString a = TP2019::WriteCommandJson(TJson{{"n", 1}}, QStringLiteral("get-register-state"));
-    const QString b = TP2019::WriteCommandJson(TJson{{"n", 2}}, QStringLiteral("get-register-state"));
+    const QString a = TP2019Internal::WriteCommandJson(TJson{{"n", 1}}, QStringLiteral("get-register-state"));
+    const QString b = TP2019Internal::WriteCommandJson(TJson{{"n", 2}}, QStringLiteral("get-register-state"));
     EXPECT_EQ(QFileInfo(a).fileName(), kStamp + QStringLiteral("_get-register-state.json"));
     EXPECT_EQ(QFileInfo(b).fileName(), QStringLiteral("20260401_093015.124_get-register-state.json"));
     EXPECT_EQ(LoadFileBytes(a), QByteArray("{\"n\":1}"));
@@ -157,7 +159,7 @@ TEST(P2019ErrorTest, ErrorObjectsOnTheLastLineMapToTheirClasses)
         {"", "", ""},
     };
     for (qsizetype i = 0; i < cases.size(); ++i) {
-        const auto [cls, message] = Raised([&] { TP2019::CheckPellaroCommandResult(cases[i].Answer); });
+        const auto [cls, message] = Raised([&] { TP2019Internal::CheckPellaroCommandResult(cases[i].Answer); });
         EXPECT_EQ(cls, cases[i].Class) << "case " << i;
         if (!cases[i].Message.isEmpty()) {
             EXPECT_EQ(message, cases[i].Message) << "case " << i;
@@ -321,12 +323,12 @@ TEST(P2019EditionTest, TheInstalledEditionIsChosenByTheNewestLogs)
         for (const auto& [year, minutes] : logs) {
             if (minutes == -1)
                 continue;
-            QDir().mkpath(TP2019::PellaroLogDir(year));
+            QDir().mkpath(TP2019Internal::PellaroLogDir(year));
             if (minutes < 0)
                 continue;
             // An older file beside the newest one: the newest decides.
             for (int m : {minutes, 0}) {
-                const QString file = TP2019::PellaroLogDir(year) + QStringLiteral("/%1.log").arg(m);
+                const QString file = TP2019Internal::PellaroLogDir(year) + QStringLiteral("/%1.log").arg(m);
                 WriteFile(file);
                 SetMTime(file, base.addSecs(m * 60));
             }
@@ -337,7 +339,7 @@ TEST(P2019EditionTest, TheInstalledEditionIsChosenByTheNewestLogs)
         EXPECT_EQ(GetPellaroExePath(), expected) << "case " << i;
         EXPECT_EQ(IsPellaroInstalled(), c.Expected != 0) << "case " << i;
     }
-    EXPECT_EQ(TP2019::PellaroLogDir(2020), TPlatformFolders::UserAppData() + QStringLiteral("/Merdane/Pellaro2020/logs"));
+    EXPECT_EQ(TP2019Internal::PellaroLogDir(2020), TPlatformFolders::UserAppData() + QStringLiteral("/Merdane/Pellaro2020/logs"));
 }
 
 TEST(P2019EditionTest, AKeyWithoutTheExecutableIsNotInstalledAndCommandsRefuseToRun)

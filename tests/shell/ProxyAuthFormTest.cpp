@@ -27,6 +27,12 @@ void WhenShown(std::function<void(TProxyAuthForm*)> action)
     timer->start();
 }
 
+// The dialog's widgets, by their names.
+QLineEdit* UserIdEdit(TProxyAuthForm* form) { return form->findChild<QLineEdit*>(QStringLiteral("EditUserId")); }
+QLineEdit* PasswordEdit(TProxyAuthForm* form) { return form->findChild<QLineEdit*>(QStringLiteral("EditPassword")); }
+QPushButton* OkButton(TProxyAuthForm* form) { return form->findChild<QPushButton*>(QStringLiteral("BtnOk")); }
+QPushButton* CancelButton(TProxyAuthForm* form) { return form->findChild<QPushButton*>(QStringLiteral("BtnCancel")); }
+
 TEST(ProxyAuthFormTest, SignInStoresTheTypedCredentialsWithUseOn)
 {
     TTestDataRoot root;
@@ -36,19 +42,19 @@ TEST(ProxyAuthFormTest, SignInStoresTheTypedCredentialsWithUseOn)
     QString shownUser, shownPassword;
     bool secondRequest = true;
     WhenShown([&](TProxyAuthForm* form) {
-        shownUser = form->EditUserId->text();
-        shownPassword = form->EditPassword->text();
-        EXPECT_EQ(form->EditPassword->echoMode(), QLineEdit::Password);
-        EXPECT_TRUE(form->BtnOk->isDefault());
+        shownUser = form->UserId();
+        shownPassword = form->Password();
+        EXPECT_EQ(PasswordEdit(form)->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(OkButton(form)->isDefault());
         // At most one at a time.
         secondRequest = TProxyAuthForm::RequestProxyAuthInfo(&owner);
-        form->EditUserId->clear();
-        okEnabledEmpty = form->BtnOk->isEnabled();
-        form->EditUserId->setText(QStringLiteral("yamada"));
-        okEnabledUserOnly = form->BtnOk->isEnabled();
-        form->EditPassword->setText(QStringLiteral("秘密"));
-        okEnabledBoth = form->BtnOk->isEnabled();
-        form->BtnOk->click();
+        UserIdEdit(form)->clear();
+        okEnabledEmpty = OkButton(form)->isEnabled();
+        UserIdEdit(form)->setText(QStringLiteral("yamada"));
+        okEnabledUserOnly = OkButton(form)->isEnabled();
+        PasswordEdit(form)->setText(QStringLiteral("秘密"));
+        okEnabledBoth = OkButton(form)->isEnabled();
+        OkButton(form)->click();
     });
     EXPECT_TRUE(TProxyAuthForm::RequestProxyAuthInfo(&owner));
     EXPECT_EQ(shownUser, QStringLiteral("old-user"));
@@ -69,8 +75,8 @@ TEST(ProxyAuthFormTest, CancelStoresNothing)
     TTestDataRoot root;
     SaveProxyAuthInfo({false, QStringLiteral("u"), QStringLiteral("p")});
     WhenShown([](TProxyAuthForm* form) {
-        form->EditPassword->setText(QStringLiteral("new"));
-        form->BtnCancel->click();
+        PasswordEdit(form)->setText(QStringLiteral("new"));
+        CancelButton(form)->click();
     });
     EXPECT_FALSE(TProxyAuthForm::RequestProxyAuthInfo(nullptr));
     const TProxyAuthInfo info = LoadProxyAuthInfo();

@@ -76,6 +76,10 @@ void TProxyAuthForm::UpdateOkButton()
 
 TProxyAuthForm* TProxyAuthForm::Current() { return gCurrent.data(); }
 
+QString TProxyAuthForm::UserId() const { return EditUserId->text(); }
+
+QString TProxyAuthForm::Password() const { return EditPassword->text(); }
+
 bool TProxyAuthForm::RequestProxyAuthInfo(QWidget* AOwner)
 {
     if (gCurrent)
@@ -94,8 +98,8 @@ bool TProxyAuthForm::RequestProxyAuthInfo(QWidget* AOwner)
         return false;
     TProxyAuthInfo info;
     info.FUseProxy = true;
-    info.FUserId = form.EditUserId->text();
-    info.FPassWord = form.EditPassword->text();
+    info.FUserId = form.UserId();
+    info.FPassWord = form.Password();
     SaveProxyAuthInfo(info);
     return true;
 }

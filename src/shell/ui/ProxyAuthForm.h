@@ -20,12 +20,17 @@ public:
     // The dialog being shown, or nullptr.
     static TProxyAuthForm* Current();
 
+    // The typed texts. The edits and buttons are named "EditUserId", "EditPassword",
+    // "BtnOk" and "BtnCancel" for tests that drive them.
+    QString UserId() const;
+    QString Password() const;
+
+private:
     QLineEdit* EditUserId = nullptr;
     QLineEdit* EditPassword = nullptr;
     QPushButton* BtnOk = nullptr;
     QPushButton* BtnCancel = nullptr;
 
-private:
     void EditUserIdChange();
     void EditPasswordChange();
     void UpdateOkButton();

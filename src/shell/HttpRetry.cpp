@@ -1,0 +1,20 @@
+#include "shell/HttpRetry.h"
+
+#include "platform/CancelScope.h"
+#include "shell/CurlEasy.h"
+
+void PauseBeforeAttempt(const QString& tag, const QString& attemptName, const QString& url, int n)
+{
+    WriteLog(tag, QStringLiteral("retry(%1) to %2").arg(n - 1).arg(TWinInetUtils::LoggableUrl(url)));
+    if (!TCancelScope::Sleep((n - 1) * 1000)) {
+        WriteLog(tag, QStringLiteral("%1 stopped.").arg(attemptName));
+        RaiseCancelled(url);
+    }
+}
+
+void LogFailedAttempt(const QString& tag, const QString& attemptName, std::exception_ptr error)
+{
+    QString className, message;
+    DescribeException(error, className, message);
+    WriteLog(tag, QStringLiteral("%1 failed. (%2 raised : %3)").arg(attemptName, className, message));
+}
