@@ -225,8 +225,8 @@ TSkinButton* TRegistKokubanForm::Button(TRegistButton button) const { return FBu
 
 void TRegistKokubanForm::SetSupportNewKokubanColor(bool value)
 {
+    // The controller shows the buttons again, which lays them out.
     FController->SetSupportNewKokubanColor(value);
-    Layout();
 }
 
 void TRegistKokubanForm::showEvent(QShowEvent* event)
@@ -248,7 +248,6 @@ void TRegistKokubanForm::resizeEvent(QResizeEvent* event)
     TBaseForm::resizeEvent(event);
     if (FMainFrame)
         FMainFrame->setGeometry(ContentRect());
-    Layout();
 }
 
 bool TRegistKokubanForm::eventFilter(QObject* watched, QEvent* event)
@@ -296,11 +295,6 @@ void TRegistKokubanForm::UpdateButtons()
     PBBack->setVisible(c.BackShown());
     FImageTCIM->setVisible(c.TCIMMarkShown());
     SetNeedSepalate(false);
-    Layout();
-}
-
-void TRegistKokubanForm::Layout()
-{
     LayoutButtons();
 }
 

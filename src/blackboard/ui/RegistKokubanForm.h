@@ -100,7 +100,6 @@ private:
     void ShowTextAlignDialog();
     void UpdateHint();
     void PlaceTCIMMark();
-    void Layout();
 
     std::unique_ptr<TRegistKokubanController> FController;
     QPointer<QWidget> FMainFrame;
