@@ -105,7 +105,6 @@ public:
     void FirstIdle();
     void SetMainMode(TMainMode mode);
     TMainMode MainMode() const { return FMode; }
-    TMainMode PrevMode() const { return FPrevMode; }
     void DoNext();
     void DoBack();
     // The window is closing: workers stopped or let go, the step becomes mmNone.
@@ -166,7 +165,6 @@ public:
     bool KoujiMasterRootIsPellaroMaster() const { return FKoujiMasterRootIsPellaroMaster; }
     const std::vector<std::unique_ptr<TKokubanData>>& KokubanDataList() const { return FKokubanDataList; }
     const QString& ErrorMessage() const { return FErrorMessage; }
-    QStringList SavedPDFFileList() const { return FSavedPDFFileList; }
     QString NoPellaroText() const;
     QString FinishedText() const;
 
@@ -194,9 +192,6 @@ public:
     static void ResetFolders();
     // "黒板プレビュー_mmddhhnnss.pdf" of the time.
     static QString DefaultPdfFileName(const QDateTime& now);
-
-    // The exporter's progress reports, as the window sees them (public for tests).
-    void ExporterProgress(TIPadKokubanExporter* sender, TIPadKokubanExporterCallbackType type, int progress);
 
 signals:
     // The step changed (for the log and tests).
@@ -236,6 +231,7 @@ private:
     void ImporterProgress(TKoujiMasterImporter2* sender, TKoujiMasterImporter2::TCallbackType type, int progress);
     void ImporterTerminated(TWorker* sender);
     void ImportFinished(TKoujiMasterImporter2* sender);
+    void ExporterProgress(TIPadKokubanExporter* sender, TIPadKokubanExporterCallbackType type, int progress);
     void ExporterWzbFileCreated(TIPadKokubanExporter* sender, const QString& path, bool& copied);
     void ExporterTerminated(TWorker* sender);
     void PdfProgress(TPDFCreator* sender, TPDFCreatorCallbackType type, int progress);
