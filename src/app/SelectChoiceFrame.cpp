@@ -9,15 +9,7 @@
 
 namespace {
 
-QImage ButtonImage(const QString& name)
-{
-    try {
-        return LoadPngResource(name);
-    } catch (const Exception& e) {
-        WriteLogException(QStringLiteral("TSelectChoiceFrame"), e);
-        return QImage();
-    }
-}
+QImage ButtonImage(const QString& name) { return LoadPngResourceOrNull(name, QStringLiteral("TSelectChoiceFrame")); }
 
 std::vector<TChoiceButtonItem> AppChoices()
 {

@@ -11,14 +11,13 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "shell/AppFolders.h"
+#include "shell/BusyCursor.h"
 #include "shell/Compat.h"
 #include "shell/Log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 #include <algorithm>
 #include <exception>
 #include <set>
@@ -38,21 +37,6 @@ QString& WzbFolderStore()
     static QString folder;
     return folder;
 }
-
-// The wait cursor while the album product is asked.
-class TWaitCursor {
-public:
-    TWaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TWaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 
 // Copies src over dst through a temporary file beside dst.
 bool CopyReplacing(const QString& src, const QString& dst)
@@ -566,15 +550,14 @@ int TRegistKokubanController::SavedKokubanType() const
     return ReadRegistKokubanTypes(FKoujiName, FCalsReferenceNumber);
 }
 
-std::vector<TKoujiCacheItem*> TRegistKokubanController::KoujiCacheItems() const
+TKoujiCacheItemList TRegistKokubanController::KoujiCacheItems() const
 {
-    TKoujiCacheItemList all;
-    KoujiCache()->ListupKouji(QString(), all);
+    TKoujiCacheItemList items;
+    KoujiCache()->ListupKouji(QString(), items);
     const TPellaroKijunGroups groups = KijunGroups();
-    std::vector<TKoujiCacheItem*> items;
-    for (TKoujiCacheItem* item : all)
-        if (groups.count(TPellaroBookShelf::NumberToKijunGroup(item->ReferenceNumber())))
-            items.push_back(item);
+    std::erase_if(items, [&](const TKoujiCacheItem* item) {
+        return !groups.count(TPellaroBookShelf::NumberToKijunGroup(item->ReferenceNumber()));
+    });
     return items;
 }
 
@@ -623,7 +606,7 @@ void TRegistKokubanController::LookupBookShelf()
 {
     TPellaroBookShelfList list;
     {
-        TWaitCursor wait;
+        TBusyCursor busy;
         if (FKijunKind == pkkCals)
             TPellaroBookShelf::ListupBookShelfByKijunAndName(FCalsReferenceNumber, FKoujiName, list);
         else

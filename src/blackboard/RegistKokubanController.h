@@ -11,6 +11,7 @@
 // the controller on the main thread, only while the controller exists, and only from
 // the worker in its field: a report of a worker it let go is ignored.
 
+#include "album/KoujiCache.h"
 #include "album/KoujiMasterImporter2.h"
 #include "album/PellaroBookShelf.h"
 #include "blackboard/IPadKokubanExporter.h"
@@ -35,7 +36,6 @@
 #include <optional>
 #include <vector>
 
-class TKoujiCacheItem;
 class TKoujiMasterItem;
 
 
@@ -159,7 +159,7 @@ public:
     // The per-construction template type saved for the construction.
     int SavedKokubanType() const;
     // The constructions of the construction cache of the chosen kind's groups.
-    std::vector<TKoujiCacheItem*> KoujiCacheItems() const;
+    TKoujiCacheItemList KoujiCacheItems() const;
     TKoujiCacheItem* SelectedKoujiCacheItem() const;
     TKoujiMasterItem* KoujiMasterRoot() const { return FKoujiMasterRoot.get(); }
     bool KoujiMasterRootIsPellaroMaster() const { return FKoujiMasterRootIsPellaroMaster; }

@@ -1,5 +1,7 @@
 #include "shell/ArtResources.h"
 
+#include "shell/Log.h"
+
 #include <QDir>
 #include <QHash>
 #include <QPainter>
@@ -66,4 +68,14 @@ QStringList ArtResourceNames()
     for (const QString& file : QDir(QStringLiteral(":/art")).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name))
         names << file.chopped(4);
     return names;
+}
+
+QImage LoadPngResourceOrNull(const QString& name, const QString& logTag)
+{
+    try {
+        return LoadPngResource(name);
+    } catch (const Exception& e) {
+        WriteLogException(logTag, e);
+        return QImage();
+    }
 }

@@ -14,6 +14,8 @@ TC_DECLARE_EXCEPTION(EResNotFound, Exception);
 
 // The image of that name (ARGB, premultiplied). Raises EResNotFound for an unknown name.
 QImage LoadPngResource(const QString& name);
+// The same, or a null image for an unknown name; the failure is logged under logTag.
+QImage LoadPngResourceOrNull(const QString& name, const QString& logTag);
 bool HasArtResource(const QString& name);
 // Every name, sorted.
 QStringList ArtResourceNames();

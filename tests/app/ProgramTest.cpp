@@ -2,9 +2,7 @@
 // (offscreen) and second starts handing their command lines over.
 
 #include "platform/PeerProcess.h"
-#include "platform/Registry.h"
 #include "shell/AppFolders.h"
-#include "shell/AppServices.h"
 #include "shell/BootUtils.h"
 #include "support/CloudStandIn.h"
 #include "support/FolderTablet.h"
@@ -69,13 +67,7 @@ protected:
 
     // The first menu's update check asks the cloud stand-in (nothing to update, no
     // notice): its address goes into the machine-wide settings of the current data root.
-    void UseCloud()
-    {
-        TRegistry reg(THive::LocalMachine);
-        EXPECT_TRUE(reg.OpenKey(TAppServices::ProgramKeyPath(), true));
-        for (const char* name : {"MakerApiBaseUrl", "TabletApiBaseUrl"})
-            reg.WriteString(QString::fromLatin1(name), FCloud.BaseUrl());
-    }
+    void UseCloud() { EXPECT_TRUE(FCloud.ServeTheProgram()); }
 
     void TearDown() override
     {

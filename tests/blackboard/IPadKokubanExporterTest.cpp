@@ -4,7 +4,6 @@
 #include "album/AlbumTestText.h"
 #include "blackboard/KokubanNodeData.h"
 #include "shell/AppFolders.h"
-#include "shell/AppServices.h"
 #include "shell/CloudTestEnv.h"
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
@@ -147,15 +146,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FCloud.Running());
-        for (int type : {1, 12, 101}) {
-            const QString dir = FStore.Install(tatNormal, type);
-            for (const char* name : {"web.png", "black.png", "white.png"})
-                SaveFileBytes(dir + QLatin1Char('/') + QLatin1String(name), TTestTmplStore::DrawImage(Qt::gray));
-        }
-        TRegistry reg(THive::LocalMachine);
-        ASSERT_TRUE(reg.OpenKey(TAppServices::ProgramKeyPath(), true));
-        reg.WriteString(QStringLiteral("TabletApiBaseUrl"), FCloud.BaseUrl());
-        reg.WriteString(QStringLiteral("MakerApiBaseUrl"), FCloud.BaseUrl());
+        for (int type : {1, 12, 101})
+            FStore.InstallPrinted(tatNormal, type);
+        ASSERT_TRUE(FCloud.ServeTheProgram());
         QDir().mkpath(GetAppTempDir());
         FImageDir = FStore.FRoot.FilePath(QStringLiteral("images"));
         QDir().mkpath(FImageDir);

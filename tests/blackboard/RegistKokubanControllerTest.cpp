@@ -9,7 +9,6 @@
 #include "blackboard/TmplCaches.h"
 #include "blackboard/TmplServer.h"
 #include "shell/AppFolders.h"
-#include "shell/AppServices.h"
 #include "shell/FileFunctions.h"
 #include "support/AlbumProductStandIn.h"
 #include "support/CloudStandIn.h"
@@ -200,15 +199,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FCloud.Running());
-        for (int type : {1, 12}) {
-            const QString dir = FStore.Install(tatNormal, type);
-            for (const char* name : {"web.png", "black.png", "white.png"})
-                SaveFileBytes(dir + QLatin1Char('/') + QLatin1String(name), TTestTmplStore::DrawImage(Qt::gray));
-        }
-        TRegistry reg(THive::LocalMachine);
-        ASSERT_TRUE(reg.OpenKey(TAppServices::ProgramKeyPath(), true));
-        reg.WriteString(QStringLiteral("TabletApiBaseUrl"), FCloud.BaseUrl());
-        reg.WriteString(QStringLiteral("MakerApiBaseUrl"), FCloud.BaseUrl());
+        for (int type : {1, 12})
+            FStore.InstallPrinted(tatNormal, type);
+        ASSERT_TRUE(FCloud.ServeTheProgram());
         QDir().mkpath(GetAppTempDir());
         InitTmplCaches();
         LoadKoujiCache();

@@ -43,6 +43,15 @@ public:
         return to;
     }
 
+    // Installs the fixture template with the pictures a package export copies.
+    QString InstallPrinted(TTargetAppType tat, int type)
+    {
+        const QString dir = Install(tat, type);
+        for (const char* name : {"web.png", "black.png", "white.png"})
+            SaveFileBytes(dir + QLatin1Char('/') + QLatin1String(name), DrawImage(Qt::gray));
+        return dir;
+    }
+
     // A small PNG (or any format by suffix) whose colour tells the files apart.
     static QByteArray DrawImage(const QColor& color, const char* format = "PNG")
     {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class TTileGridView;
+
 // A page draws itself over (or into) a host window of 1024 x 700 that shows a plain
 // stand-in window; the gallery grabs the host once the event loop has turned.
 struct TGalleryPage {
@@ -33,6 +35,9 @@ void RegisterBlackboardGridPages(TGallery& gallery);
 void RegisterCalsKokubanPages(TGallery& gallery);
 void RegisterRegistPages(TGallery& gallery);
 void RegisterRegistWizardPages(TGallery& gallery);
+
+// Clicks the tile of that index as the mouse does.
+void ClickTile(TTileGridView* page, int index);
 
 // Opens a page in the registration pages' data root (installed templates, the
 // download catalogue) and paints it once there; the former data root is given back.

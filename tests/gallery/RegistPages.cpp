@@ -126,16 +126,6 @@ void FillCatalogue()
     }
 }
 
-void ClickTile(TTileGridView* page, int index)
-{
-    const QPointF pos = page->ItemRect(index).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, pos, page->viewport()->mapToGlobal(pos), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(page->viewport(), &event);
-    }
-}
-
 TAddKokubanFrame* OpenCatalogue(QWidget* host)
 {
     FillCatalogue();
@@ -159,6 +149,16 @@ std::unique_ptr<TKokubanDataItem> Board(int type, TKokubanColor color, const QSt
 
 
 }  // namespace
+
+void ClickTile(TTileGridView* page, int index)
+{
+    const QPointF pos = page->ItemRect(index).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, pos, page->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page->viewport(), &event);
+    }
+}
 
 // Opens a page with the gallery's store and paints it once there (the pages read
 // their thumbnails while painting), then gives the old data root back.

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMouseEvent>
 
 namespace {
 
@@ -58,16 +57,6 @@ void OpenWizard(QWidget* host, const std::function<void(TRegistKokubanForm*)>& s
         step(form);
         return form;
     });
-}
-
-void ClickTile(TTileGridView* page, int index)
-{
-    const QPointF pos = page->ItemRect(index).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, pos, page->viewport()->mapToGlobal(pos), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(page->viewport(), &event);
-    }
 }
 
 // From the installation page to the template page: the first two installations, the

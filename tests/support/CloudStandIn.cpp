@@ -1,5 +1,7 @@
 #include "CloudStandIn.h"
 
+#include "platform/Registry.h"
+#include "shell/AppServices.h"
 #include "shell/Json.h"
 
 #include <QUrl>
@@ -186,3 +188,13 @@ void TCloudStandIn::DemandProxyCredentials(const QString& user, const QString& p
 }
 
 void TCloudStandIn::Clear() { Control("POST", QStringLiteral("/_control/clear")); }
+
+bool TCloudStandIn::ServeTheProgram() const
+{
+    TRegistry reg(THive::LocalMachine);
+    if (!reg.OpenKey(TAppServices::ProgramKeyPath(), true))
+        return false;
+    reg.WriteString(QStringLiteral("TabletApiBaseUrl"), BaseUrl());
+    reg.WriteString(QStringLiteral("MakerApiBaseUrl"), BaseUrl());
+    return true;
+}

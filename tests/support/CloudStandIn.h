@@ -38,6 +38,9 @@ public:
     QString BaseUrl() const;
     QString Url(const QString& path) const;
     void Stop();
+    // Points the program's two cloud addresses (machine-wide settings of the current
+    // data root) at the stand-in; false when the settings key cannot be opened.
+    bool ServeTheProgram() const;
 
     // The next count requests to path fail (see the stand-in's kinds); -1 for ever.
     void AddFault(const QString& path, const QString& kind, int count = 1, int status = 500, int ms = 0);

@@ -1,5 +1,6 @@
 #include "album/ui/SelectBksFrame2.h"
 
+#include "shell/BusyCursor.h"
 #include "shell/Fonts.h"
 
 #include <QApplication>
@@ -19,15 +20,6 @@ const QColor kFixedBack(231, 231, 231);
 const QColor kFixedText(109, 109, 109);
 const QColor kFixedHighlight(255, 255, 255);
 const QColor kFixedShadow(160, 160, 160);
-
-// The busy cursor for a scope, the previous one back at its end (also on an error).
-class TBusyCursor {
-public:
-    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 QFont CellFont() { return UiFont(PointSizeToPixels(12)); }
 

@@ -39,14 +39,7 @@ namespace {
 
 using TMode = TRegistKokubanController::TMainMode;
 
-QImage Art(const QString& name)
-{
-    try {
-        return LoadPngResource(name);
-    } catch (const Exception&) {
-        return QImage();
-    }
-}
+QImage Art(const QString& name) { return LoadPngResourceOrNull(name, QStringLiteral("TRegistKokubanForm")); }
 
 // The save dialog of the PDF: before it closes on OK it asks whether files that the
 // output would write may be overwritten; No keeps it open.
@@ -126,16 +119,17 @@ struct TButtonArt {
     TRegistButton Button;
     const char* Normal;
     const char* Other;  // disabled (serial buttons) or selected (colours); none else
+    int Colour = -1;    // the colour a colour button chooses
 };
 
 const TButtonArt kButtonArt[] = {
     {TRegistButton::AddMamezu, "BTN_ADD_MAMEZU_ANY_N", nullptr},
     {TRegistButton::AddPhotoInfo, "BTN_ADD_PHOTOINFO_N", nullptr},
     {TRegistButton::AddKokuban, "BTN_DL_KOKUBAN_N", nullptr},
-    {TRegistButton::Green, "BTN_GREEN_N", "BTN_GREEN_S"},
-    {TRegistButton::White, "BTN_WHITE_N", "BTN_WHITE_S"},
-    {TRegistButton::Black, "BTN_BLACK_N", "BTN_BLACK_S"},
-    {TRegistButton::Yellow, "BTN_YELLOW_N", "BTN_YELLOW_S"},
+    {TRegistButton::Green, "BTN_GREEN_N", "BTN_GREEN_S", kcGreen},
+    {TRegistButton::White, "BTN_WHITE_N", "BTN_WHITE_S", kcWhite},
+    {TRegistButton::Black, "BTN_BLACK_N", "BTN_BLACK_S", kcJetBlack},
+    {TRegistButton::Yellow, "BTN_YELLOW_N", "BTN_YELLOW_S", kcYellow},
     {TRegistButton::AddPairingKey, "BTN_MANAGE_SERIAL_ID_N", nullptr},
     {TRegistButton::Pdf, "BTN_PREVIEW_N", nullptr},
     {TRegistButton::Text, "BTN_TEXT_ALIGN", nullptr},
@@ -145,22 +139,6 @@ const TButtonArt kButtonArt[] = {
     {TRegistButton::SerialEdit, "SERIAL_BTN_EDIT_N", "SERIAL_BTN_EDIT_D"},
     {TRegistButton::SerialDelete, "SERIAL_BTN_DELETE_N", "SERIAL_BTN_DELETE_D"},
 };
-
-bool IsColourButton(TRegistButton b)
-{
-    return b == TRegistButton::Green || b == TRegistButton::White || b == TRegistButton::Black ||
-           b == TRegistButton::Yellow;
-}
-
-TKokubanColor ColourOf(TRegistButton b)
-{
-    switch (b) {
-    case TRegistButton::White: return kcWhite;
-    case TRegistButton::Black: return kcJetBlack;
-    case TRegistButton::Yellow: return kcYellow;
-    default: return kcGreen;
-    }
-}
 
 // Centres w vertically on ref.
 void CentreOn(QWidget* w, const QWidget* ref, int x)
@@ -195,7 +173,7 @@ TRegistKokubanForm::TRegistKokubanForm(QWidget* owner) : TBaseForm(owner)
 
     for (const TButtonArt& art : kButtonArt) {
         const QImage normal = Art(QString::fromLatin1(art.Normal));
-        const QImage disabled = art.Other && !IsColourButton(art.Button) ? Art(QString::fromLatin1(art.Other)) : normal;
+        const QImage disabled = art.Other && art.Colour < 0 ? Art(QString::fromLatin1(art.Other)) : normal;
         auto* button = new TSkinButton(normal, disabled, this);
         button->hide();
         const TRegistButton which = art.Button;
@@ -268,16 +246,15 @@ bool TRegistKokubanForm::eventFilter(QObject* watched, QEvent* event)
 void TRegistKokubanForm::UpdateButtons()
 {
     const TRegistKokubanController& c = *FController;
-    for (auto& [which, button] : FButtons) {
-        button->setVisible(c.ButtonShown(which));
-        button->setEnabled(c.ButtonEnabled(which));
+    for (const TButtonArt& art : kButtonArt) {
+        TSkinButton* button = FButtons.at(art.Button);
+        button->setVisible(c.ButtonShown(art.Button));
+        button->setEnabled(c.ButtonEnabled(art.Button));
         button->SetDown(false);
-        if (IsColourButton(which)) {
-            for (const TButtonArt& art : kButtonArt)
-                if (art.Button == which) {
-                    const QImage image = Art(QString::fromLatin1(c.ColorSelected(ColourOf(which)) ? art.Other : art.Normal));
-                    button->SetImages(image, image);
-                }
+        if (art.Colour >= 0) {
+            const bool selected = c.ColorSelected(TKokubanColor(art.Colour));
+            const QImage image = Art(QString::fromLatin1(selected ? art.Other : art.Normal));
+            button->SetImages(image, image);
         }
     }
     // Next and Back show other faces on the management mode and the confirmation page.
@@ -492,8 +469,7 @@ QWidget* TRegistKokubanForm::CreatePage(TMode mode)
         auto* frame = new TSelectKoujiCacheFrame(this);
         connect(frame, &TSelectKoujiCacheFrame::OnSelected, this,
                 [this](TKoujiCacheItem* item) { Guarded([&] { FController->KoujiCacheSelected(item); }); });
-        const std::vector<TKoujiCacheItem*> items = c.KoujiCacheItems();
-        frame->SetKoujiCacheItems(TKoujiCacheItemList(items.begin(), items.end()));
+        frame->SetKoujiCacheItems(c.KoujiCacheItems());
         frame->SetKoujiCacheItem(c.SelectedKoujiCacheItem());
         return frame;
     }

@@ -26,15 +26,7 @@ QList<QPointer<TBaseForm>>& Forms()
     return forms;
 }
 
-QImage SkinImage(const QString& name)
-{
-    try {
-        return LoadPngResource(name);
-    } catch (const Exception& e) {
-        WriteLogException(QStringLiteral("TBaseForm.LoadSkin"), e);
-        return QImage();
-    }
-}
+QImage SkinImage(const QString& name) { return LoadPngResourceOrNull(name, QStringLiteral("TBaseForm.LoadSkin")); }
 
 QLabel* MakeLabel(QWidget* parent, int pixelSize, const QColor& color, Qt::Alignment alignment)
 {
