@@ -3,6 +3,7 @@
 #include "blackboard/KokubanThumbsnailMaker.h"
 #include "blackboard/TmplCaches.h"
 #include "shell/ArtResources.h"
+#include "shell/BusyCursor.h"
 #include "shell/DrawPngUtils.h"
 #include "shell/Fonts.h"
 #include "shell/ImageResample.h"
@@ -91,8 +92,8 @@ void TAddKokubanFrame::Clicked(int index)
         return;
     }
     QImage image;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const TBusyCursor busy;
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -103,7 +104,6 @@ void TAddKokubanFrame::Clicked(int index)
         WriteLog(QStringLiteral("TAddKokubanFrame"),
                  QStringLiteral("thumbnail of %1 not downloaded: %2").arg(item->Id()).arg(e.message()));
     }
-    QApplication::restoreOverrideCursor();
     FConfirmTmpl = item;
     QPointer<TAddKokubanFrame> self(this);
     ShowConfirmKokuban(window(), image, [self, item](TConfirmKokubanForm2*, bool yes) {

@@ -4,6 +4,7 @@
 #include "blackboard/ui/QuestionBox.h"
 #include "shell/AppFolders.h"
 #include "shell/ArtResources.h"
+#include "shell/BusyCursor.h"
 #include "shell/Fonts.h"
 #include "shell/Log.h"
 #include "shell/ui/ConfilmDialogForm.h"
@@ -399,11 +400,10 @@ int TKokubanDataFrame::ModifiedDataCount() const { return Model->Data().Modified
 
 void TKokubanDataFrame::SetMamezuFiles(const QStringList& files)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TBusyCursor busy;
     const int oldRows = Model->Data().RowCount();
     Model->Data().SetMamezuFiles(files);
     Refresh(oldRows);
-    QApplication::restoreOverrideCursor();
 }
 
 void TKokubanDataFrame::LayoutColumns()
