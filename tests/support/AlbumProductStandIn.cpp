@@ -39,6 +39,17 @@ void TAlbumProductStandIn::SetScenario(const QString& text)
     file.write(text.toUtf8());
 }
 
+void TAlbumProductStandIn::UseStore(const QByteArray& constructions)
+{
+    QDir(StoreDir()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(StoreDir()));
+    if (constructions.isEmpty())
+        return;
+    QFile file(StoreDir() + QStringLiteral("/constructions.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(constructions);
+}
+
 QList<TAlbumProductStandIn::TCall> TAlbumProductStandIn::Calls() const
 {
     QList<TCall> calls;

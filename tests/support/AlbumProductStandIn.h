@@ -38,6 +38,11 @@ public:
     QString ExePath() const;
 
     void SetScenario(const QString& text);
+    // Store mode (tests/fakes/albumproduct/AlbumStore.h): the stand-in keeps its
+    // constructions, bookrack trees and registered photos in StoreDir(). UseStore starts
+    // it with the given "constructions.json" (an empty store without).
+    void UseStore(const QByteArray& constructions = QByteArray());
+    QString StoreDir() const { return FDir + QStringLiteral("/store"); }
     // Every call so far, oldest first.
     QList<TCall> Calls() const;
     void ClearCalls();

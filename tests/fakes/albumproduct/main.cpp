@@ -22,9 +22,15 @@
 //                      executable (or its parent ends, or 120 s passed)
 //   exit <code>        the exit code (0 without it)
 //
+// Store mode: while the folder "store" beside the executable exists, the store answers
+// the commands it keeps (AlbumStore.h) unless the scenario has an entry for the call's
+// word ("[<word> <target>]" or "[<word> *]"; "[* *]" does not count there).
+//
 // Record: every call makes the next free folder "record/0001", "record/0002", ...
 // holding "args.txt" (each argument on its own line, UTF-8, LF) and a copy of every
 // argument that names an existing "*.json" file, under that file's name.
+
+#include "AlbumStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +39,7 @@
 #include <QStringList>
 #include <QThread>
 #include <cstdio>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -91,12 +98,13 @@ void Record(const QString& home, const QStringList& args)
     }
 }
 
-// The directive lines of the entry that answers the call.
-QStringList FindEntry(const QString& scenarioPath, const TCall& call)
+// The directive lines of the entry that answers the call; with storeAnswers, only an
+// entry written for the call's word (the store answers the rest).
+std::optional<QStringList> FindEntry(const QString& scenarioPath, const TCall& call, bool storeAnswers)
 {
     QFile file(scenarioPath);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return std::nullopt;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     QList<QStringList> entries[3];  // exact, word with "*", "[* *]"
     QStringList* current = nullptr;
@@ -128,10 +136,10 @@ QStringList FindEntry(const QString& scenarioPath, const TCall& call)
         if (current)
             current->append(line);
     }
-    for (const QList<QStringList>& e : entries)
-        if (!e.isEmpty())
-            return e.first();
-    return {};
+    for (int rank = 0; rank < (storeAnswers ? 2 : 3); ++rank)
+        if (!entries[rank].isEmpty())
+            return entries[rank].first();
+    return std::nullopt;
 }
 
 void Print(FILE* stream, const QByteArray& bytes)
@@ -167,8 +175,15 @@ int main(int argc, char** argv)
     args.removeFirst();
     Record(home, args);
 
+    const TCall call = ClassifyCall(args);
+    const QString storeFolder = home + QStringLiteral("/store");
+    const bool storeAnswers = QFileInfo(storeFolder).isDir() && TAlbumStore::Handles(call.Word);
+    const std::optional<QStringList> entry = FindEntry(home + QStringLiteral("/scenario.txt"), call, storeAnswers);
+    if (!entry && storeAnswers)
+        return TAlbumStore(storeFolder).Run(call.Word, call.Target, args);
+
     int exitCode = 0;
-    const QStringList directives = FindEntry(home + QStringLiteral("/scenario.txt"), ClassifyCall(args));
+    const QStringList directives = entry.value_or(QStringList());
     for (const QString& d : directives) {
         const qsizetype blank = d.indexOf(QLatin1Char(' '));
         const QString verb = blank < 0 ? d : d.left(blank);

@@ -1,0 +1,223 @@
+#include "photo/AlbumRegistor2.h"
+
+#include "album/P2019.h"
+#include "album/P2019Kouji.h"
+#include "photo/AlbumRegistPlan.h"
+#include "photo/CommandProgress.h"
+#include "shell/AppFolders.h"
+#include "shell/Compat.h"
+#include "shell/Json.h"
+#include "shell/Log.h"
+
+#include <QDir>
+#include <QThread>
+#include <cmath>
+
+namespace {
+
+constexpr int kWalkRange = 25;
+constexpr int kBookrackBase = 25;
+constexpr int kBookrackRange = 25;
+constexpr int kPhotoSetBase = 50;
+constexpr int kPhotoSetRange = 50;
+// The album product's failure code for a photo it had no room for.
+constexpr int kDiskSizeError = 2;
+
+}  // namespace
+
+TAlbumRegistor2::TAlbumRegistor2(QObject* owner) : TWorker(owner) {}
+
+TAlbumRegistor2::~TAlbumRegistor2() = default;
+
+QString TAlbumRegistor2::ErrorMessage() const
+{
+    QMutexLocker lock(&FResultLock);
+    return FErrorMessage;
+}
+
+QString TAlbumRegistor2::RegistedBookShelfId() const
+{
+    QMutexLocker lock(&FResultLock);
+    return FRegistedBookShelfId;
+}
+
+QString TAlbumRegistor2::PhotoJsonDir() const
+{
+    QMutexLocker lock(&FResultLock);
+    return FPhotoJsonDir;
+}
+
+void TAlbumRegistor2::Report(TCallbackType arct, int progress)
+{
+    switch (arct) {
+    case arctStarted: WriteLog(LogTag(), QStringLiteral("started.")); break;
+    case arctFailed: WriteLog(LogTag(), QStringLiteral("failed : ") + ErrorMessage()); break;
+    case arctAborted: WriteLog(LogTag(), QStringLiteral("aborted.")); break;
+    case arctFinished: WriteLog(LogTag(), QStringLiteral("finished.")); break;
+    default: break;
+    }
+    if (FCallback)
+        SendToMain([this, arct, progress] { FCallback(this, arct, progress); });
+}
+
+void TAlbumRegistor2::ReportProgress(int progress)
+{
+    if (progress == FCallbackProgress)
+        return;
+    FCallbackProgress = progress;
+    Report(arctInterim, progress);
+}
+
+void TAlbumRegistor2::NodeStep()
+{
+    ++FDoneCount;
+    if (FTotalCount > 0)
+        ReportProgress(int(std::trunc(double(FDoneCount) * kWalkRange / FTotalCount + 0.5)));
+}
+
+void TAlbumRegistor2::CommandCallback(TCommandLineUnit*, int clct, const QString& text)
+{
+    if (clct != clctInterim)
+        return;
+    try {
+        const std::optional<TCommandProgress> line = ReadCommandProgress(text);
+        if (!line)
+            return;
+        if (const std::optional<int> progress = CommandProgressPercent(*line, FProgressBase, FProgressRange))
+            ReportProgress(*progress);
+    } catch (const Exception& e) {
+        WriteLog(LogTag(), QStringLiteral("%1 raised in CommandCallback : %2").arg(e.className(), e.message()));
+    }
+}
+
+void TAlbumRegistor2::Run()
+{
+    const std::shared_ptr<TAlbumRegistNode> root = FRootAlbumRegistNode;
+    // Without a tree nothing is registered, not even a construction.
+    if (!root)
+        throw EInnerError(QStringLiteral("RootAlbumRegistNode is not assigned."));
+    if (FKoujiId.load() == 0)
+        FKoujiId = TP2019::RegsitKouji(
+            TAlbumRegistPlan::NewKoujiJson(root->DisplayName(), FTargetAppType, FReferenceNumber, NowDateTime()));
+    if (FKoujiId.load() == 0)
+        throw EInnerError(QStringLiteral("KoujiId is Zero."));
+    const std::unique_ptr<TP2019Kouji> kouji = TP2019::GetBookShelfTreeEx(FKoujiId.load());
+    if (!kouji)
+        throw EInnerError(QStringLiteral("Pkouji is not assigned."));
+
+    TAlbumRegistPlan::MoveTopNodesToDefaultBookShelf(*root);
+    FTotalCount = root->CountNodes();
+
+    // This run's folder of photo files: the local time and the thread.
+    const QString dir = GetAppJsonDir() + QLatin1Char('/') +
+                        FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), NowDateTime()) + QLatin1Char('_') +
+                        IntToHex(quint32(quintptr(QThread::currentThreadId())), 8);
+    if (!QDir().mkpath(dir))
+        throw EInnerError(QStringLiteral("creaet photo json directory failed. (%1)").arg(dir));
+    {
+        QMutexLocker lock(&FResultLock);
+        FPhotoJsonDir = dir;
+    }
+
+    TAlbumRegistPlan plan(FTargetAppType, FReferenceNumber, FAlbumRegistKind);
+    plan.SetOnNodeStep([this] { NodeStep(); });
+    plan.SetTerminated([this] { return Terminated(); });
+    const auto callback = [this](TCommandLineUnit* sender, TCommandLineCallbackType clct, const QString& text) {
+        CommandCallback(sender, clct, text);
+    };
+
+    plan.WalkRegistTree(kouji.get(), root.get());
+
+    if (!plan.TreeJsonArray().empty() && !Terminated()) {
+        FProgressBase = kBookrackBase;
+        FProgressRange = kBookrackRange;
+        const std::optional<TJson> reply = TP2019::RegistBookrackItems(FKoujiId.load(), plan.TreeJsonArray(), callback);
+        if (!reply)
+            throw EInnerError(QStringLiteral("register-bookrack-items failed."));
+        plan.ApplyBookrackItemIds(*reply);
+    }
+
+    if (!Terminated()) {
+        plan.WriteAlbumPhotoJsons(dir);
+        const TJson photoSet = plan.PhotoSetJson();
+        FProgressBase = kPhotoSetBase;
+        FProgressRange = kPhotoSetRange;
+        const std::optional<TJson> reply = TP2019::RegistPhotoSet(FKoujiId.load(), photoSet, callback);
+        const TJson* success = reply ? FindJsonMember(*reply, QStringLiteral("success")) : nullptr;
+        const TJson* failure = reply ? FindJsonMember(*reply, QStringLiteral("failure")) : nullptr;
+        // An object with neither list is no answer: the last line of an album product
+        // that ended after a progress line.
+        if (!(success && success->is_array()) && !(failure && failure->is_array()))
+            throw EInnerError(QStringLiteral("register-album-photos-set failed."));
+        if (!Terminated()) {
+            const auto countObjects = [](const TJson* array) {
+                return array && array->is_array()
+                           ? int(std::count_if(array->begin(), array->end(), [](const TJson& e) { return e.is_object(); }))
+                           : 0;
+            };
+            FRegistPhotoCount = countObjects(success);
+            FFailedPhotoCount = countObjects(failure);
+            if (failure && failure->is_array()) {
+                for (const TJson& entry : *failure) {
+                    if (!entry.is_object())
+                        continue;
+                    const int error = GetJsonInteger(entry, QStringLiteral("error"), -1);
+                    const QString message = GetJsonString(entry, QStringLiteral("errorMessage"));
+                    if (error == kDiskSizeError && message.contains(QLatin1String("Disk space is insufficient")))
+                        throw EDiskSizeError(message);
+                    // The failed photo's own entry: the whole array on every line would
+                    // grow the log with the square of the failures.
+                    WriteLog(LogTag(), QStringLiteral("%1 : %2 : %3 : %4")
+                                           .arg(QStringLiteral("failure"))
+                                           .arg(error)
+                                           .arg(message, ToJsonText(entry)));
+                }
+            }
+        }
+    }
+
+    if (FAlbumRegistType == art2BookShelf && !Terminated()) {
+        const TP2019Folder* shelf = kouji->Find(TAlbumRegistPlan::DefaultBookShelfName(), pftBookRack, false, nullptr);
+        if (shelf && shelf->ChildCount() == 0 && !shelf->Id().isEmpty()) {
+            if (TP2019::DeleteEmptyBookrack(shelf->Id()))
+                WriteLog(LogTag(), QStringLiteral("default bookrack deleted."));
+            else
+                WriteLog(LogTag(), QStringLiteral("delete default bookrack failed."));
+        }
+    }
+
+    const QString shelfId = TAlbumRegistPlan::FindRegistedBookShelfId(*root, *kouji);
+    QMutexLocker lock(&FResultLock);
+    FRegistedBookShelfId = shelfId;
+}
+
+void TAlbumRegistor2::Execute()
+{
+    Report(arctStarted, 0);
+    try {
+        Run();
+        if (Terminated())
+            Report(arctAborted, 0);
+        else
+            Report(arctFinished, 0);
+    } catch (const Exception& e) {
+        if (Terminated() && dynamic_cast<const EAbort*>(&e)) {
+            Report(arctAborted, 0);
+            return;
+        }
+        FDiskSizeErrorRaised = dynamic_cast<const EDiskSizeError*>(&e) != nullptr;
+        FErrorFlags.Set(e);
+        {
+            QMutexLocker lock(&FResultLock);
+            FErrorMessage = QStringLiteral("%1 raised.\r\n%2").arg(e.className(), e.message());
+        }
+        Report(arctFailed, 0);
+    } catch (...) {
+        const TExceptionInfo caught = DescribeCurrentException();
+        {
+            QMutexLocker lock(&FResultLock);
+            FErrorMessage = QStringLiteral("%1 raised.\r\n%2").arg(caught.ClassName, caught.Message);
+        }
+        Report(arctFailed, 0);
+    }
+}

@@ -1,0 +1,151 @@
+#include "photo/RegistStateChecker.h"
+
+#include "album/P2019.h"
+#include "album/PellaroBookShelf.h"
+#include "photo/CommandProgress.h"
+#include "shell/Json.h"
+#include "shell/Log.h"
+
+TRegistStateChecker::TRegistStateChecker(QObject* owner) : TWorker(owner) {}
+
+TRegistStateChecker::~TRegistStateChecker() = default;
+
+void TRegistStateChecker::SetKoujiInfoItems(const QList<TKoujiInfoItem*>& Items, std::shared_ptr<const void> keeper)
+{
+    FItems = Items;
+    FKeeper = std::move(keeper);
+}
+
+QString TRegistStateChecker::ErrorMessage() const
+{
+    QMutexLocker lock(&FResultLock);
+    return FErrorMessage;
+}
+
+bool TRegistStateChecker::HasRegistPhotos() const
+{
+    for (const TKoujiInfoItem* photo : FItems)
+        if (!photo->AlreadyRegisted())
+            return true;
+    return false;
+}
+
+void TRegistStateChecker::Report(TCallbackType rsc, int progress)
+{
+    if (FCallback)
+        SendToMain([this, rsc, progress] { FCallback(this, rsc, progress); });
+}
+
+void TRegistStateChecker::CommandCallback(TCommandLineUnit*, int clct, const QString& text)
+{
+    if (clct != clctInterim)
+        return;
+    try {
+        const std::optional<TCommandProgress> line = ReadCommandProgress(text);
+        if (!line)
+            return;
+        const std::optional<int> progress = CommandProgressPercent(*line, 0, 100);
+        if (progress && *progress != FSyncProgress) {
+            FSyncProgress = *progress;
+            Report(rscInterim, *progress);
+        }
+    } catch (const Exception& e) {
+        WriteLog(LogTag(), QStringLiteral("%1 raised in CommandCallback : %2").arg(e.className(), e.message()));
+    }
+}
+
+int TRegistStateChecker::FindKoujiIdByName() const
+{
+    TPellaroBookShelfList list;
+    if (FReferenceNumber != 0)
+        TPellaroBookShelf::ListupBookShelfByKijunAndName(FReferenceNumber, FKoujiName, list);
+    else
+        TPellaroBookShelf::ListupBookShelfByGroupAndName(pkgNormal, FKoujiName, list);
+    return list.empty() ? 0 : list.front()->KoiujiID();
+}
+
+TJson TRegistStateChecker::BuildRegistStateJson(const QList<TKoujiInfoItem*>& Items, TPhotoDictionary& Dictionary)
+{
+    TJson request = TJson::array();
+    Dictionary.reserve(Items.size());
+    for (TKoujiInfoItem* photo : Items) {
+        const QString path = photo->Path();
+        if (Dictionary.contains(path)) {
+            photo->SetAlreadyRegisted(true);
+            WriteLog(QStringLiteral("TRegistStateChecker"), QStringLiteral("Duplicate photos : %1").arg(path));
+            continue;
+        }
+        Dictionary.insert(path, photo);
+        TJson element = TJson::object();
+        element["file"] = path;
+        element["connectHash"] = photo->ConnectHash();
+        request.push_back(std::move(element));
+    }
+    return request;
+}
+
+void TRegistStateChecker::ApplyRegistState(const TJson& Reply, const TPhotoDictionary& Dictionary)
+{
+    if (!Reply.is_array())
+        return;
+    for (const TJson& element : Reply) {
+        const TJson* file = FindJsonMember(element, QStringLiteral("file"));
+        if (!file || !file->is_string())
+            continue;
+        TKoujiInfoItem* photo = Dictionary.value(file->get<QString>());
+        if (!photo)
+            continue;
+        const TJson* registered = FindJsonMember(element, QStringLiteral("registered"));
+        photo->SetAlreadyRegisted(registered && registered->is_boolean() && registered->get<bool>());
+    }
+}
+
+void TRegistStateChecker::Execute()
+{
+    Report(rscStarted, 0);
+    try {
+        if (FItems.isEmpty())
+            throw EInnerError(QStringLiteral("no photo files."));
+        for (TKoujiInfoItem* photo : FItems)
+            photo->SetAlreadyRegisted(false);
+        if (FKoujiId.load() == 0)
+            FKoujiId = FindKoujiIdByName();
+        if (FKoujiId.load() != 0 && !Terminated()) {
+            const TJson request = BuildRegistStateJson(FItems, FDictionary);
+            if (!Terminated()) {
+                const std::optional<TJson> reply = TP2019::GetRegisterState(
+                    FKoujiId.load(), request,
+                    [this](TCommandLineUnit* sender, TCommandLineCallbackType clct, const QString& text) {
+                        CommandCallback(sender, clct, text);
+                    });
+                if (!reply)
+                    throw EInnerError(QStringLiteral("get-register-state failed."));
+                ApplyRegistState(*reply, FDictionary);
+            }
+        }
+        if (Terminated())
+            Report(rscAborted, 0);
+        else
+            Report(rscFinished, 100);
+    } catch (const Exception& e) {
+        if (Terminated() && dynamic_cast<const EAbort*>(&e)) {
+            Report(rscAborted, 0);
+            return;
+        }
+        FErrorFlags.Set(e);
+        {
+            QMutexLocker lock(&FResultLock);
+            FErrorMessage = QStringLiteral("%1 raised : %2").arg(e.className(), e.message());
+        }
+        Report(rscFailed, 0);
+        WriteLog(LogTag(), QStringLiteral("failed. (%1)").arg(e.message()));
+    } catch (...) {
+        const TExceptionInfo caught = DescribeCurrentException();
+        {
+            QMutexLocker lock(&FResultLock);
+            FErrorMessage = QStringLiteral("%1 raised : %2").arg(caught.ClassName, caught.Message);
+        }
+        Report(rscFailed, 0);
+        WriteLog(LogTag(), QStringLiteral("failed. (%1)").arg(caught.Message));
+    }
+}
