@@ -434,3 +434,51 @@ TEST(AlbumRegistPlanTest, TopAlbumsMoveIntoTheDefaultBookshelf)
     TAlbumRegistPlan::MoveTopNodesToDefaultBookShelf(plain);
     EXPECT_EQ(plain.GetChilds().size(), 1u);
 }
+
+// The stand-in reads every exchange file as strictly as the album product: what the
+// registration sends passes (above), anything else comes back as an error object.
+TEST_F(AlbumRegistor2Test, StandInRefusesMalformedExchangeFiles)
+{
+    const auto album = R"({"connectId":"c1","bookrackItemType":"ALBUM","bookrackItemName":"A","parentBookrackItemId":"bi-2",
+        "albumInformation":{"textDisplayType":"T","organizeInfo":{"largeClassification":"","photoClassification":"",
+        "constructionType":"","middleClassification":"","smallClassification":""}}})";
+    ASSERT_TRUE(ParseJson(QByteArray(album)));
+    struct {
+        const char* what;
+        const char* word;
+        QByteArray input;
+        const char* error;
+    } cases[] = {
+        {"unknown key", "register-bookrack-items", R"([{"connectId":"c1","bookrackItemType":"BOX","bookrackItemName":"A","colour":"red"}])",
+         "unknown key \"colour\" in bookrack item 0"},
+        {"wrong type", "register-bookrack-items", R"([{"connectId":1,"bookrackItemType":"BOX","bookrackItemName":"A"}])",
+         "\"connectId\" in bookrack item 0 is not a string"},
+        {"missing key", "get-register-state", R"([{"file":"a.jpg"}])", "missing key \"connectHash\" in photo 0"},
+        {"not an array", "get-register-state", R"({"file":"a.jpg"})", "is not an array"},
+        {"missing photo file", "register-album-photos-set", R"([{"target":"bi-3","jsonfile":"/nowhere/00000001.json"}])",
+         "cannot read /nowhere/00000001.json"},
+        {"album at the top", "register-bookrack-items", "[" + QByteArray(album).replace("\"parentBookrackItemId\":\"bi-2\",", "") + "]",
+         "ALBUM at the top in bookrack item 0"},
+    };
+    // An album to register photos into.
+    ASSERT_TRUE(TP2019::RegistBookrackItems(7, *ParseJson(QByteArray("[") + album + "]")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TJson> input = ParseJson(c.input);
+        ASSERT_TRUE(input);
+        try {
+            if (QByteArray(c.word) == "register-bookrack-items")
+                TP2019::RegistBookrackItems(7, *input);
+            else if (QByteArray(c.word) == "get-register-state")
+                TP2019::GetRegisterState(7, *input);
+            else
+                TP2019::RegistPhotoSet(7, *input);
+            ADD_FAILURE() << "accepted";
+        } catch (const EPellaroCommandError& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.word) + u" failed : target=\"7\" : invalid exchange file: "_qs))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.error))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(StoreTree(7), u"工事写真[BOO](杭[BOX](A[ALB]))"_qs);
+}

@@ -389,7 +389,7 @@ private:
             }
             if (parentId.empty()) {
                 if (type != "BOOKRACK")
-                    Invalid("a " + type + " at the top in " + where);
+                    Invalid(type + " at the top in " + where);
                 tree["bookrackItems"].push_back(newItem);
             } else {
                 json* parent = FindItem(tree, parentId);

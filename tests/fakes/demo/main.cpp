@@ -7,8 +7,10 @@
 // Into the data root it writes:
 //  - the machine-wide settings that point the program's three service bases at the
 //    cloud stand-in;
-//  - the album product stand-in as the installed 2021 edition with the demo scenario
-//    (tests/fixtures/demo/album-scenario.txt: a CALS and a general construction);
+//  - the album product stand-in as the installed 2021 edition in store mode: a CALS and
+//    a general construction with their bookrack trees in its store
+//    (tests/fixtures/demo/album-store), their photo-organisation trees and masters in the
+//    demo scenario (tests/fixtures/demo/album-scenario.txt);
 //  - an older numbered edition (release 18) with two bookshelves in its data folder;
 //  - "Installations.json" with two tablets.
 // Into the cloud files folder it writes what the cloud stand-in is to serve, each file
@@ -99,6 +101,7 @@ void InstallAlbumProduct(const QString& builtExe)
     WriteFile(dir + QStringLiteral("/PELLARO.exe"), ReadFile(builtExe));
     QFile::setPermissions(dir + QStringLiteral("/PELLARO.exe"), QFile::permissions(builtExe));
     WriteFile(dir + QStringLiteral("/scenario.txt"), ReadFile(Fixtures + QStringLiteral("/demo/album-scenario.txt")));
+    CopyTree(Fixtures + QStringLiteral("/demo/album-store"), dir + QStringLiteral("/store"));
     WriteMachineString(QStringLiteral("SOFTWARE\\Merdane\\PELLARO\\2021"), QStringLiteral("InstallPath"),
                        dir + QLatin1Char('/'));
 }
