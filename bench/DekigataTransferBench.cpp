@@ -49,6 +49,8 @@ QString MakeDataFolder(const QString& dir)
     QDir().mkpath(dir);
     SaveFileBytes(dir + QStringLiteral("/DekigataData.json"),
                   R"({"constructionId":1,"constructionName":"県道改良工事","dekigata":[{"documentId":1}]})");
+    for (int f = 0; f < 20; ++f)
+        QDir().mkpath(dir + QStringLiteral("/pictures%1").arg(f));
     for (int i = 0; i < kFiles; ++i)
         SaveFileBytes(dir + QStringLiteral("/pictures%1/%2.jpg").arg(i % 20).arg(i), Noise(kFileSize, quint32(i + 1)));
     return dir;
