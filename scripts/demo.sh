@@ -42,6 +42,11 @@ while IFS= read -r -d '' file; do
   control -X PUT --data-binary "@$file" "$BASE/_control/file?name=${file#"$FILES"/}"
 done < <(find "$FILES" -type f ! -name getinfo.json -print0)
 control -X POST --data-binary "@$FILES/getinfo.json" "$BASE/_control/reply?path=/connect/koujikokuban/getinfo"
+# The as-built constructions the cloud holds for the as-built tablet.
+while IFS=$'\t' read -r serial name inserted expires zipfile; do
+  control -X POST --data-binary "@$ROOT/cloud-dekigata/$zipfile" \
+    "$BASE/_control/dekigata?serial=$serial&construction_name=$name&insert_at=$inserted&expired_at=$expires"
+done <"$ROOT/cloud-dekigata/list.tsv"
 
 echo "Data root of this demo: $ROOT"
 echo "Cloud stand-in: $BASE"

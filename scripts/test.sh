@@ -43,6 +43,8 @@ FUZZ_TARGETS=(
   "zip_extract fuzz/corpus/zip"
   "app_info fuzz/corpus/app_info"
   "kouji_cache fuzz/corpus/kouji_cache"
+  "cloud_kouji_list fuzz/corpus/cloud_kouji_list"
+  "dekigata_merge fuzz/corpus/dekigata_merge"
   "kokuban_paste fuzz/corpus/kokuban_paste"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))

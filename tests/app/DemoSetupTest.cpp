@@ -3,11 +3,15 @@
 // shows a road that its data cannot walk.
 
 #include "album/PellaroApplications.h"
+#include "asbuilt/CloudKoujiListGetter.h"
+#include "asbuilt/DekigataDataTransfer.h"
+#include "shell/ZipUtils.h"
 #include "album/PellaroBookShelf.h"
 #include "album/P2019.h"
 #include "blackboard/InstallationSource.h"
 #include "blackboard/KokubanTmpl.h"
 #include "shell/AppServices.h"
+#include "shell/FileFunctions.h"
 #include "shell/Json.h"
 #include "shell/WinInetUtils.h"
 #include "support/AlbumProductStandIn.h"
@@ -19,6 +23,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,4 +103,28 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
 
     EXPECT_EQ(TInstallationSource::ListInstallations(tatNormal).Installations.size(), 2);
     EXPECT_EQ(TInstallationSource::ListInstallations(tatDekigata).Installations.size(), 1);
+
+    // The as-built constructions the cloud holds for the as-built tablet: listed, and
+    // each package opens with the package password into a construction.
+    const QString dekigata = root.FilePath(QStringLiteral("cloud-dekigata"));
+    for (const QString& line : QString::fromUtf8(ReadTestFile(dekigata + QStringLiteral("/list.tsv"))).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split('\t');
+        ASSERT_EQ(f.size(), 5);
+        cloud.AddDekigata(QUrl::fromPercentEncoding(f[0].toLatin1()), QUrl::fromPercentEncoding(f[1].toLatin1()),
+                          ReadTestFile(dekigata + QLatin1Char('/') + f[4]), f[2].toLongLong(), f[3].toLongLong());
+    }
+    const QString serial = TInstallationSource::ListInstallations(tatDekigata).Installations.value(0)->SerialId();
+    const TDekigataGetDataResult listed = TAppServices::GetDekigataData(serial);
+    ASSERT_EQ(listed.FResultCode, 200);
+    const TDekigataCloudKoujiList kouji = ParseCloudKoujiList(listed.FJsonArrayText);
+    ASSERT_EQ(kouji.size(), 2u);
+    EXPECT_EQ(kouji[0]->ConstructionName(), QStringLiteral("県道改良工事"));
+    EXPECT_EQ(kouji[1]->ConstructionName(), QStringLiteral("橋梁補修工事"));
+    for (const TDekigataCloudKoujiPtr& k : kouji) {
+        QTemporaryDir out;
+        SaveFileBytes(out.filePath(QStringLiteral("p.zip")), Download(k->DownloadUrl()));
+        ExtractArchive(out.filePath(QStringLiteral("p.zip")), out.filePath(QStringLiteral("data")), TDekigataDataTransfer::DipPassword());
+        k->LoadDekigataJson(out.filePath(QStringLiteral("data/DekigataData.json")));
+        EXPECT_GE(k->DekigataDataCount(), 1);
+    }
 }

@@ -179,7 +179,7 @@ TEST_F(AppServicesTest, AsBuiltUploadUrlRequestAndReplies)
     // 20 kanji: 60 UTF-8 bytes, 80 Base64 characters, so one line break.
     const QString name = QStringLiteral("工事黒板工事黒板工事黒板工事黒板工事黒板");
     const TDekigataUploadUrlResult result =
-        TAppServices::GetUploadUrlDekigata(QStringLiteral("SER-1"), name, QStringLiteral("aGFzaA=="));
+        TAppServices::GetUploadUrlDekigata(QStringLiteral("SER-1"), name, QStringLiteral("1B2M2Y8AsgTpgAmY7PhCfg=="));
     EXPECT_EQ(result.FResultCode, 200);
     EXPECT_TRUE(result.FUploadUrl.startsWith(FCloud.Url(QStringLiteral("/upload/dip-"))));
     EXPECT_TRUE(result.FAccessUrl.startsWith(FCloud.Url(QStringLiteral("/files/dip-"))));
@@ -190,7 +190,7 @@ TEST_F(AppServicesTest, AsBuiltUploadUrlRequestAndReplies)
     const QByteArray b64 = name.toUtf8().toBase64();
     EXPECT_EQ(r.Body, "{\"serial_id\":\"SER-1\",\"type\":\"dekigatazip\",\"construction_name\":\"" + b64.left(76) + "\\r\\n"
                           + b64.mid(76) + "\",\"app_name\":\"Velquin\",\"app_version\":\"" + GetAppFileVersion().toLatin1()
-                          + "\",\"md5\":\"aGFzaA==\"}");
+                          + "\",\"md5\":\"1B2M2Y8AsgTpgAmY7PhCfg==\"}");
 
     struct Case {
         const char* reply;

@@ -187,6 +187,29 @@ void TCloudStandIn::DemandProxyCredentials(const QString& user, const QString& p
     Control("POST", QStringLiteral("/_control/proxy?user=") + Q(user) + QStringLiteral("&password=") + Q(password));
 }
 
+void TCloudStandIn::AddDekigata(const QString& serial, const QString& listedName, const QByteArray& zip,
+                                qint64 insertAt, qint64 expiredAt)
+{
+    Control("POST", QStringLiteral("/_control/dekigata?serial=") + Q(serial) + QStringLiteral("&construction_name=")
+                        + Q(listedName) + QStringLiteral("&insert_at=%1&expired_at=%2").arg(insertAt).arg(expiredAt),
+            zip);
+}
+
+void TCloudStandIn::SetDekigataNeedUpdate(const QString& serial)
+{
+    Control("POST", QStringLiteral("/_control/dekigata-update?serial=") + Q(serial));
+}
+
+void TCloudStandIn::RefuseDekigataUpload(const QString& serial, int code)
+{
+    Control("POST", QStringLiteral("/_control/dekigata-refuse?serial=") + Q(serial) + QStringLiteral("&code=%1").arg(code));
+}
+
+void TCloudStandIn::SetNow(qint64 unixSeconds)
+{
+    Control("POST", QStringLiteral("/_control/clock?now=%1").arg(unixSeconds));
+}
+
 void TCloudStandIn::Clear() { Control("POST", QStringLiteral("/_control/clear")); }
 
 bool TCloudStandIn::ServeTheProgram() const

@@ -56,6 +56,17 @@ public:
     // Bytes of an upload (the id is the last segment of its URL's path); empty when none.
     QByteArray Upload(const QString& id) const;
     bool HasUpload(const QString& id) const;
+    // An as-built construction of installation serial: its package (DekigataData.zip),
+    // its name as the list gives it ("%..." or Base64), its insert time and the expiry of
+    // its signed download address (Unix seconds).
+    void AddDekigata(const QString& serial, const QString& listedName, const QByteArray& zip, qint64 insertAt,
+                     qint64 expiredAt);
+    // The installation must update its app before its constructions are listed.
+    void SetDekigataNeedUpdate(const QString& serial);
+    // Upload address requests for the installation are answered {"code":code}.
+    void RefuseDekigataUpload(const QString& serial, int code);
+    // The stand-in's time for expiry checks (Unix seconds); 0 for the real time.
+    void SetNow(qint64 unixSeconds);
     // Requests in proxy form need these proxy credentials (Basic).
     void DemandProxyCredentials(const QString& user, const QString& password);
     void Clear();

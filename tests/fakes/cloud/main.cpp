@@ -11,15 +11,32 @@
 //                                                "alert_serial_id_list":[]}
 //   POST /connect/koujikokuban/getinfo           program information ("code", "connect_info",
 //                                                "kokuban_info", "dekigata_kokuban_info", "info_list")
-//   POST /dekigata/app/api/createuploads3url     {"code":200,"upload_s3url":<signed URL>,"access_url":<URL>}
-//   POST /dekigata/app/api/getdekigatadata       {"code":200,"is_need_update":false,"s3item_list":[]}
+//   POST /dekigata/app/api/createuploads3url     {"code":200,"upload_s3url":<signed URL>,"access_url":<URL>};
+//                                                checked as the service checks it: the as-built API key
+//                                                and JSON content type (else 403 {"message":"Forbidden"}),
+//                                                a body of exactly "serial_id" (text), "type" "dekigatazip",
+//                                                "construction_name" (Base64 of UTF-8, CR LF after every 76
+//                                                characters allowed), "app_name" "Velquin", "app_version"
+//                                                (four dotted numbers), "md5" (Base64 of 16 bytes), else
+//                                                {"code":400,"message":...}; a refused serial id gets its code
+//   POST /dekigata/app/api/getdekigatadata       {"code":200,"is_need_update":<bool>,"s3item_list":[{
+//                                                "construction_name","url","expired_at","insert_at"}]}:
+//                                                the as-built constructions stored for the body's
+//                                                "serial_id", each "url" a signed, expiring download
+//                                                address; same key and body checks ("serial_id", "app_name")
+//   GET  /dekigata-files/<id>?X-Expires=<unix>&X-Signature=<sig>
+//                                                the construction's DekigataData.zip; an expired address
+//                                                or a wrong signature gets 403 with an XML error page
 //   GET  /connect/analytics/startup              {"code":200}
 //   PUT  /upload/<id>?<signature query>          keeps the body as upload <id>; 200 (a body cut
 //                                                off short of its Content-Length is not kept)
 //   GET  /files/<name>                           a stored file with Content-Length; 404 when none
 // A signed URL handed out is http://127.0.0.1:<port>/upload/<id>?Content-Type=...&Content-MD5=...
 // &X-Signature=...; the PUT to it is stored under <id>, and for as-built uploads the
-// access URL /files/<id> serves the uploaded bytes.
+// access URL /files/<id> serves the uploaded bytes. An as-built upload ("dip-" ids) is
+// checked like the store checks it: the id was handed out, its signature matches, the
+// Content-Type and Content-MD5 headers are the signed ones and the body's MD5 is that
+// Content-MD5; otherwise 403 (signature, headers) or 400 (digest) and nothing is kept.
 //
 // Control endpoints (under /_control, never recorded):
 //   GET  /_control/requests          recorded requests as a JSON array of {"method", "target"
@@ -45,12 +62,24 @@
 //                                    "Proxy-Authenticate: Basic"; otherwise it is served like a
 //                                    direct request to /path (requests in proxy form are always
 //                                    served so; this only adds the demand)
+//   POST /_control/dekigata?serial=S&construction_name=N&insert_at=T&expired_at=E
+//                                    stores the body as an as-built construction of installation S
+//                                    (N as the list gives it: "%..." or Base64; E its address's expiry)
+//   POST /_control/dekigata-update?serial=S   S must update its app first ("is_need_update": true)
+//   POST /_control/dekigata-refuse?serial=S&code=C  createuploads3url for S answers {"code":C}
+//   POST /_control/clock?now=T       the stand-in's time (Unix seconds) for expiry checks; 0 is real time
 //   POST /_control/quit              ends the program
 //
 // Later stand-ins of the same services extend this file: add a route in Route().
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringDecoder>
 
 #include <atomic>
 #include <chrono>
@@ -88,6 +117,24 @@ std::vector<Fault> gFaults;
 std::map<std::string, Reply> gReplies;
 std::map<std::string, std::shared_ptr<const std::string>> gFiles;  // downloads and uploads
 std::atomic<int> gNextUpload{1};
+// An as-built construction of the list.
+struct Dekigata {
+    std::string serial;
+    std::string name;  // as the list gives it
+    long long insertAt = 0;
+    long long expiredAt = 0;
+    std::string fileId;
+};
+// A signed as-built upload address handed out.
+struct IssuedUpload {
+    std::string contentType;
+    std::string md5;
+};
+std::vector<Dekigata> gDekigata;
+std::map<std::string, bool> gNeedUpdate;
+std::map<std::string, int> gRefused;
+std::map<std::string, IssuedUpload> gIssued;
+long long gNow = 0;  // 0: the real time
 std::string gProxyAuthorization;  // the expected header value, empty when none is demanded
 int gPort = 0;
 httplib::Server* gServer = nullptr;
@@ -214,6 +261,170 @@ void ServeBytes(httplib::Response& res, std::shared_ptr<const std::string> bytes
     });
 }
 
+
+const char* const kDekigataApiKey = "Tp2Rk9Xm4Bv7Nq1Lz8Gh5Dw3Sc6Fy0Ja2Ke7Mu9P";
+
+long long Now()
+{
+    if (gNow > 0)
+        return gNow;
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string Signature(const std::string& what)
+{
+    const QByteArray mac = QCryptographicHash::hash(QByteArray::fromStdString("stand-in secret/" + what),
+                                                    QCryptographicHash::Sha256);
+    return mac.toHex().left(32).toStdString();
+}
+
+std::string Md5Base64(const std::string& bytes)
+{
+    return QCryptographicHash::hash(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())),
+                                    QCryptographicHash::Md5)
+        .toBase64()
+        .toStdString();
+}
+
+std::string SignedDownloadUrl(const std::string& id, long long expires)
+{
+    const std::string e = std::to_string(expires);
+    return Base() + "/dekigata-files/" + id + "?X-Expires=" + e + "&X-Signature=" + Signature("get " + id + " " + e);
+}
+
+// Base64 of UTF-8, lines of 76 characters joined by CR LF allowed, as the program writes it.
+bool IsBase64Utf8(const std::string& text)
+{
+    const QString compact = QString::fromStdString(text).remove(QStringLiteral("\r\n"));
+    if (compact.isEmpty() || !QRegularExpression(QStringLiteral("^[A-Za-z0-9+/]+={0,2}$")).match(compact).hasMatch())
+        return false;
+    const auto bytes = QByteArray::fromBase64Encoding(compact.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes || bytes.decoded.isEmpty())
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)utf8.decode(bytes.decoded);
+    return !utf8.hasError();
+}
+
+bool HasDekigataKey(const httplib::Request& req)
+{
+    return req.get_header_value("x-api-key") == kDekigataApiKey
+           && req.get_header_value("Content-Type").rfind("application/json", 0) == 0;
+}
+
+// Why an upload address request is refused; empty when it is sound.
+std::string CheckUploadRequest(const json& body)
+{
+    if (!body.is_object())
+        return "body is no JSON object";
+    const std::vector<std::string> names = {"serial_id", "type", "construction_name", "app_name", "app_version", "md5"};
+    std::vector<std::string> got;
+    for (auto it = body.begin(); it != body.end(); ++it)
+        got.push_back(it.key());
+    if (got != names)
+        return "members must be serial_id, type, construction_name, app_name, app_version, md5";
+    for (const auto& name : names)
+        if (!body[name].is_string())
+            return name + " is no text";
+    if (body["serial_id"].get<std::string>().empty())
+        return "serial_id is empty";
+    if (body["type"] != "dekigatazip")
+        return "type must be dekigatazip";
+    if (!IsBase64Utf8(body["construction_name"].get<std::string>()))
+        return "construction_name is no Base64 of UTF-8";
+    if (body["app_name"] != "Velquin")
+        return "unknown app_name";
+    if (!QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
+             .match(QString::fromStdString(body["app_version"].get<std::string>()))
+             .hasMatch())
+        return "app_version must be four dotted numbers";
+    const std::string md5 = body["md5"].get<std::string>();
+    const auto digest = QByteArray::fromBase64Encoding(QByteArray::fromStdString(md5), QByteArray::AbortOnBase64DecodingErrors);
+    if (md5.size() != 24 || !digest || digest.decoded.size() != 16)
+        return "md5 must be Base64 of 16 bytes";
+    return std::string();
+}
+
+void Forbidden(httplib::Response& res) { SetJson(res, {{"message", "Forbidden"}}, 403); }
+
+void S3Error(httplib::Response& res, int status, const std::string& code, const std::string& message)
+{
+    res.status = status;
+    res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>" + code + "</Code><Message>" + message
+                        + "</Message></Error>",
+                    "application/xml");
+}
+
+// The as-built constructions of an installation, as the list gives them.
+json DekigataList(const std::string& serial)
+{
+    json list = json::array();
+    std::lock_guard<std::mutex> lock(gLock);
+    for (const Dekigata& d : gDekigata) {
+        if (d.serial != serial)
+            continue;
+        list.push_back({{"construction_name", d.name},
+                        {"url", SignedDownloadUrl(d.fileId, d.expiredAt)},
+                        {"expired_at", d.expiredAt},
+                        {"insert_at", d.insertAt}});
+    }
+    return list;
+}
+
+// An as-built upload checked like the store checks it; true when it may be kept.
+bool CheckDekigataUpload(const httplib::Request& req, const std::string& id, httplib::Response& res)
+{
+    IssuedUpload issued;
+    {
+        std::lock_guard<std::mutex> lock(gLock);
+        auto it = gIssued.find(id);
+        if (it == gIssued.end()) {
+            S3Error(res, 403, "AccessDenied", "unknown upload");
+            return false;
+        }
+        issued = it->second;
+    }
+    if (Param(req, "X-Signature") != Signature("put " + id + " " + issued.contentType + " " + issued.md5)) {
+        S3Error(res, 403, "SignatureDoesNotMatch", "signature does not match");
+        return false;
+    }
+    if (req.get_header_value("Content-Type") != issued.contentType || req.get_header_value("Content-MD5") != issued.md5) {
+        S3Error(res, 403, "SignatureDoesNotMatch", "signed headers differ");
+        return false;
+    }
+    if (Md5Base64(req.body) != issued.md5) {
+        S3Error(res, 400, "BadDigest", "Content-MD5 does not match the body");
+        return false;
+    }
+    return true;
+}
+
+void ServeDekigataFile(const httplib::Request& req, const std::string& id, httplib::Response& res, const Fault* fault)
+{
+    const std::string expires = Param(req, "X-Expires");
+    if (expires.empty() || Param(req, "X-Signature") != Signature("get " + id + " " + expires)) {
+        S3Error(res, 403, "SignatureDoesNotMatch", "signature does not match");
+        return;
+    }
+    if (std::stoll("0" + expires) < Now()) {
+        S3Error(res, 403, "AccessDenied", "Request has expired");
+        return;
+    }
+    std::shared_ptr<const std::string> bytes;
+    {
+        std::lock_guard<std::mutex> lock(gLock);
+        auto it = gFiles.find(id);
+        if (it != gFiles.end())
+            bytes = it->second;
+    }
+    if (!bytes) {
+        S3Error(res, 404, "NoSuchKey", "no such key");
+        return;
+    }
+    res.status = 200;
+    ServeBytes(res, bytes, "application/zip", fault);
+}
+
 json ProgramInfo()
 {
     json catalogue = {{"template_list_revision", 0}, {"template_list", json::array()}};
@@ -261,20 +472,58 @@ void Route(const httplib::Request& req, const std::string& path, httplib::Respon
     } else if (req.method == "POST" && path == "/connect/koujikokuban/getinfo") {
         reply = ProgramInfo();
     } else if (req.method == "POST" && path == "/dekigata/app/api/createuploads3url") {
-        const std::string id = "dip-" + std::to_string(gNextUpload++);
-        const std::string md5 = body.is_object() ? body.value("md5", "") : "";
-        reply = {{"code", 200},
-                 {"upload_s3url", SignedUploadUrl(id, "application/octet-stream", md5)},
-                 {"access_url", Base() + "/files/" + id}};
+        if (!HasDekigataKey(req))
+            return Forbidden(res);
+        const std::string problem = CheckUploadRequest(body);
+        int refused = 0;
+        if (problem.empty()) {
+            std::lock_guard<std::mutex> lock(gLock);
+            auto it = gRefused.find(body["serial_id"].get<std::string>());
+            refused = it == gRefused.end() ? 0 : it->second;
+        }
+        if (!problem.empty()) {
+            reply = {{"code", 400}, {"message", problem}};
+        } else if (refused != 0) {
+            reply = {{"code", refused}};
+        } else {
+            const std::string id = "dip-" + std::to_string(gNextUpload++);
+            const std::string md5 = body["md5"].get<std::string>();
+            const std::string type = "application/octet-stream";
+            {
+                std::lock_guard<std::mutex> lock(gLock);
+                gIssued[id] = IssuedUpload{type, md5};
+            }
+            const std::string url = Base() + "/upload/" + id + "?Content-Type=" + PercentEncode(type) + "&Content-MD5="
+                                    + PercentEncode(md5) + "&X-Signature=" + Signature("put " + id + " " + type + " " + md5);
+            reply = {{"code", 200}, {"upload_s3url", url}, {"access_url", Base() + "/files/" + id}};
+        }
     } else if (req.method == "POST" && path == "/dekigata/app/api/getdekigatadata") {
-        reply = {{"code", 200}, {"is_need_update", false}, {"s3item_list", json::array()}};
+        if (!HasDekigataKey(req))
+            return Forbidden(res);
+        if (!body.is_object() || !body.contains("serial_id") || !body["serial_id"].is_string()
+            || body["serial_id"].get<std::string>().empty() || body.value("app_name", json()) != "Velquin") {
+            reply = {{"code", 400}, {"message", "serial_id and app_name required"}};
+        } else {
+            const std::string serial = body["serial_id"].get<std::string>();
+            bool needUpdate = false;
+            {
+                std::lock_guard<std::mutex> lock(gLock);
+                needUpdate = gNeedUpdate.count(serial) > 0;
+            }
+            reply = {{"code", 200}, {"is_need_update", needUpdate}, {"s3item_list", DekigataList(serial)}};
+        }
     } else if (req.method == "GET" && path == "/connect/analytics/startup") {
         reply = {{"code", 200}};
     } else if (req.method == "PUT" && path.rfind("/upload/", 0) == 0) {
+        if (path.rfind("/upload/dip-", 0) == 0 && !CheckDekigataUpload(req, path.substr(8), res))
+            return;
         auto bytes = std::make_shared<const std::string>(req.body);
         std::lock_guard<std::mutex> lock(gLock);
         gFiles[path.substr(8)] = bytes;
         res.status = 200;
+        return;
+    } else if (req.method == "GET" && path.rfind("/dekigata-files/", 0) == 0) {
+        ServeDekigataFile(req, path.substr(16), res, fault);
         return;
     } else if (req.method == "GET" && path.rfind("/files/", 0) == 0) {
         std::shared_ptr<const std::string> bytes;
@@ -351,6 +600,26 @@ void Control(const httplib::Request& req, httplib::Response& res)
         gReplies.clear();
         gFiles.clear();
         gProxyAuthorization.clear();
+        gDekigata.clear();
+        gNeedUpdate.clear();
+        gRefused.clear();
+        gIssued.clear();
+        gNow = 0;
+    } else if (what == "dekigata") {
+        Dekigata d;
+        d.serial = Param(req, "serial");
+        d.name = Param(req, "construction_name");
+        d.insertAt = std::stoll(Param(req, "insert_at", "0"));
+        d.expiredAt = std::stoll(Param(req, "expired_at", "0"));
+        d.fileId = "kouji-" + std::to_string(gNextUpload++);
+        gFiles[d.fileId] = std::make_shared<const std::string>(req.body);
+        gDekigata.push_back(d);
+    } else if (what == "dekigata-update") {
+        gNeedUpdate[Param(req, "serial")] = true;
+    } else if (what == "dekigata-refuse") {
+        gRefused[Param(req, "serial")] = std::stoi(Param(req, "code", "500"));
+    } else if (what == "clock") {
+        gNow = std::stoll(Param(req, "now", "0"));
     } else if (what == "fault") {
         Fault f;
         f.path = Param(req, "path");

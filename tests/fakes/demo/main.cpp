@@ -19,6 +19,13 @@
 // catalogues, one notice), "notice.html", and per template its "template.xml", the
 // foreground picture of each supported colour and the thumbnail "web.png".
 //
+// Into "cloud-dekigata" in the data root it writes the
+// as-built constructions the cloud holds for the first as-built tablet: one
+// DekigataData.zip each (enciphered with the package password) and "list.tsv", a line
+// per construction: serial id and name as the list gives it (both URL-encoded for the
+// control request), insert time, expiry (Unix seconds, a week from now), zip file;
+// demo.sh hands them to the stand-in.
+//
 // With --report it reads what the cloud stand-in recorded (its /_control/requests
 // answer) and prints each blackboard package that was uploaded, with its tablet.
 
@@ -27,6 +34,7 @@
 #include "platform/Registry.h"
 #include "shell/AppFolders.h"
 #include "shell/AppServices.h"
+#include "shell/ZipUtils.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -39,6 +47,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <nlohmann/json.hpp>
 
@@ -330,6 +339,51 @@ int Report(const QString& requestsFile)
 
 }  // namespace
 
+// The as-built constructions of the demo's as-built tablet, as the cloud holds them.
+void WriteDekigataPackages(const QString& dir)
+{
+    struct Kouji {
+        const char* listedName;  // as the list gives it
+        QString name;
+        int documents;
+    };
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QString list;
+    int n = 0;
+    for (const Kouji& k : {Kouji{"55yM6YGT5pS56Imv5bel5LqL", QStringLiteral("県道改良工事"), 2},
+                           Kouji{"%E6%A9%8B%E6%A2%81%E8%A3%9C%E4%BF%AE%E5%B7%A5%E4%BA%8B", QStringLiteral("橋梁補修工事"), 1}}) {
+        ++n;
+        json dekigata = json::array();
+        for (int d = 1; d <= k.documents; ++d) {
+            json stations = json::array();
+            for (int s = 1; s <= 3; ++s)
+                stations.push_back({{"stationId", s}, {"stationName", QStringLiteral("No.%1").arg(s).toStdString()}});
+            dekigata.push_back({{"documentId", d},
+                                {"documentName", QStringLiteral("出来形管理図表 %1").arg(d).toStdString()},
+                                {"division1", "道路土工"},
+                                {"division2", "掘削工"},
+                                {"stationPoints", stations},
+                                {"examPoints", json::array({{{"examId", 1}, {"examName", "基準高"}, {"symbol", "▽"}, {"unit", "mm"}}})},
+                                {"measurements", json::array()}});
+        }
+        const json file = {{"constructionId", 100 + n}, {"constructionName", k.name.toStdString()}, {"dekigata", dekigata}};
+        const QString source = dir + QStringLiteral("/source%1").arg(n);
+        WriteFile(source + QStringLiteral("/DekigataData.json"), QByteArray::fromStdString(file.dump()));
+        const QString zip = dir + QStringLiteral("/kouji%1.zip").arg(n);
+        if (!ZipFolderWithPassword(source, zip, QStringLiteral("Wq#4Lm!x")))
+            Fail(QStringLiteral("cannot zip %1").arg(source));
+        QDir(source).removeRecursively();
+        // Joined, not formatted: the encoded texts hold "%" signs.
+        list += QStringList{QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("現場事務所-iPad-01"))),
+                            QString::fromLatin1(QUrl::toPercentEncoding(QLatin1String(k.listedName))),
+                            QString::number(now - 86400 * n), QString::number(now + 7 * 86400),
+                            QFileInfo(zip).fileName()}
+                    .join(QLatin1Char('\t'))
+                + QLatin1Char('\n');
+    }
+    WriteFile(dir + QStringLiteral("/list.tsv"), list.toUtf8());
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--report") == 0) {
@@ -350,5 +404,6 @@ int main(int argc, char** argv)
     WriteFile(QDir(GetAppDataDir()).filePath(QStringLiteral("Installations.json")),
               ReadFile(Fixtures + QStringLiteral("/demo/installations.json")));
     WriteCloudFiles(base, args[3]);
+    WriteDekigataPackages(QDir(qEnvironmentVariable("TOVELINCONNECT2020_ROOT")).filePath(QStringLiteral("cloud-dekigata")));
     return 0;
 }
