@@ -27,6 +27,8 @@ PACKAGES=(
   poppler-utils
   # the reference resizer the image resampling benchmark compares against
   imagemagick
+  # the reference EXIF reader the EXIF benchmark compares against
+  libexiv2-dev
 )
 
 missing=()
