@@ -16,6 +16,8 @@ PACKAGES=(
   # libraries
   libcurl4-openssl-dev nlohmann-json3-dev libxml2-dev libzip-dev nettle-dev
   libhpdf-dev libpng-dev libgphoto2-dev
+  # releasing the desktop's automount of a tablet (GIO)
+  libglib2.0-dev
   # raw DEFLATE of zip entries compressed on worker threads
   zlib1g-dev libdeflate-dev
   # fonts used by the UI, the PDF output and the blackboards
@@ -27,6 +29,8 @@ PACKAGES=(
   poppler-utils
   # the reference resizer the image resampling benchmark compares against
   imagemagick
+  # the reference EXIF reader the EXIF benchmark compares against
+  libexiv2-dev
 )
 
 missing=()

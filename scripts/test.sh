@@ -46,6 +46,8 @@ FUZZ_TARGETS=(
   "cloud_kouji_list fuzz/corpus/cloud_kouji_list"
   "dekigata_merge fuzz/corpus/dekigata_merge"
   "kokuban_paste fuzz/corpus/kokuban_paste"
+  "exif_reader fuzz/corpus/exif"
+  "gps_repair fuzz/corpus/exif"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))
 if ((FUZZ_EACH < 5)); then

@@ -1,12 +1,20 @@
 #include "blackboard/KokubanGridData.h"
 
 #include "blackboard/KokubanTmpl.h"
+#include "shell/AppFolders.h"
 #include "shell/Compat.h"
 #include "shell/FilePathSort.h"
+#include "shell/Log.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -243,18 +251,77 @@ std::vector<std::unique_ptr<TKokubanData>> TKokubanGridData::ListupModifiedKokub
     return list;
 }
 
+namespace {
+
+const QString MamezuLogTag = QStringLiteral("TKokubanGridData");
+
+bool IsMamezuName(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == u"jpg" || suffix == u"jpeg" || suffix == u"bmp";
+}
+
+// A file whose name is no UTF-8 (code page 932, as archives from Japanese Windows leave
+// names) cannot be opened through a text path. It is reached through a link named by
+// its decoded name, in a folder of the program's own, which keeps the original bytes.
+QString LinkForNativeName(const QByteArray& target, const QString& name)
+{
+    const QString folder = GetAppTempDir() + QStringLiteral("/MamezuNames/") +
+                           QString::fromLatin1(QCryptographicHash::hash(target, QCryptographicHash::Md5).toHex());
+    const QString link = folder + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    QFile::remove(link);
+    if (::symlink(target.constData(), QFile::encodeName(link).constData()) != 0)
+        return QString();
+    return link;
+}
+
+}  // namespace
+
 QStringList ListMamezuFolderFiles(const QStringList& folders)
 {
     QStringList files;
     for (const QString& folder : folders) {
         if (!QFileInfo(folder).isDir())
             continue;
-        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QFileInfo& entry : entries) {
-            const QString suffix = entry.suffix().toLower();
-            if (suffix == u"jpg" || suffix == u"jpeg" || suffix == u"bmp")
-                files << entry.absoluteFilePath();
+        // The names as the file system holds them: UTF-8, else code page 932.
+        const QByteArray native = QFile::encodeName(QFileInfo(folder).absoluteFilePath());
+        DIR* dir = opendir(native.constData());
+        if (!dir) {
+            WriteLog(MamezuLogTag, QStringLiteral("The folder %1 cannot be read.").arg(folder));
+            continue;
         }
+        QList<std::pair<QString, QString>> found;  // name, path to open
+        while (const dirent* entry = readdir(dir)) {
+            const QByteArray bytes(entry->d_name);
+            if (bytes == "." || bytes == "..")
+                continue;
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString name = utf8.decode(bytes);
+            const bool isUtf8 = !utf8.hasError();
+            if (!isUtf8)
+                name = DecodeCp932(bytes);
+            if (!IsMamezuName(name))
+                continue;
+            const QByteArray path = native + '/' + bytes;
+            struct stat st;
+            if (stat(path.constData(), &st) != 0) {
+                WriteLog(MamezuLogTag, QStringLiteral("%1/%2 cannot be read.").arg(folder, name));
+                continue;
+            }
+            if (!S_ISREG(st.st_mode))
+                continue;
+            const QString open = isUtf8 ? QDir(folder).absoluteFilePath(name) : LinkForNativeName(path, name);
+            if (open.isEmpty()) {
+                WriteLog(MamezuLogTag, QStringLiteral("%1/%2 cannot be opened under its name.").arg(folder, name));
+                continue;
+            }
+            found.append({name, open});
+        }
+        closedir(dir);
+        std::sort(found.begin(), found.end());
+        for (const auto& [name, path] : std::as_const(found))
+            files << path;
     }
     return files;
 }

@@ -117,5 +117,8 @@ private:
 
 // The image files a folder of small diagrams gives: the files directly in each folder
 // (no subfolders) whose extension is ".jpg", ".jpeg" or ".bmp" in any case, folder by
-// folder; paths that are no folder add nothing.
+// folder, each folder's by name; paths that are no folder add nothing. Names are read
+// as bytes, UTF-8 else code page 932; a file of a code-page-932 name is given as a link
+// of its decoded name (in the program's temporary folder) to its own bytes. Entries that
+// cannot be read are named in the log.
 QStringList ListMamezuFolderFiles(const QStringList& folders);

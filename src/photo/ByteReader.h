@@ -18,7 +18,7 @@ public:
     // The bytes must outlive the reader.
     explicit TByteReader(QByteArrayView data);
     // A random-access device (a file, a buffer). A QBuffer is read in place; other
-    // devices through a window of a few tens of KiB, so reading the header of a
+    // devices through a window of 16 KiB, so reading the header of a
     // large file reads only its first block. The device's position is undefined
     // afterwards; callers that promise a position set it themselves.
     explicit TByteReader(QIODevice& device);
@@ -38,7 +38,7 @@ public:
     quint32 U32(qint64 pos, bool bigEndian);
 
 private:
-    static constexpr qint64 kWindow = 64 * 1024;
+    static constexpr qint64 kWindow = 16 * 1024;
     const char* Span(qint64 pos, qint64 count);
     [[noreturn]] void Fail(qint64 pos, qint64 count) const;
 

@@ -40,13 +40,23 @@ bool TWPDStorage::Rozidar()
 {
     QMutexLocker locker(&FLock);
     if (!FContent && !FDevicePnpId.isEmpty()) {
+        FHeld = false;
         try {
             FContent = TWPDUtils::GetPortableDeviceContent(FDevicePnpId, false);
+        } catch (const EWPDDeviceHeldError&) {
+            FContent.reset();
+            FHeld = true;
         } catch (const Exception&) {
             FContent.reset();
         }
     }
     return Connected();
+}
+
+bool TWPDStorage::HeldByAnotherProgram() const
+{
+    QMutexLocker locker(&FLock);
+    return FHeld;
 }
 
 bool TWPDStorage::Connected() const

@@ -50,6 +50,9 @@ public:
     // the log) and may be retried. Returns Connected().
     bool Rozidar();
     bool Connected() const;
+    // The last Rozidar failed because another program (the desktop's automount) holds
+    // the device: the device notice says so.
+    bool HeldByAnotherProgram() const;
     // The device's serial number (empty when it gives none). Raises EWPDStorageError
     // when not connected.
     QString DeviceSerial() const;
@@ -72,6 +75,7 @@ private:
 
     mutable QRecursiveMutex FLock;
     const QString FDevicePnpId;
+    bool FHeld = false;
     TWPDContentPtr FContent;
 };
 

@@ -17,6 +17,9 @@ auto Wrapped(const char* where, Body body) -> decltype(body())
 {
     try {
         return body();
+    } catch (const EWPDDeviceHeldError& e) {
+        throw EWPDDeviceHeldError(QStringLiteral("%1 is failed.(%2 : %3)")
+                                      .arg(QLatin1String(where), QStringLiteral("Exception"), e.message()));
     } catch (const Exception& e) {
         throw EWPDUtilError(QStringLiteral("%1 is failed.(%2 : %3)")
                                 .arg(QLatin1String(where), e.className(), e.message()));
@@ -66,6 +69,8 @@ TWPDContentPtr TWPDUtils::GetPortableDeviceContent(const QString& wsDevicePnpId,
             PortableDeviceBackend().Open(wsDevicePnpId, ReadOnly || WPDReadOnlyAccess(), error);
         if (!device) {
             WriteLog(LogTag, QStringLiteral("Opening %1 failed: %2").arg(wsDevicePnpId, error));
+            if (error.startsWith(PortableDeviceHeldError))
+                throw EWPDDeviceHeldError(QStringLiteral("PortableDevice.Open(%1) is failed.").arg(wsDevicePnpId));
             throw Exception(QStringLiteral("PortableDevice.Open(%1) is failed.").arg(wsDevicePnpId));
         }
         return std::make_shared<TWPDContent>(std::move(device));
@@ -93,6 +98,9 @@ int TWPDUtils::ListupSubObjectIds(const TWPDContentPtr& pContent, const QString&
             WriteLog(LogTag, QStringLiteral("Listing %1 failed: %2").arg(wsObjectID, error));
             throw Exception(QStringLiteral("Content.EnumObjects is failed."));
         }
+        // Objects the device could not describe are left out, each named in the log.
+        if (!error.isEmpty())
+            WriteLog(LogTag, QStringLiteral("Listing %1: %2").arg(wsObjectID, error));
         for (const TPortableObjectEntry& child : std::as_const(children)) {
             pContent->Objects().insert(child.Id, child);
             ObjectIds.append(child.Id);

@@ -15,6 +15,9 @@
 #include <memory>
 
 TC_DECLARE_EXCEPTION(EWPDUtilError, Exception);
+// The device cannot be opened because another program (the desktop's automount) holds
+// it and would not release it.
+TC_DECLARE_EXCEPTION(EWPDDeviceHeldError, EWPDUtilError);
 
 enum TWpdContentType { wctUnknown, wctFolder, wctImage, wctAnother };
 
@@ -58,7 +61,9 @@ using TWPDContentPtr = std::shared_ptr<TWPDContent>;
 class TWPDUtils {
 public:
     // Opens the device for reading (also when ReadOnly is false while the read-only
-    // switch is set). Raises EWPDUtilError; the backend's reason goes to the log.
+    // switch is set), the desktop's hold on it released first. Raises EWPDUtilError
+    // (EWPDDeviceHeldError when another program keeps the device); the backend's reason
+    // goes to the log.
     static TWPDContentPtr GetPortableDeviceContent(const QString& wsDevicePnpId, bool ReadOnly);
     // Appends the ids of the object's children ("DEVICE": the storages) to ObjectIds
     // after clearing it; returns how many. Raises EWPDUtilError.

@@ -1,6 +1,7 @@
 #include "platform/GPhoto2Backend.h"
 
 #include "platform/Clock.h"
+#include "platform/DesktopMounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +129,7 @@ public:
         if (r < GP_OK) {
             error = Failure(r);
             if (r == GP_ERROR_IO_USB_CLAIM || r == GP_ERROR_IO_LOCK)
-                error += QStringLiteral(" The device is held by another program (an automounter of the desktop, say).");
+                error = PortableDeviceHeldError + QLatin1Char(' ') + error;
             if (FCamera) {
                 gp_camera_unref(FCamera);
                 FCamera = nullptr;
@@ -188,11 +189,17 @@ public:
         }
         if (r >= GP_OK)
             r = ListNames(folder, false, names);
+        QStringList skipped;
         for (qsizetype i = 0; r >= GP_OK && i < names.size(); ++i) {
             CameraFileInfo info;
-            r = gp_camera_file_get_info(FCamera, folder.constData(), names[i].toUtf8().constData(), &info, FContext);
-            if (r < GP_OK)
-                break;
+            FMessages.clear();
+            const int got =
+                gp_camera_file_get_info(FCamera, folder.constData(), names[i].toUtf8().constData(), &info, FContext);
+            if (got < GP_OK) {
+                // One object that cannot be read hides nothing else of its folder.
+                skipped.append(QStringLiteral("%1 left out: %2").arg(PathJoin(folderId, names[i]), Failure(got)));
+                continue;
+            }
             TPortableObjectEntry entry;
             entry.Id = PathJoin(folderId, names[i]);
             entry.OriginalName = names[i];
@@ -210,6 +217,7 @@ public:
             error = Failure(r);
             return false;
         }
+        error = skipped.join(QStringLiteral(" / "));
         return true;
     }
 
@@ -350,7 +358,20 @@ QList<TUsbDeviceInfo> ReadUsbDevices(const QString& sysfsFolder)
 {
     QList<TUsbDeviceInfo> result;
     const QDir dir(sysfsFolder);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // The devices with a still-image interface ("1-2:1.0" is an interface of "1-2").
+    QStringList stillImage;
+    for (const QString& name : names) {
+        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const QString folder = dir.filePath(name);
+        int interfaceClass = 0;
+        if ((ReadSysfsNumber(folder, "bInterfaceClass", 16, interfaceClass) && interfaceClass == 6) ||
+            ReadSysfsText(folder, "interface").contains(QStringLiteral("MTP")))
+            stillImage.append(name.left(colon));
+    }
+    for (const QString& name : names) {
         if (name.contains(QLatin1Char(':')))
             continue;  // an interface of a device
         const QString folder = dir.filePath(name);
@@ -365,6 +386,7 @@ QList<TUsbDeviceInfo> ReadUsbDevices(const QString& sysfsFolder)
         info.Manufacturer = ReadSysfsText(folder, "manufacturer");
         info.ProductName = ReadSysfsText(folder, "product");
         info.Serial = ReadSysfsText(folder, "serial");
+        info.StillImage = stillImage.contains(name);
         result.append(info);
     }
     return result;
@@ -401,16 +423,20 @@ QString UsbDeviceIdForAutoPlay(const QString& target, const QList<TUsbDeviceInfo
     return QString();
 }
 
+bool DesktopMountNamesDevice(const QString& uri, const TUsbDeviceInfo& device)
+{
+    if (!uri.startsWith(QStringLiteral("gphoto2://")) && !uri.startsWith(QStringLiteral("mtp://")))
+        return false;
+    return !UsbDeviceIdForAutoPlay(uri, {device}).isEmpty();
+}
+
 TGPhoto2Backend::TGPhoto2Backend(const QString& sysfsFolder) : FSysfsFolder(sysfsFolder) {}
 
 QList<TPortableDeviceEntry> TGPhoto2Backend::Devices()
 {
-    QStringList ports;
-    for (const auto& [model, port] : AutodetectCameras())
-        ports.append(port);
     QList<TPortableDeviceEntry> result;
     for (const TUsbDeviceInfo& usb : ReadUsbDevices(FSysfsFolder)) {
-        if (ports.contains(UsbPortName(usb.Bus, usb.Address)))
+        if (usb.StillImage)
             result.append(EntryOf(usb));
     }
     return result;
@@ -432,8 +458,17 @@ std::unique_ptr<TPortableDevice> TGPhoto2Backend::Open(const QString& id, bool r
         return nullptr;
     }
     for (const TUsbDeviceInfo& usb : devices) {
-        if (UsbPortName(usb.Bus, usb.Address) == port)
-            return OpenPort(models.value(port), port, EntryOf(usb), error);
+        if (UsbPortName(usb.Bus, usb.Address) != port)
+            continue;
+        // The desktop mounts a camera as soon as it is plugged in, and its mount claims
+        // the device: ask it to let go first.
+        QString releaseDetail;
+        const TDesktopHold hold = ReleaseDesktopMounts(
+            [&usb](const QString& uri) { return DesktopMountNamesDevice(uri, usb); }, releaseDetail);
+        std::unique_ptr<TPortableDevice> device = OpenPort(models.value(port), port, EntryOf(usb), error);
+        if (!device && hold == TDesktopHold::Kept)
+            error += QStringLiteral(" The desktop did not release it: %1").arg(releaseDetail);
+        return device;
     }
     return nullptr;
 }

@@ -7,7 +7,9 @@
 // into another port; opening resolves it to the port the device uses now. Model,
 // serial number and friendly name come from the USB descriptors in sysfs, so listing
 // the devices claims none of them (a device that the program holds open, or that an
-// automounter of the desktop holds, is still listed).
+// automounter of the desktop holds, is still listed) and loads no camera driver: a
+// device is listed when one of its USB interfaces is a still-image (PTP) interface or
+// names itself MTP. libgphoto2 is opened only to read a device.
 
 #include "platform/PortableDeviceBackend.h"
 
@@ -22,6 +24,8 @@ struct TUsbDeviceInfo {
     QString Manufacturer;
     QString ProductName;
     QString Serial;
+    // One of its interfaces is a still-image (class 6) or MTP interface.
+    bool StillImage = false;
 };
 
 // The model text from the USB manufacturer and product: the maker's first word
@@ -33,7 +37,8 @@ bool ParseUsbDeviceId(const QString& id, quint16& vendor, quint16& product, QStr
 // libgphoto2's port name "usb:BBB,DDD".
 QString UsbPortName(int bus, int address);
 // The USB devices under a sysfs folder (/sys/bus/usb/devices); interfaces and
-// entries without bus number, address or ids are left out.
+// entries without bus number, address or ids are left out (an interface "1-2:1.0"
+// only marks its device "1-2" as a still-image device).
 QList<TUsbDeviceInfo> ReadUsbDevices(const QString& sysfsFolder);
 // The port of the first device that matches the id (vendor, product and serial) and
 // is one of ports; empty when none.
@@ -43,6 +48,9 @@ QString ResolveUsbPort(const QString& id, const QList<TUsbDeviceInfo>& devices, 
 // the mount, its serial number after an underscore ("gphoto2://Apple_Inc._iPad_SERIAL/").
 // Returns the device's id, or empty.
 QString UsbDeviceIdForAutoPlay(const QString& target, const QList<TUsbDeviceInfo>& devices);
+// Whether a desktop mount's address (a GVfs "gphoto2://" or "mtp://" location) is the
+// device's.
+bool DesktopMountNamesDevice(const QString& uri, const TUsbDeviceInfo& device);
 
 class TGPhoto2Backend : public TPortableDeviceBackend {
 public:

@@ -49,12 +49,18 @@ struct TPortableObjectEntry {
 // Receives a file's data piece by piece; false stops the transfer.
 using TPortableDataSink = std::function<bool(const char* data, qint64 size)>;
 
+// Open's error begins with this text when another program holds the device (the
+// desktop's automount, say) and would not let it go.
+inline const QString PortableDeviceHeldError = QStringLiteral("The device is held by another program.");
+
 class TPortableDevice {
 public:
     virtual ~TPortableDevice() = default;
     virtual bool Info(TPortableDeviceEntry& info, QString& error) = 0;
     virtual bool Storages(QList<TPortableStorageEntry>& storages, QString& error) = 0;
-    // The children of a storage or folder, in the device's order.
+    // The children of a storage or folder, in the device's order. A child whose details
+    // cannot be read is left out and named in error, and the listing still succeeds: on
+    // success a non-empty error holds those notes for the log.
     virtual bool Children(const QString& folderId, QList<TPortableObjectEntry>& children, QString& error) = 0;
     // Hands the whole file to sink; true only when the transfer reached the end of
     // the file. listedSize: the size the device lists for the file (-1 unknown).
@@ -65,9 +71,11 @@ public:
 class TPortableDeviceBackend {
 public:
     virtual ~TPortableDeviceBackend() = default;
-    // The connected devices. Listing claims no device.
+    // The connected devices. Listing claims no device, loads no camera driver and
+    // takes a few milliseconds at most: the first menu asks on the main thread.
     virtual QList<TPortableDeviceEntry> Devices() = 0;
-    // Opens a device; nullptr with error when it is absent or cannot be opened.
+    // Opens a device, releasing the desktop's hold on it first; nullptr with error when
+    // it is absent or cannot be opened (PortableDeviceHeldError: another program keeps it).
     virtual std::unique_ptr<TPortableDevice> Open(const QString& id, bool readOnly, QString& error) = 0;
     // The id of the device that the desktop named when it started the program for a
     // connected device (the address of its mount), or empty.

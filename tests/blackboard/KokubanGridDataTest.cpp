@@ -2,7 +2,12 @@
 
 #include "blackboard/KokubanTmpl.h"
 #include "shell/FileFunctions.h"
+#include "shell/Log.h"
 #include "TmplStore.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -225,6 +230,41 @@ TEST_F(KokubanGridDataTest, MamezuFolderListsItsJpegAndBitmapFiles)
     EXPECT_EQ(ListMamezuFolderFiles({dir.path(), dir.filePath(QStringLiteral("a.JPG"))}),
               (QStringList{dir.filePath("a.JPG"), dir.filePath("b.jpeg"), dir.filePath("c.Bmp")}));
     EXPECT_TRUE(ListMamezuFolderFiles({pngs.path()}).isEmpty());
+}
+
+// A name from Japanese Windows (code page 932) is listed under its text and opens to its
+// own file; an entry that cannot be read is named in the log.
+TEST_F(KokubanGridDataTest, MamezuFolderReadsNamesAsBytes)
+{
+    const QString log = FStore.FRoot.FilePath(QStringLiteral("log"));
+    QDir().mkpath(log);
+    OpenLogFile(log, QStringLiteral("t.log"));
+    const QDir dir(FStore.FRoot.FilePath(QStringLiteral("sjis")));
+    QDir().mkpath(dir.path());
+    const QByteArray native = QFile::encodeName(dir.path());
+    {
+        QFile file;
+        const int fd = ::open((native + "/\x8D\x48\x8E\x96.jpg").constData(), O_WRONLY | O_CREAT, 0644);  // 工事.jpg
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write("kouji");
+    }
+    SaveFileBytes(dir.filePath(QStringLiteral("a.jpg")), "a");
+    ASSERT_EQ(::symlink("/nonexistent/target", (native + "/gone.jpg").constData()), 0);
+
+    const QStringList files = ListMamezuFolderFiles({dir.path()});
+    CloseLogFile();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0], dir.filePath(QStringLiteral("a.jpg")));
+    EXPECT_EQ(QFileInfo(files[1]).fileName(), u"工事.jpg"_qs);
+    QFile kouji(files[1]);
+    ASSERT_TRUE(kouji.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kouji.readAll(), "kouji");
+    QFile text(log + QStringLiteral("/t.log"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray bytes = text.readAll();
+    const QString logText = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(logText.contains(u"gone.jpg cannot be read."_qs)) << logText.toStdString();
 }
 
 }  // namespace

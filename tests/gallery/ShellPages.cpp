@@ -42,6 +42,7 @@ void RegisterShellPages(TGallery& gallery)
         form->SetProgress(100);
     });
     gallery.Add(QStringLiteral("shell_disconnect"), [](QWidget* host) { ShowDisConnect(host, {}); });
+    gallery.Add(QStringLiteral("shell_disconnect_held"), [](QWidget* host) { ShowDisConnect(host, {}, true); });
     gallery.Add(QStringLiteral("shell_support_info"), [](QWidget* host) { TSuppotInfoForm2::ShowSupportInfo(host, {}); });
     gallery.Add(QStringLiteral("shell_no_pdf_viewer"), [](QWidget* host) { TNoPdfViewerForm::ShowNoPdfInfo(host); });
     gallery.Add(QStringLiteral("shell_confirm_kokuban"), [](QWidget* host) {

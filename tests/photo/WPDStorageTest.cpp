@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -262,4 +264,68 @@ TEST(WPDStorageTest, ReadOnlySwitch)
     TWPDStorage(id).Rozidar();
     SetWPDReadOnlyAccess(false);
     EXPECT_EQ(opens(), QByteArray("readwrite\nread\nread\n"));
+}
+
+// File names are read as bytes: a name from Japanese Windows (code page 932) is listed
+// under its text and opens by its own bytes; an entry that cannot be read is left out
+// alone and named in the log.
+TEST(WPDStorageTest, FileNamesAsBytes)
+{
+    TTestLog log;
+    TFolderTablets tablets;
+    const QString id = tablets.Connect(QStringLiteral("t"), Device("Apple iPad"));
+    tablets.Write(QStringLiteral("t"), QStringLiteral("internal/DCIM/100APPLE/IMG_0001.JPG"), "one");
+    tablets.Write(QStringLiteral("t"), QStringLiteral("internal/DCIM/100APPLE/50%.JPG"), "half");
+    const QByteArray folder = QFile::encodeName(tablets.Path(QStringLiteral("t"))) + "/internal/DCIM/100APPLE/";
+    {
+        QFile file;
+        const int fd = ::open((folder + "\x8D\x48\x8E\x96.JPG").constData(), O_WRONLY | O_CREAT, 0644);  // 工事.JPG
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write("kouji");
+    }
+    ASSERT_EQ(::symlink("/nonexistent/target", (folder + "IMG_0002.JPG").constData()), 0);
+
+    TWPDStorage storage(id);
+    ASSERT_TRUE(storage.Rozidar());
+    const QString dcim = storage.FindRootFolderId(QStringLiteral("DCIM"));
+    const TWPDObjectArray folders = storage.ListupObjects(dcim);
+    ASSERT_EQ(folders.size(), 1u);
+    const TWPDObjectArray files = storage.ListupObjects(folders[0]->ObjectId());
+    QStringList names;
+    for (const auto& file : files)
+        names << file->OriginalName();
+    EXPECT_EQ(names, (QStringList{"50%.JPG", "IMG_0001.JPG", u"工事.JPG"_qs}));
+    const QByteArray expected[] = {"half", "one", "kouji"};
+    for (size_t i = 0; i < files.size(); ++i) {
+        QBuffer data;
+        data.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(storage.GetFile(files[i]->ObjectId(), data)) << names[qsizetype(i)].toStdString();
+        EXPECT_EQ(data.data(), expected[i]) << names[qsizetype(i)].toStdString();
+    }
+    EXPECT_TRUE(log.Text().contains(u"IMG_0002.JPG cannot be read"_qs)) << log.Text().toStdString();
+}
+
+// A device that another program holds: opening fails as held, and the storage says so.
+TEST(WPDStorageTest, DeviceHeldByAnotherProgram)
+{
+    TTestLog log;
+    TFolderTablets tablets;
+    const QString id = tablets.Connect(QStringLiteral("t"), Device("Apple iPad", R"([{"id": "internal", "type": 3}])",
+                                                                   R"(, "heldBy": "gvfsd-gphoto2")"));
+    EXPECT_THROW(TWPDUtils::GetPortableDeviceContent(id, true), EWPDDeviceHeldError);
+    TWPDStorage storage(id);
+    EXPECT_FALSE(storage.Rozidar());
+    EXPECT_TRUE(storage.HeldByAnotherProgram());
+    EXPECT_TRUE(log.Text().contains(u"held by another program. (gvfsd-gphoto2)"_qs)) << log.Text().toStdString();
+
+    // Released, the device opens and the storage no longer says so.
+    tablets.Write(QStringLiteral("t"), QStringLiteral("device.json"), Device("Apple iPad"));
+    EXPECT_TRUE(storage.Rozidar());
+    EXPECT_FALSE(storage.HeldByAnotherProgram());
+
+    // A device that is simply gone is not held.
+    TWPDStorage gone(QStringLiteral("folder#none"));
+    EXPECT_FALSE(gone.Rozidar());
+    EXPECT_FALSE(gone.HeldByAnotherProgram());
 }

@@ -117,25 +117,65 @@ TEST(GPhoto2BackendTest, UsbDevicesFromSysfs)
     QTemporaryDir root;
     WriteUsbDevice(root.path(), "1-2", {{"busnum", "1"}, {"devnum", "12"}, {"idVendor", "05ac"}, {"idProduct", "12ab"},
                                          {"manufacturer", "Apple Inc."}, {"product", "iPad"}, {"serial", "S1"}});
-    WriteUsbDevice(root.path(), "1-2:1.0", {{"busnum", "1"}, {"devnum", "12"}, {"idVendor", "05ac"}, {"idProduct", "12ab"}});
+    WriteUsbDevice(root.path(), "1-2:1.0", {{"busnum", "1"}, {"devnum", "12"}, {"idVendor", "05ac"}, {"idProduct", "12ab"},
+                                           {"bInterfaceClass", "06"}});
+    WriteUsbDevice(root.path(), "1-2:1.1", {{"bInterfaceClass", "ff"}});
     WriteUsbDevice(root.path(), "usb1", {{"busnum", "1"}, {"devnum", "1"}, {"idVendor", "1d6b"}, {"idProduct", "0002"}});
+    WriteUsbDevice(root.path(), "usb1:1.0", {{"bInterfaceClass", "09"}});
     WriteUsbDevice(root.path(), "2-1", {{"busnum", "2"}, {"devnum", "x"}, {"idVendor", "05ac"}, {"idProduct", "12ab"}});
+    // A phone that speaks MTP through a vendor-specific interface.
+    WriteUsbDevice(root.path(), "3-1", {{"busnum", "3"}, {"devnum", "4"}, {"idVendor", "18d1"}, {"idProduct", "4ee1"},
+                                         {"manufacturer", "Google"}, {"product", "Pixel 7"}, {"serial", "P7"}});
+    WriteUsbDevice(root.path(), "3-1:1.0", {{"bInterfaceClass", "ff"}, {"interface", "MTP"}});
     const QList<TUsbDeviceInfo> devices = ReadUsbDevices(root.path());
-    ASSERT_EQ(devices.size(), 2);
+    ASSERT_EQ(devices.size(), 3);
+    EXPECT_TRUE(devices[0].StillImage);
+    EXPECT_TRUE(devices[1].StillImage);
+    EXPECT_FALSE(devices[2].StillImage);
     EXPECT_EQ(devices[0].Bus, 1);
     EXPECT_EQ(devices[0].Address, 12);
     EXPECT_EQ(devices[0].Vendor, 0x05ac);
     EXPECT_EQ(devices[0].Product, 0x12ab);
     EXPECT_EQ(GPhoto2ModelText(devices[0].Manufacturer, devices[0].ProductName), u"Apple iPad"_qs);
     EXPECT_EQ(devices[0].Serial, u"S1"_qs);
-    EXPECT_EQ(devices[1].Serial, QString());
+    EXPECT_EQ(devices[2].Serial, QString());
 
+    // Listing reads the USB descriptions alone: the hub is no portable device.
     TLibraryLeaks libraryLeaks;
     TGPhoto2Backend backend(root.path());
+    QStringList models;
+    for (const TPortableDeviceEntry& entry : backend.Devices())
+        models << entry.Model;
+    EXPECT_EQ(models, (QStringList{"Apple iPad", "Google Pixel 7"}));
     EXPECT_EQ(backend.DeviceIdForAutoPlay(u"gphoto2://[usb:001,012]/"_qs), UsbDeviceId(0x05ac, 0x12ab, "S1"));
     QString error;
     EXPECT_EQ(backend.Open(UsbDeviceId(0x05ac, 0x12ab, "S1"), true, error), nullptr);
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(GPhoto2BackendTest, DesktopMountsOfTheDevice)
+{
+    TUsbDeviceInfo ipad;
+    ipad.Bus = 1;
+    ipad.Address = 12;
+    ipad.Vendor = 0x05ac;
+    ipad.Product = 0x12ab;
+    ipad.Serial = QStringLiteral("00008030001");
+    struct Case {
+        const char* Uri;
+        bool Names;
+    } cases[] = {
+        {"gphoto2://%5Busb%3A001%2C012%5D/", true},
+        {"gphoto2://[usb:001,012]/", true},
+        {"gphoto2://Apple_Inc._iPad_00008030001/", true},
+        {"mtp://Apple_Inc._iPad_00008030001/", true},
+        {"gphoto2://[usb:001,013]/", false},
+        {"gphoto2://Apple_Inc._iPad_99999/", false},
+        {"file:///media/user/Apple_Inc._iPad_00008030001/", false},
+        {"smb://server/share/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DesktopMountNamesDevice(QString::fromLatin1(c.Uri), ipad), c.Names) << c.Uri;
 }
 
 // libgphoto2's own folder-backed camera driver stands behind the backend's device.

@@ -11,15 +11,17 @@ namespace {
 QPointer<TDisConnectForm> gDisConnect;
 }
 
-TDisConnectForm::TDisConnectForm(QWidget* owner) : TCustomBackForm(owner)
+TDisConnectForm::TDisConnectForm(QWidget* owner, bool held) : TCustomBackForm(owner)
 {
     PBConnect = new TImageButton(QStringLiteral("BTN_CONNECT"), this);
     PBConnect->resize(144, 44);
     connect(PBConnect, &TImageButton::clicked, this, &TDisConnectForm::CloseWithRetry);
-    LBMessage = new QLabel(QStringLiteral("%1が接続されていません。\r\n再度接続して、お試しください。")
-                               .arg(QStringLiteral("端末"))
-                               .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                           this);
+    const QString message =
+        held ? QStringLiteral("%1を他のプログラムが使用しています。\r\n"
+                              "そのプログラムを終了するか、\r\n%1を接続し直して、お試しください。")
+             : QStringLiteral("%1が接続されていません。\r\n再度接続して、お試しください。");
+    LBMessage = new QLabel(
+        QString(message).arg(QStringLiteral("端末")).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
     LBMessage->setTextFormat(Qt::PlainText);
     LBMessage->setAlignment(Qt::AlignCenter);
     LBMessage->setFont(UiFont(PointSizeToPixels(16)));
@@ -65,11 +67,11 @@ void TDisConnectForm::CloseWithRetry()
     }
 }
 
-void ShowDisConnect(QWidget* AOwner, TConfirmDisConnectCallback callback)
+void ShowDisConnect(QWidget* AOwner, TConfirmDisConnectCallback callback, bool held)
 {
     if (gDisConnect)
         return;
-    auto* form = new TDisConnectForm(AOwner);
+    auto* form = new TDisConnectForm(AOwner, held);
     gDisConnect = form;
     form->Fcallback = std::move(callback);
     form->SetOwnerForm(AOwner, false);

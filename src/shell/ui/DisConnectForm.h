@@ -16,7 +16,9 @@ using TConfirmDisConnectCallback = std::function<void(TDisConnectForm*, TConfirm
 class TDisConnectForm : public TCustomBackForm {
     Q_OBJECT
 public:
-    explicit TDisConnectForm(QWidget* owner);
+    // held: the device is there, but another program (the desktop's automount) holds
+    // it and would not let it go; the notice says so in place of "not connected".
+    explicit TDisConnectForm(QWidget* owner, bool held = false);
 
     TImageButton* PBConnect = nullptr;
     QLabel* LBMessage = nullptr;
@@ -34,7 +36,7 @@ private:
 };
 
 // Shows the notice over AOwner; nothing when it is shown already.
-void ShowDisConnect(QWidget* AOwner, TConfirmDisConnectCallback callback);
+void ShowDisConnect(QWidget* AOwner, TConfirmDisConnectCallback callback, bool held = false);
 // Removes the notice without calling its callback.
 void CloseDisConnect();
 TDisConnectForm* CurrentDisConnect();

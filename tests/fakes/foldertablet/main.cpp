@@ -14,16 +14,32 @@
 // Faults: a device whose folder or description is removed has disappeared (listing
 // leaves it out, calls on it fail); "breakAfter" ends a file's transfer with a
 // failure after that many bytes; "listedSizes" lists a file with another size than
-// its data; a missing "serial" gives none. Every open appends "read" or "readwrite"
-// to "opens.log" in the device folder.
+// its data; a missing "serial" gives none; "heldBy" (a program's name) makes every
+// open fail as a device that another program holds and would not release. Every open
+// appends "read" or "readwrite" to "opens.log" in the device folder.
+//
+// File names are read as bytes, as a real file system gives them: UTF-8, else code page
+// 932 (names from Japanese Windows). An object id keeps the bytes (percent-encoded where
+// they are no UTF-8, "%" itself as "%25"), so every file opens by its own name; an entry
+// whose details cannot be read is left out and named in the listing's notes.
 
 #include "platform/PortableDeviceBackend.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +84,57 @@ bool IsImage(const QFileInfo& info)
     return suffixes.contains(info.suffix().toLower());
 }
 
+// One directory entry: its name as the file system holds it, the name as text and the
+// segment of its object id.
+struct TEntryName {
+    QByteArray Bytes;
+    QString Text;
+    QString IdSegment;
+};
+
+QString DecodeCp932(const QByteArray& bytes)
+{
+    iconv_t conv = iconv_open("UTF-8", "CP932");
+    if (conv == reinterpret_cast<iconv_t>(-1))
+        return QString();
+    QByteArray out(bytes.size() * 3, '\0');
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char* outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    const bool ok = iconv(conv, &in, &inLeft, &outPtr, &outLeft) != size_t(-1);
+    iconv_close(conv);
+    return ok ? QString::fromUtf8(out.constData(), out.size() - qsizetype(outLeft)) : QString();
+}
+
+TEntryName NameOf(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return {bytes, text, QString(text).replace(QLatin1Char('%'), QStringLiteral("%25"))};
+    text = DecodeCp932(bytes);
+    return {bytes, text.isEmpty() ? QString::fromLatin1(bytes.toPercentEncoding()) : text,
+            QString::fromLatin1(bytes.toPercentEncoding())};
+}
+
+// The entries of a folder by their bytes, sorted by their text; false when it cannot
+// be read.
+bool ReadEntryNames(const QByteArray& folder, QList<TEntryName>& names)
+{
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        return false;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(NameOf(name));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), [](const TEntryName& a, const TEntryName& b) { return a.Text < b.Text; });
+    return true;
+}
+
 class TFolderDevice : public TPortableDevice {
 public:
     TFolderDevice(const QString& name) : FName(name), FFolder(RootFolder() + QLatin1Char('/') + name) {}
@@ -103,22 +170,33 @@ public:
         if (!Present(description, error))
             return false;
         children.clear();
-        const QDir dir(PathOf(folderId));
-        if (folderId.isEmpty() || !dir.exists()) {
+        const QByteArray folder = PathOf(folderId);
+        QList<TEntryName> names;
+        if (folderId.isEmpty() || folder.isEmpty() || !ReadEntryNames(folder, names)) {
             error = QStringLiteral("No folder %1.").arg(folderId);
             return false;
         }
-        for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
+        QStringList unreadable;
+        for (const TEntryName& name : std::as_const(names)) {
             TPortableObjectEntry entry;
-            entry.Id = folderId + QLatin1Char('/') + info.fileName();
-            entry.OriginalName = info.fileName();
-            entry.Name = info.isDir() ? info.fileName() : info.completeBaseName();
-            entry.Kind = info.isDir() ? TPortableObjectKind::Folder
-                                      : (IsImage(info) ? TPortableObjectKind::Image : TPortableObjectKind::Other);
-            entry.Size = info.isDir() ? 0 : Number(description, "listedSizes", entry.Id, info.size());
-            entry.Modified = info.lastModified();
+            entry.Id = folderId + QLatin1Char('/') + name.IdSegment;
+            struct stat st;
+            if (stat((folder + '/' + name.Bytes).constData(), &st) != 0) {
+                unreadable.append(
+                    QStringLiteral("%1 cannot be read: %2").arg(entry.Id, QString::fromLocal8Bit(strerror(errno))));
+                continue;
+            }
+            const bool isDir = S_ISDIR(st.st_mode);
+            const QFileInfo info(name.Text);  // the name alone, for its parts
+            entry.OriginalName = name.Text;
+            entry.Name = isDir ? name.Text : info.completeBaseName();
+            entry.Kind = isDir ? TPortableObjectKind::Folder
+                               : (IsImage(info) ? TPortableObjectKind::Image : TPortableObjectKind::Other);
+            entry.Size = isDir ? 0 : Number(description, "listedSizes", entry.Id, qint64(st.st_size));
+            entry.Modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
             children.append(entry);
         }
+        error = unreadable.join(QStringLiteral(" / "));
         return true;
     }
 
@@ -128,8 +206,12 @@ public:
         listedSize = -1;
         if (!Present(description, error))
             return false;
-        QFile file(PathOf(objectId));
-        if (objectId.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        const QByteArray path = PathOf(objectId);
+        const int fd = objectId.isEmpty() || path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             error = QStringLiteral("No file %1.").arg(objectId);
             return false;
         }
@@ -167,12 +249,13 @@ private:
         return false;
     }
 
-    // Object ids never leave the device folder.
-    QString PathOf(const QString& objectId) const
+    // The path of an object as bytes; object ids never leave the device folder.
+    QByteArray PathOf(const QString& objectId) const
     {
-        if (objectId.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-            return QString();
-        return FFolder + QLatin1Char('/') + objectId;
+        const QByteArray relative = QByteArray::fromPercentEncoding(objectId.toUtf8());
+        if (relative.split('/').contains(QByteArray("..")))
+            return QByteArray();
+        return QFile::encodeName(FFolder) + '/' + relative;
     }
 
     QString FName;
@@ -208,6 +291,10 @@ public:
         QFile log(folder + QStringLiteral("/opens.log"));
         if (log.open(QIODevice::Append))
             log.write(readOnly ? "read\n" : "readwrite\n");
+        if (const QString heldBy = Text(description, "heldBy"); !heldBy.isEmpty()) {
+            error = PortableDeviceHeldError + QStringLiteral(" (%1)").arg(heldBy);
+            return nullptr;
+        }
         return std::make_unique<TFolderDevice>(name);
     }
 
