@@ -44,6 +44,8 @@ FUZZ_TARGETS=(
   "app_info fuzz/corpus/app_info"
   "kouji_cache fuzz/corpus/kouji_cache"
   "kokuban_paste fuzz/corpus/kokuban_paste"
+  "dekigata_archives fuzz/corpus/dekigata_archives"
+  "merge_rewrite fuzz/corpus/merge_rewrite"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))
 if ((FUZZ_EACH < 5)); then

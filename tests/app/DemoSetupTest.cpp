@@ -5,6 +5,7 @@
 #include "album/PellaroApplications.h"
 #include "album/PellaroBookShelf.h"
 #include "album/P2019.h"
+#include "album/PellaroCliUtils.h"
 #include "blackboard/InstallationSource.h"
 #include "blackboard/KokubanTmpl.h"
 #include "shell/AppServices.h"
@@ -89,6 +90,18 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
     TPellaroBookShelf::ListupBookShelfByGroups(KijunKindToGroups(pkkNormal), list);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->BookShelfName(), QStringLiteral("市道中央線側溝改修工事"));
+
+    // The as-built client lists the file books of both constructions.
+    for (const int koujiId : {101, 102}) {
+        TPellaroCliCommandResult result;
+        TPellaroCliUtils::GetDekigataArchives(koujiId, result);
+        EXPECT_EQ(result.FCode, 200) << koujiId;
+        const std::optional<TJson> archives = LoadJsonObjectFromFile(result.FJsonPath);
+        ASSERT_TRUE(archives) << koujiId;
+        EXPECT_EQ((*archives)["archives"].size(), 2u) << koujiId;
+        for (const TJson& entry : (*archives)["archives"])
+            EXPECT_FALSE(QImage(GetJsonString(entry, QStringLiteral("thumbnailFilePath"))).isNull()) << koujiId;
+    }
 
     TPellaroApplications editions;
     editions.Initialize();
