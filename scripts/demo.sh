@@ -39,6 +39,7 @@ control() { curl --noproxy '*' -sSf "$@" >/dev/null; }
 
 FILES="$ROOT/cloud-files"
 "$BUILD/tests/fakes/demo/demosetup" "$BASE" "$BUILD/tests/fakes/albumproduct/PELLARO.exe" "$FILES"
+"$BUILD/tests/fakes/demo/demosetup" --asbuilt-client "$BUILD/tests/fakes/albumproduct/PELLARO.exe"
 while IFS= read -r -d '' file; do
   control -X PUT --data-binary "@$file" "$BASE/_control/file?name=${file#"$FILES"/}"
 done < <(find "$FILES" -type f ! -name getinfo.json -print0)

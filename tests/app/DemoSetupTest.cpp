@@ -46,6 +46,11 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
                 {cloud.BaseUrl(), TAlbumProductStandIn::BuiltExe(), files.path()});
     ASSERT_TRUE(setup.waitForFinished(60000));
     ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+    // The as-built client beside the album product, as the demo installs it.
+    setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
+                {QStringLiteral("--asbuilt-client"), TAlbumProductStandIn::BuiltExe()});
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
 
     // Served as the demo serves them: the program information as the reply, the rest as files.
     QDirIterator it(files.path(), QDir::Files, QDirIterator::Subdirectories);

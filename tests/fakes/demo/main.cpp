@@ -2,6 +2,7 @@
 // through the program against the stand-ins (scripts/demo.sh).
 //
 // Usage: demosetup <cloud base URL> <album product stand-in executable> <cloud files folder>
+//        demosetup --asbuilt-client <album product stand-in executable>
 //        demosetup --report <requests.json>
 //
 // Into the data root it writes:
@@ -9,9 +10,10 @@
 //    cloud stand-in;
 //  - the album product stand-in as the installed 2021 edition with the demo scenario
 //    (tests/fixtures/demo/album-scenario.txt: a CALS and a general construction);
-//  - the as-built client stand-in "PELLAROCLI.exe" beside it (built next to the album
-//    product stand-in) with the as-built file books of both constructions
-//    (tests/fixtures/demo/dekigata-store) and a thumbnail for each book;
+//  - with --asbuilt-client (after the first form): the as-built client stand-in
+//    "PELLAROCLI.exe" beside the album product (built next to its stand-in) with the
+//    as-built file books of both constructions (tests/fixtures/demo/dekigata-store)
+//    and a thumbnail for each book;
 //  - an older numbered edition (release 18) with two bookshelves in its data folder;
 //  - "Installations.json" with two tablets.
 // Into the cloud files folder it writes what the cloud stand-in is to serve, each file
@@ -375,6 +377,11 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--asbuilt-client")
+        && !qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT")) {
+        InstallAsBuiltClient(args[2]);
+        return 0;
+    }
     if (args.size() != 4 || qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT")) {
         QTextStream(stderr) << "usage: TOVELINCONNECT2020_ROOT=<root> demosetup <cloud base URL> "
                                "<album product stand-in> <cloud files folder>\n";
@@ -383,7 +390,6 @@ int main(int argc, char** argv)
     const QString base = args[1];
     PointAtCloud(base);
     InstallAlbumProduct(args[2]);
-    InstallAsBuiltClient(args[2]);
     InstallOlderEdition();
     WriteFile(QDir(GetAppDataDir()).filePath(QStringLiteral("Installations.json")),
               ReadFile(Fixtures + QStringLiteral("/demo/installations.json")));
