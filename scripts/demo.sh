@@ -3,7 +3,8 @@
 # against them under a fresh data root: the cloud stand-in on a free loopback port
 # (program information with one notice and no update, template catalogues of both
 # tablet apps, signed upload URLs, storage of uploads), the album product stand-in with
-# a CALS and a general construction, an older edition with two bookshelves, and two
+# a CALS and a general construction and its as-built client with both constructions'
+# file books, an older edition with two bookshelves, and two
 # tablets in Installations.json. When the program ends, the stand-ins stop and the
 # script prints what the cloud received and where the data root is kept.
 set -euo pipefail
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build/demo}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTC_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target TovelinConnect2020 cloud albumproduct demosetup
+cmake --build "$BUILD" -j "$(nproc)" --target TovelinConnect2020 cloud albumproduct pellarocli demosetup
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found. Start the demo under a virtual display:" >&2
   echo "  xvfb-run -a bash scripts/demo.sh $*" >&2
@@ -38,6 +39,7 @@ control() { curl --noproxy '*' -sSf "$@" >/dev/null; }
 
 FILES="$ROOT/cloud-files"
 "$BUILD/tests/fakes/demo/demosetup" "$BASE" "$BUILD/tests/fakes/albumproduct/PELLARO.exe" "$FILES"
+"$BUILD/tests/fakes/demo/demosetup" --asbuilt-client "$BUILD/tests/fakes/albumproduct/PELLARO.exe"
 while IFS= read -r -d '' file; do
   control -X PUT --data-binary "@$file" "$BASE/_control/file?name=${file#"$FILES"/}"
 done < <(find "$FILES" -type f ! -name getinfo.json -print0)

@@ -48,6 +48,8 @@ FUZZ_TARGETS=(
   "kokuban_paste fuzz/corpus/kokuban_paste"
   "exif_reader fuzz/corpus/exif"
   "gps_repair fuzz/corpus/exif"
+  "dekigata_archives fuzz/corpus/dekigata_archives"
+  "merge_rewrite fuzz/corpus/merge_rewrite"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))
 if ((FUZZ_EACH < 5)); then

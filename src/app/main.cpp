@@ -19,6 +19,7 @@
 
 #include "album/KoujiCache.h"
 #include "album/P2019.h"
+#include "album/PellaroCliUtils.h"
 #include "album/PellaroApplications.h"
 #include "blackboard/TmplCaches.h"
 #include "app/AppMenuCollaborators.h"
@@ -52,16 +53,6 @@ namespace {
 // How long the exit waits for the workers in all.
 constexpr int kWorkerExitBoundMs = 5000;
 
-// Deletes every subfolder of the as-built data folder: the as-built client's results
-// of earlier runs. Files directly in the folder stay.
-void ClearDekigataDataDir()
-{
-    const QDir dir(GetDekigataDataDir());
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-        if (!DeletePathByShell(dir.filePath(name), false))
-            WriteLog(QStringLiteral("ClearDekigataDataDir"), QStringLiteral("can not delete %1").arg(dir.filePath(name)));
-}
-
 // Removes what writes of files cut short by a killed process left behind, in the
 // folders this program writes to.
 void RemoveStaleTemporaryFiles()
@@ -94,7 +85,7 @@ const TStartupStep kFirstInstanceSteps[] = {
     // The template catalogues of every tablet app with their image caches.
     {"InitTmplCaches", [] { InitTmplCaches(); }},
     // Every subfolder of the as-built data folder is deleted; files in it stay.
-    {"ClearDekigataDataDir", [] { ClearDekigataDataDir(); }},
+    {"ClearDekigataDataDirs", [] { TPellaroCliUtils::ClearDekigataDataDirs(); }},
 };
 
 // Runs one step so that a failure is logged and the later steps and the clean-up

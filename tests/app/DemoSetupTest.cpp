@@ -8,6 +8,7 @@
 #include "shell/ZipUtils.h"
 #include "album/PellaroBookShelf.h"
 #include "album/P2019.h"
+#include "album/PellaroCliUtils.h"
 #include "blackboard/InstallationSource.h"
 #include "blackboard/KokubanTmpl.h"
 #include "shell/AppServices.h"
@@ -48,6 +49,11 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
     QProcess setup;
     setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
                 {cloud.BaseUrl(), TAlbumProductStandIn::BuiltExe(), files.path()});
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+    // The as-built client beside the album product, as the demo installs it.
+    setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
+                {QStringLiteral("--asbuilt-client"), TAlbumProductStandIn::BuiltExe()});
     ASSERT_TRUE(setup.waitForFinished(60000));
     ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
 
@@ -94,6 +100,18 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
     TPellaroBookShelf::ListupBookShelfByGroups(KijunKindToGroups(pkkNormal), list);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->BookShelfName(), QStringLiteral("市道中央線側溝改修工事"));
+
+    // The as-built client lists the file books of both constructions.
+    for (const int koujiId : {101, 102}) {
+        TPellaroCliCommandResult result;
+        TPellaroCliUtils::GetDekigataArchives(koujiId, result);
+        EXPECT_EQ(result.FCode, 200) << koujiId;
+        const std::optional<TJson> archives = LoadJsonObjectFromFile(result.FJsonPath);
+        ASSERT_TRUE(archives) << koujiId;
+        EXPECT_EQ((*archives)["archives"].size(), 2u) << koujiId;
+        for (const TJson& entry : (*archives)["archives"])
+            EXPECT_FALSE(QImage(GetJsonString(entry, QStringLiteral("thumbnailFilePath"))).isNull()) << koujiId;
+    }
 
     TPellaroApplications editions;
     editions.Initialize();

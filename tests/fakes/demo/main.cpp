@@ -2,6 +2,7 @@
 // through the program against the stand-ins (scripts/demo.sh).
 //
 // Usage: demosetup <cloud base URL> <album product stand-in executable> <cloud files folder>
+//        demosetup --asbuilt-client <album product stand-in executable>
 //        demosetup --report <requests.json>
 //
 // Into the data root it writes:
@@ -11,6 +12,10 @@
 //    a general construction with their bookrack trees in its store
 //    (tests/fixtures/demo/album-store), their photo-organisation trees and masters in the
 //    demo scenario (tests/fixtures/demo/album-scenario.txt);
+//  - with --asbuilt-client (after the first form): the as-built client stand-in
+//    "PELLAROCLI.exe" beside the album product (built next to its stand-in) with the
+//    as-built file books of both constructions (tests/fixtures/demo/dekigata-store)
+//    and a thumbnail for each book;
 //  - an older numbered edition (release 18) with two bookshelves in its data folder;
 //  - "Installations.json" with two tablets.
 // Into the cloud files folder it writes what the cloud stand-in is to serve, each file
@@ -52,6 +57,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <optional>
 
 using json = nlohmann::ordered_json;
 
@@ -113,6 +119,42 @@ void InstallAlbumProduct(const QString& builtExe)
     CopyTree(Fixtures + QStringLiteral("/demo/album-store"), dir + QStringLiteral("/store"));
     WriteMachineString(QStringLiteral("SOFTWARE\\Merdane\\PELLARO\\2021"), QStringLiteral("InstallPath"),
                        dir + QLatin1Char('/'));
+}
+
+// The as-built client beside the album product, with its store of file books.
+void InstallAsBuiltClient(const QString& builtAlbumExe)
+{
+    const QString builtCli = QFileInfo(builtAlbumExe).absolutePath() + QStringLiteral("/../pellarocli/PELLAROCLI.exe");
+    const QString dir = TPlatformFolders::ProgramFiles() + QStringLiteral("/Merdane/Pellaro2021");
+    WriteFile(dir + QStringLiteral("/PELLAROCLI.exe"), ReadFile(builtCli));
+    QFile::setPermissions(dir + QStringLiteral("/PELLAROCLI.exe"), QFile::permissions(builtCli));
+    const QString store = dir + QStringLiteral("/dekigata-store");
+    CopyTree(Fixtures + QStringLiteral("/demo/dekigata-store"), store);
+    // One thumbnail per book, named as the store names it.
+    QDirIterator it(store, {QStringLiteral("*.json")}, QDir::Files);
+    while (it.hasNext()) {
+        const std::optional<json> books = [&]() -> std::optional<json> {
+            const QByteArray bytes = ReadFile(it.next());
+            json value = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+            return value.is_discarded() ? std::nullopt : std::optional<json>(value);
+        }();
+        if (!books)
+            Fail(QStringLiteral("the store file %1 is no JSON").arg(it.filePath()));
+        for (const json& book : books->value("books", json::array())) {
+            QImage image(240, 170, QImage::Format_RGB32);
+            image.fill(QColor(250, 250, 245));
+            QPainter painter(&image);
+            painter.setPen(QPen(QColor(40, 41, 42), 2));
+            painter.drawRect(image.rect().adjusted(8, 8, -8, -8));
+            painter.drawText(image.rect(), Qt::AlignCenter, QString::fromStdString(book.value("name", "")));
+            painter.end();
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            WriteFile(store + QLatin1Char('/') + QString::fromStdString(book.value("thumbnail", "")), png);
+        }
+    }
 }
 
 // Release 18 keeps its bookshelves in its install folder (no "Profile.dat" moves them).
@@ -392,6 +434,11 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--asbuilt-client")
+        && !qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT")) {
+        InstallAsBuiltClient(args[2]);
+        return 0;
+    }
     if (args.size() != 4 || qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT")) {
         QTextStream(stderr) << "usage: TOVELINCONNECT2020_ROOT=<root> demosetup <cloud base URL> "
                                "<album product stand-in> <cloud files folder>\n";
