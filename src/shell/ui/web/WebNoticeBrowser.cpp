@@ -2,16 +2,17 @@
 // cache or script dialogs. Loaded by the program when the first notice opens (see
 // shell/ui/NoticeBrowser.h); links Qt only.
 //
-// Graphics: the web engine draws through Qt Quick. Where OpenGL can be set up (a GPU,
-// or Mesa's software rasteriser under an X server without one) it shares one OpenGL
-// context with the page's view; where no OpenGL context can be made at all (no GLX, no
-// drivers, a display without OpenGL) Qt Quick draws in software and the engine
-// composites without OpenGL. Both are set up here, when the module is first used,
-// because the program starts without the engine.
+// Graphics: the web engine draws through Qt Quick. On a GPU it shares one OpenGL
+// context with the page's view; where there is no GPU (no OpenGL context can be made,
+// or only Mesa's software rasteriser, as under an X server without a GPU) Qt Quick
+// draws in software and the engine composites without OpenGL. Both are set up here,
+// when the module is first used, because the program starts without the engine.
 
 #include "shell/ui/NoticeBrowser.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -20,14 +21,30 @@
 
 namespace {
 
+// Whether OpenGL runs on a GPU here: a context can be made and its renderer is not one
+// of Mesa's software rasterisers (the engine's GPU thread on those fails now and then
+// and leaves the page blank; drawing in software is the sure way there).
+bool HardwareOpenGL()
+{
+    QOpenGLContext probe;
+    QOffscreenSurface surface;
+    surface.create();
+    if (!probe.create() || !surface.isValid() || !probe.makeCurrent(&surface))
+        return false;
+    const auto* renderer = reinterpret_cast<const char*>(probe.functions()->glGetString(GL_RENDERER));
+    const QByteArray name = QByteArray(renderer ? renderer : "").toLower();
+    probe.doneCurrent();
+    return !name.isEmpty() && !name.contains("llvmpipe") && !name.contains("softpipe") && !name.contains("swrast")
+           && !name.contains("software");
+}
+
 void PrepareGraphics()
 {
     static bool prepared = false;
     if (prepared)
         return;
     prepared = true;
-    QOpenGLContext probe;
-    if (!probe.create())
+    if (!HardwareOpenGL())
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // Makes the shared context the engine needs (an unusable one on the software path,
     // where nothing draws with it, but the engine still asks for its format).
