@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <vector>
 
 // Creates a QCoreApplication once, unless one exists.
@@ -47,3 +48,30 @@ inline double Median(std::vector<double> values)
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+// The lowest and the highest of the values; {0, 0} for none.
+inline std::pair<double, double> Range(const std::vector<double>& values)
+{
+    if (values.empty())
+        return {0, 0};
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return {*low, *high};
+}
+
+// main() of a benchmark of widgets: the application object lives on main()'s stack, so
+// it goes after every benchmark and before the program's static objects (an
+// application destroyed among them takes Qt's own statics down in the wrong order).
+// Offscreen unless a platform is named. The file that uses it includes <QApplication>.
+#define TC_BENCHMARK_MAIN_WITH_WIDGETS()                                  \
+    int main(int argc, char** argv)                                       \
+    {                                                                     \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))               \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                      \
+        QApplication app(argc, argv);                                     \
+        ::benchmark::Initialize(&argc, argv);                             \
+        if (::benchmark::ReportUnrecognizedArguments(argc, argv))         \
+            return 1;                                                     \
+        ::benchmark::RunSpecifiedBenchmarks();                            \
+        ::benchmark::Shutdown();                                          \
+        return 0;                                                         \
+    }

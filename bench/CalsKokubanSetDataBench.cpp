@@ -48,17 +48,6 @@ const char* Template = R"(<?xml version="1.0" encoding="UTF-8"?>
   </fields>
 </template>)";
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 std::unique_ptr<TKoujiMasterItem> Tree(int leaves)
 {
     auto root = std::make_unique<TKoujiMasterItem>("1", QStringLiteral("国道１２号線道路改良工事"), kmkUnknown);
@@ -85,7 +74,6 @@ std::unique_ptr<TKoujiMasterItem> Tree(int leaves)
 
 void BM_CalsSetData(benchmark::State& state)
 {
-    App();
     QTemporaryDir dir;
     qputenv(TPlatformFolders::RootVariable(), QFile::encodeName(dir.path()));
     TRegistry reg(THive::LocalMachine);
@@ -122,3 +110,5 @@ void BM_CalsSetData(benchmark::State& state)
 BENCHMARK(BM_CalsSetData)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+TC_BENCHMARK_MAIN_WITH_WIDGETS()

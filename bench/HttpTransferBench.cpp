@@ -1,8 +1,10 @@
 // Streaming of the HTTP client: a 200 MB PUT and a 200 MB download to the loopback
 // cloud stand-in. Prints the process's peak memory growth over its idle size (goal:
 // within 32 MB) and the throughput against the curl command line on the same server in
-// the same run (goal: at least 80 %): ten pairs in alternating order, curl timed by its
-// own transfer time (not its process start), and the median of the per-pair ratios.
+// the same run (goal: at least curl's, ratio >= 1.00): ten pairs in alternating order,
+// curl timed by its own transfer time (not its process start), and the median of the
+// per-pair ratios with their range. The PUTs go to a path whose bodies the stand-in
+// only counts, so the figure is the client's, not the stand-in's gathering of 200 MB.
 // Run through scripts/bench.sh.
 
 #include "BenchSupport.h"
@@ -100,13 +102,12 @@ void Report(benchmark::State& state, const char* what, const TPairs& pairs)
     const double ours = Median(pairs.OurSeconds);
     const double curl = Median(pairs.CurlSeconds);
     const double ratio = Median(pairs.Ratios);
-    const double lowest = pairs.Ratios.empty() ? 0 : *std::min_element(pairs.Ratios.begin(), pairs.Ratios.end());
-    const double highest = pairs.Ratios.empty() ? 0 : *std::max_element(pairs.Ratios.begin(), pairs.Ratios.end());
+    const auto [lowest, highest] = Range(pairs.Ratios);
     state.counters["MBps"] = ours > 0 ? mb / ours : 0;
     state.counters["curl_MBps"] = curl > 0 ? mb / curl : 0;
     state.counters["ratio"] = ratio;
     state.counters["peak_growth_MB"] = pairs.PeakGrowthKb / 1024.0;
-    std::printf("%s: median of %zu pairs: %.0f MB/s, curl %.0f MB/s; ratio %.2f (range %.2f-%.2f, goal >= 0.80); "
+    std::printf("%s: median of %zu pairs: %.0f MB/s, curl %.0f MB/s; ratio %.2f (range %.2f-%.2f, goal >= 1.00); "
                 "%d failed pairs; peak memory growth %.1f MB (goal <= 32)\n",
                 what, pairs.Ratios.size(), ours > 0 ? mb / ours : 0, curl > 0 ? mb / curl : 0, ratio, lowest, highest,
                 pairs.Failed, pairs.PeakGrowthKb / 1024.0);
@@ -118,6 +119,8 @@ void BM_Put200MB(benchmark::State& state)
     EnsureApplication();
     qputenv("no_proxy", "127.0.0.1");
     TCloudStandIn cloud;
+    cloud.Drain(QStringLiteral("/upload/curl"));
+    cloud.Drain(QStringLiteral("/upload/ours"));
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.bin"));
     {

@@ -258,8 +258,9 @@ void BM_ExportThousandBlackboards(benchmark::State& state)
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
                     peakKb / 1024.0);
         std::printf("processor seconds, median of %d pairs: export %.2f s (all threads), zip -r -P %.2f s, "
-                    "ratio %.2f\n",
-                    kPairs, Median(exportCpu), Median(zipCpu), Median(cpuRatios));
+                    "ratio %.2f (range %.2f-%.2f)\n",
+                    kPairs, Median(exportCpu), Median(zipCpu), Median(cpuRatios), Range(cpuRatios).first,
+                    Range(cpuRatios).second);
         std::fflush(stdout);
     }
 }

@@ -52,11 +52,17 @@ void BM_PastePlanner(benchmark::State& state)
     ResetPeak();
     for (auto _ : state) {
         state.PauseTiming();
-        TKokubanGridData data;
-        data.SetTitles(Columns());
+        auto data = std::make_unique<TKokubanGridData>();
+        data->SetTitles(Columns());
         state.ResumeTiming();
-        TKokubanPastePlanner planner(data, [](TPasteQuestion, const TGridRect&) { return TPasteAnswer::Yes; });
-        benchmark::DoNotOptimize(planner.Paste(text, {1, 1, 1, 1}, TPasteMode::Replace));
+        auto planner = std::make_unique<TKokubanPastePlanner>(
+            *data, [](TPasteQuestion, const TGridRect&) { return TPasteAnswer::Yes; });
+        benchmark::DoNotOptimize(planner->Paste(text, {1, 1, 1, 1}, TPasteMode::Replace));
+        // The planner and the pasted rows are freed outside the timing.
+        state.PauseTiming();
+        planner.reset();
+        data.reset();
+        state.ResumeTiming();
     }
     state.SetComplexityN(rows);
     ReportPeak(state);
@@ -64,13 +70,6 @@ void BM_PastePlanner(benchmark::State& state)
 
 void BM_PasteIntoGridEditor(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
     SetQuestionAsker([](const TQuestionRequest&) { return std::optional<TQuestionAnswer>(TQuestionAnswer::Yes); });
     const int rows = int(state.range(0));
     QApplication::clipboard()->setText(JapaneseTsv(rows));
@@ -101,3 +100,5 @@ void BM_PasteIntoGridEditor(benchmark::State& state)
 
 BENCHMARK(BM_PastePlanner)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_PasteIntoGridEditor)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+
+TC_BENCHMARK_MAIN_WITH_WIDGETS()

@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <unistd.h>
@@ -66,6 +67,29 @@ void RemoveStaleTemporaryFiles()
     for (const QString& path : removed)
         WriteLog(QStringLiteral("RemoveStaleTemporaryFiles"), QStringLiteral("removed %1").arg(path));
 }
+
+// For start-up measurements: with TOVELINCONNECT2020_REPORT_FIRST_PAINT set, the line
+// "painted" goes to the standard output once the first menu's first paint is done.
+class TFirstPaintReport : public QObject {
+public:
+    explicit TFirstPaintReport(QWidget* window) : QObject(window)
+    {
+        if (qEnvironmentVariableIsSet("TOVELINCONNECT2020_REPORT_FIRST_PAINT"))
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the paint and its flush to the screen end first.
+            QMetaObject::invokeMethod(
+                this, [] { std::fputs("painted\n", stdout), std::fflush(stdout); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
 
 struct TStartupStep {
     const char* Name;
@@ -185,6 +209,7 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
         services.Updates = AppUpdateCheck();
         services.Notices = ServerNotices();
         TFirstMenuForm form(std::move(services));
+        new TFirstPaintReport(&form);
         form.show();
         form.ListenForHandOver();
         rc = app.exec();

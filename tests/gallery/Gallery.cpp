@@ -36,6 +36,13 @@ std::unique_ptr<QWidget> MakeHost()
 
 }  // namespace
 
+// The notice page's browser engine frees some of its own objects through a base of
+// another size, which the sanitizer would report as a new/delete mismatch inside it.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -2,6 +2,7 @@
 // notice and help overlays.
 
 #include "gallery/Gallery.h"
+#include "shell/ui/NoticeBrowser.h"
 #include "shell/ui/ConfilmDialogForm.h"
 #include "shell/ArtResources.h"
 #include "shell/ui/ConfirmKokubanForm2.h"
@@ -13,7 +14,41 @@
 
 #include "shell/Fonts.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+// The browser draws the page some time after it has loaded it, in processes of its
+// own: turns the event loop until the page's middle is no longer blank (at most 60 s).
+void WaitForNoticeDrawn(QWidget* host)
+{
+    TInformationWebForm* form = CurrentInformation();
+    if (!form || !form->FBrowser)
+        return;
+    bool loaded = false;
+    QObject::connect(form, &TInformationWebForm::PageLoaded, form, [&](bool) { loaded = true; });
+    QElapsedTimer timer;
+    timer.start();
+    auto drawn = [&] {
+        const QRect browser = form->WebBrowser1->geometry();
+        const QImage image = host->grab(browser).toImage();
+        for (int y = 0; y < image.height(); y += 8)
+            for (int x = 0; x < image.width(); x += 8)
+                if (image.pixelColor(x, y) != Qt::white)
+                    return true;
+        return false;
+    };
+    while (timer.elapsed() < 60000 && !(loaded && drawn())) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
+}  // namespace
 
 void RegisterShellPages(TGallery& gallery)
 {
@@ -56,9 +91,10 @@ void RegisterShellPages(TGallery& gallery)
     });
     gallery.Add(QStringLiteral("shell_information"), [](QWidget* host) {
         TNoticeRecord notice;
-        notice.Url = QStringLiteral("data:text/html;charset=utf-8,<body style='background:white'><h2>お知らせ</h2></body>");
+        notice.Url = QUrl::fromLocalFile(QStringLiteral(TC_FIXTURES_DIR "/demo/notice.html")).toString();
         notice.Width = 640;
         notice.Height = 420;
         ShowInformation(host, notice, {});
+        WaitForNoticeDrawn(host);
     });
 }

@@ -147,6 +147,8 @@ void TCloudStandIn::SetReply(const QString& path, const QByteArray& body, int st
     Control("POST", QStringLiteral("/_control/reply?path=") + Q(path) + QStringLiteral("&status=%1").arg(status), body);
 }
 
+void TCloudStandIn::Drain(const QString& path) { Control("POST", QStringLiteral("/_control/drain?path=") + Q(path)); }
+
 QList<TRecordedRequest> TCloudStandIn::Requests() const
 {
     QList<TRecordedRequest> list;

@@ -5,44 +5,38 @@
 #include "shell/Log.h"
 #include "shell/ui/ImageButton.h"
 
+#include "shell/ui/NoticeBrowser.h"
+
+#include <QLabel>
 #include <QMouseEvent>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 namespace {
 
 QPointer<TInformationWebForm> gInformation;
 
-// A page that asks its form before each navigation and shows no script dialogs.
-class TNoticePage : public QWebEnginePage {
-public:
-    TNoticePage(QWebEngineProfile* profile, TInformationWebForm* form) : QWebEnginePage(profile, form), FForm(form) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
-    {
-        return FForm ? FForm->HandleNavigation(url) : false;
-    }
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-
-private:
-    QPointer<TInformationWebForm> FForm;
-};
-
 }  // namespace
 
 TInformationWebForm::TInformationWebForm(QWidget* owner) : TCustomBackForm(owner)
 {
-    // A profile without a storage name is off the record: nothing reaches the disk.
-    auto* profile = new QWebEngineProfile(this);
-    profile->setHttpCacheType(QWebEngineProfile::NoCache);
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    WebBrowser1 = new QWebEngineView(this);
-    WebBrowser1->setPage(new TNoticePage(profile, this));
+    QPointer<TInformationWebForm> self(this);
+    TNoticeBrowserHandlers handlers;
+    handlers.AcceptNavigation = [self](const QUrl& url) { return self ? self->HandleNavigation(url) : false; };
+    handlers.LoadFinished = [self](bool ok) {
+        if (!ok)
+            WriteLog(QStringLiteral("TInformationWebForm"), QStringLiteral("the notice page did not load."));
+        if (self)
+            emit self->PageLoaded(ok);
+    };
+    FBrowser = CreateNoticeBrowser(this, handlers);
+    if (FBrowser) {
+        WebBrowser1 = FBrowser->Widget();
+    } else {
+        auto* fallback = new QLabel(QStringLiteral("お知らせを表示できませんでした。"), this);
+        fallback->setAlignment(Qt::AlignCenter);
+        fallback->setAutoFillBackground(true);
+        fallback->setStyleSheet(QStringLiteral("background: white; color: black;"));
+        WebBrowser1 = fallback;
+    }
     PBClose = new TImageButton(QStringLiteral("INFO_BTN_CLOSE"), this);
     PBClose->resize(41, 41);
     connect(PBClose, &TImageButton::clicked, this, &TInformationWebForm::CloseNotice);
@@ -50,10 +44,8 @@ TInformationWebForm::TInformationWebForm(QWidget* owner) : TCustomBackForm(owner
 
 TInformationWebForm::~TInformationWebForm()
 {
-    // The view and its page go before the profile (a child of this form).
-    QWebEnginePage* page = WebBrowser1->page();
-    delete WebBrowser1;
-    delete page;
+    // The browser (its page before its profile) goes before the rest of the form.
+    delete FBrowser;
 }
 
 bool TInformationWebForm::HandleNavigation(const QUrl& target)
@@ -122,7 +114,10 @@ void ShowInformation(QWidget* AOwner, const TNoticeRecord& notice, std::function
     form->FBrowserSize = QSize(notice.Width, notice.Height);
     form->SetOwnerForm(AOwner, false);
     form->FCloseHandler = std::move(closeHandler);
-    form->WebBrowser1->setUrl(QUrl(notice.Url));
+    if (form->FBrowser)
+        form->FBrowser->Navigate(QUrl(notice.Url));
+    else
+        WriteLog(QStringLiteral("TInformationWebForm"), QStringLiteral("not shown: %1").arg(notice.Url));
 }
 
 TInformationWebForm* CurrentInformation() { return gInformation; }
