@@ -8,6 +8,7 @@
 // Run through scripts/bench.sh.
 
 #include "BenchSupport.h"
+#include "platform/AtomicFile.h"
 #include "shell/WinInetUtils.h"
 #include "support/CloudStandIn.h"
 
@@ -146,9 +147,10 @@ void BM_Put200MB(benchmark::State& state)
     }
 }
 
-// 0: UrlDownloadToStream into a plain file against curl -o; 1: UrlDownloadToFile
-// (temporary file flushed to disk and renamed into place) against curl -o and sync of
-// the file.
+// 0: UrlDownloadToStream into a plain file against curl -o; 1: UrlDownloadToFile (a
+// temporary file synced to the disk, renamed into place and its folder synced) against
+// curl -o followed by the same two syncs of curl's file and folder, done in this process
+// (no process start counted), so both sides pay for the disk alike.
 void BM_Download200MB(benchmark::State& state)
 {
     EnsureApplication();
@@ -165,10 +167,10 @@ void BM_Download200MB(benchmark::State& state)
             const double transfer = RunCurl({QStringLiteral("-o"), curlTarget, url});
             if (transfer < 0 || state.range(0) != 1)
                 return transfer;
-            // Against the synced save, curl's file is flushed to disk as well.
+            // Against the synced save, curl's file and its folder reach the disk as well.
             QElapsedTimer timer;
             timer.start();
-            if (QProcess::execute(QStringLiteral("sync"), {curlTarget}) != 0)
+            if (!SyncPathToDisk(curlTarget) || !SyncPathToDisk(dir.path()))
                 return -1.0;
             return transfer + timer.nsecsElapsed() / 1e9;
         };

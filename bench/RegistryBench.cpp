@@ -1,7 +1,10 @@
 // The settings store: a read costs one stat() of the hive file while nobody writes
-// (the parsed hive is cached); a write rewrites and renames the whole file, and re-reads
-// it only when another process changed it; a batch of writes saves once.
+// (the parsed hive is cached); a write rewrites, syncs to the disk and renames the whole
+// file, and re-reads it only when another process changed it; a batch of writes saves
+// once. What the sync costs: the same hive file saved through a temporary file renamed
+// into place, synced (file before the rename, folder after it) and not synced.
 
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 
@@ -99,5 +102,24 @@ void BM_ReadSiblingKeys(benchmark::State& state)
     qunsetenv(TPlatformFolders::RootVariable());
 }
 BENCHMARK(BM_ReadSiblingKeys)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Arg 0: values in the hive; arg 1: 1 synced, 0 not.
+void BM_SaveHiveFile(benchmark::State& state)
+{
+    THiveFixture hive(int(state.range(0)));
+    const QString path = TPlatformFolders::HiveFile(THive::CurrentUser);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        std::abort();
+    const QByteArray bytes = source.readAll();
+    const TFileSync sync = state.range(1) ? TFileSync::Durable : TFileSync::None;
+    for (auto _ : state) {
+        TAtomicFile file(path, sync);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            std::abort();
+    }
+    state.SetLabel(state.range(1) ? "synced" : "not synced");
+}
+BENCHMARK(BM_SaveHiveFile)->Args({10, 1})->Args({10, 0})->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace

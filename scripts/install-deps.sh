@@ -14,7 +14,7 @@ PACKAGES=(
   # opening files and addresses with the desktop's handler
   xdg-utils
   # libraries
-  libcurl4-openssl-dev nlohmann-json3-dev libxml2-dev libzip-dev nettle-dev
+  libcurl4-openssl-dev nlohmann-json3-dev rapidjson-dev libxml2-dev libzip-dev nettle-dev
   libhpdf-dev libpng-dev libgphoto2-dev
   # releasing the desktop's automount of a tablet (GIO)
   libglib2.0-dev

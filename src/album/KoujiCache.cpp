@@ -285,7 +285,9 @@ TKoujiCacheLoad TKoujiCache::FromBytes(const QByteArray& bytes)
         QStringList appIds;
         QStringList pairingKeys;
         qint32 referenceNumber = 0;
-        bool ok = reader.Int32(itemVersion) && itemVersion <= kItemVersion;
+        // A later item version reads as the current one: its strings are UTF-16 and
+        // every field of version 4 is there.
+        bool ok = reader.Int32(itemVersion);
         const bool utf16 = itemVersion >= 4;
         ok = ok && reader.String(utf16, name) && reader.Double(created) && reader.Double(modified)
              && reader.CommaText(utf16, deviceIds) && reader.CommaText(utf16, appIds)
@@ -295,7 +297,7 @@ TKoujiCacheLoad TKoujiCache::FromBytes(const QByteArray& bytes)
         if (ok && itemVersion > 2)
             ok = reader.String(utf16, company);
         if (!ok) {
-            // A later item version or a cut file: what follows cannot be trusted.
+            // A cut file: what follows cannot be trusted.
             result = TKoujiCacheLoad::Damaged;
             break;
         }
@@ -320,9 +322,10 @@ TKoujiCacheLoad TKoujiCache::FromBytes(const QByteArray& bytes)
             continue;
         }
         kept.FLastModified = std::max(kept.FLastModified, twin.FLastModified);
-        for (const QString& key : twin.FPairingKeyList)
-            if (!kept.FPairingKeyList.contains(key, Qt::CaseSensitive))
-                kept.FPairingKeyList.append(key);
+        for (auto list : {&TKoujiCacheItem::FDeviceIdList, &TKoujiCacheItem::FAppIdList, &TKoujiCacheItem::FPairingKeyList})
+            for (const QString& entry : twin.*list)
+                if (!(kept.*list).contains(entry, Qt::CaseSensitive))
+                    (kept.*list).append(entry);
         FItems.erase(FItems.begin() + qsizetype(i));
     }
     return result;

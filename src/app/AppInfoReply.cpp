@@ -35,10 +35,16 @@ TAppInfoReply ReadAppInfoReply(const QString& text)
         return reply;
     }
     const int code = Number(*root, "code");
-    if (code > 0 && code != 200) {
+    // A number beyond the integer range is no success code either; the message shows
+    // it as the reply wrote it.
+    const TJson* codeValue = FindJsonMember(*root, QStringLiteral("code"));
+    const bool codeOutOfRange = codeValue && IsJsonNumber(*codeValue) && !JsonToInt(*codeValue, true);
+    if ((code > 0 && code != 200) || codeOutOfRange) {
         reply.Kind = aiApiError;
         reply.Code = code;
-        reply.Message = QStringLiteral("getInfo failed : API error raised. (code=%1)").arg(code);
+        const std::optional<qint64> wide = JsonToInt64(*codeValue, true);
+        const QString shown = codeOutOfRange ? (wide ? QString::number(*wide) : ToJsonText(*codeValue)) : QString::number(code);
+        reply.Message = QStringLiteral("getInfo failed : API error raised. (code=%1)").arg(shown);
         return reply;
     }
     const int errorCode = Number(*root, "errorCode");

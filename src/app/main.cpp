@@ -21,6 +21,8 @@
 #include "album/P2019.h"
 #include "album/PellaroCliUtils.h"
 #include "album/PellaroApplications.h"
+#include "blackboard/KokubanTmpl.h"
+#include "blackboard/KokubanTmplInitializer.h"
 #include "blackboard/TmplCaches.h"
 #include "app/AppMenuCollaborators.h"
 #include "app/FirstMenuForm.h"
@@ -106,6 +108,13 @@ const TStartupStep kFirstInstanceSteps[] = {
     {"InitializePellaroPath", [] { TP2019::InitializePellaroPath(); }},
     // The album product's older editions are listed from their uninstall entries.
     {"ScanAlbumProductEditions", [] { PellaroApplications().Initialize(); }},
+    // Template folders an interrupted replacement left parked aside are put back.
+    {"RestoreParkedTmplDirs",
+     [] {
+         for (TTargetAppType app : {tatNormal, tatDekigata})
+             TKokubanTmplInitializer::RestoreParkedTmplDirs(QStringLiteral("RestoreParkedTmplDirs"),
+                                                            TKokubanTmpl::GetTmplsRootDir(app));
+     }},
     // The template catalogues of every tablet app with their image caches.
     {"InitTmplCaches", [] { InitTmplCaches(); }},
     // Every subfolder of the as-built data folder is deleted; files in it stay.

@@ -30,6 +30,12 @@ QString StorePath(TStore store, TTargetAppType app)
     return QStringLiteral("\\Software\\Merdane\\TovelinConnect_iOS\\") + name;
 }
 
+// The stores' value names are cipher texts (Base64): two names that differ only in case
+// belong to two installations or groups.
+struct TStoreRegistry : TRegistry {
+    TStoreRegistry() : TRegistry(THive::CurrentUser) { SetExactValueNames(true); }
+};
+
 void Invalid(TStore store, TTargetAppType app, const QString& what)
 {
     WriteLog(LogTag, QStringLiteral("%1 in %2 read as missing.").arg(what, StorePath(store, app)));
@@ -43,7 +49,7 @@ void WriteValue(TStore store, TTargetAppType app, const QString& plainName, TWri
     if (path.isEmpty())
         return;
     QMutexLocker lock(&TInstallationStores::Lock());
-    TRegistry reg(THive::CurrentUser);
+    TStoreRegistry reg;
     if (!reg.OpenKey(path, true))
         throw ERegistryException(QStringLiteral("Failed to create key %1.").arg(path));
     write(reg, TInstallationStores::EncryptStoreText(plainName));
@@ -55,7 +61,7 @@ QString ReadText(TStore store, TTargetAppType app, const QString& plainName)
     if (path.isEmpty())
         return QString();
     QMutexLocker lock(&TInstallationStores::Lock());
-    TRegistry reg(THive::CurrentUser);
+    TStoreRegistry reg;
     const QString name = TInstallationStores::EncryptStoreText(plainName);
     if (!reg.OpenKeyReadOnly(path) || !reg.ValueExists(name))
         return QString();
@@ -77,7 +83,7 @@ int ReadIndex(TStore store, TTargetAppType app, const QString& plainName)
     if (path.isEmpty())
         return -1;
     QMutexLocker lock(&TInstallationStores::Lock());
-    TRegistry reg(THive::CurrentUser);
+    TStoreRegistry reg;
     const QString name = TInstallationStores::EncryptStoreText(plainName);
     if (!reg.OpenKeyReadOnly(path) || !reg.ValueExists(name))
         return -1;
@@ -91,7 +97,7 @@ int ReadIndex(TStore store, TTargetAppType app, const QString& plainName)
 // Deletes the value where key and value exist; nothing when there is none.
 std::optional<bool> DeleteStoredValue(TStore store, TTargetAppType app, const QString& name)
 {
-    TRegistry reg(THive::CurrentUser);
+    TStoreRegistry reg;
     if (!reg.OpenKey(StorePath(store, app), false) || !reg.ValueExists(name))
         return std::nullopt;
     return reg.DeleteValue(name);
@@ -173,7 +179,7 @@ int TInstallationStores::ListupGroupNames(TTargetAppType app, QStringList& names
     if (path.isEmpty())
         return 0;
     QMutexLocker lock(&Lock());
-    TRegistry reg(THive::CurrentUser);
+    TStoreRegistry reg;
     if (!reg.OpenKeyReadOnly(path))
         return 0;
     for (const QString& stored : reg.GetValueNames()) {

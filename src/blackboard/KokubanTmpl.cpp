@@ -212,7 +212,8 @@ QString JoinPath(const QString& dir, const QString& name)
 void CopyStoreFile(const QString& srcDir, const QString& destDir, const QString& name)
 {
     try {
-        SaveFileBytes(JoinPath(destDir, name), LoadFileBytes(JoinPath(srcDir, name)));
+        // A copy into a package's work folder, packed and thrown away: not synced.
+        SaveFileBytes(JoinPath(destDir, name), LoadFileBytes(JoinPath(srcDir, name)), TFileSync::None);
     } catch (const Exception&) {
         throw EKokubanTmplError(name + QStringLiteral(" copy failed."));
     }
@@ -410,7 +411,14 @@ int TKokubanTmpl::ReadFolderRevision(const QString& AFolderPath)
     if (!LongPathFileExists(path))
         return 0;
     try {
-        return StrToIntDef(QString::fromUtf8(LoadFileBytes(path)), 0);
+        // Decimal digits and nothing else; a sign, a blank, a hexadecimal form or a
+        // value beyond the integer range counts as no revision.
+        const QByteArray text = LoadFileBytes(path);
+        if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return 0;
+        bool ok = false;
+        const int revision = text.toInt(&ok, 10);
+        return ok ? revision : 0;
     } catch (const Exception&) {
         return 0;
     }

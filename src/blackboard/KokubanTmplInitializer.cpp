@@ -2,6 +2,7 @@
 
 #include "blackboard/KokubanTmpl.h"
 #include "blackboard/TmplDownloader.h"
+#include "platform/DirReplace.h"
 #include "shell/FileFunctions.h"
 #include "shell/ImageResample.h"
 #include "shell/KokubanCompose.h"
@@ -47,6 +48,15 @@ void SaveFitted(const QImage& composite, int size, const QString& path)
 
 TKokubanTmplInitializer::TKokubanTmplInitializer(QObject* owner) : TWorker(owner) {}
 
+void TKokubanTmplInitializer::RestoreParkedTmplDirs(const QString& logTag, const QString& root)
+{
+    QStringList failed;
+    for (const QString& path : RestoreParkedDirs(root, &failed))
+        WriteLog(logTag, QStringLiteral("template folder %1 restored from an interrupted replacement").arg(path));
+    for (const QString& path : failed)
+        WriteLog(logTag, QStringLiteral("template folder %1 left by an interrupted replacement cannot be restored").arg(path));
+}
+
 void TKokubanTmplInitializer::SetupKokubanTmpl(TTargetAppType tat, const QString& AFolderPath)
 {
     const QDir dir(AFolderPath);
@@ -91,9 +101,11 @@ void TKokubanTmplInitializer::Execute()
         const QString root = TKokubanTmpl::GetTmplsRootDir(tat);
         if (!LongPathDirectoryExists(root))
             throw EInitalizerError(QStringLiteral("TmplRootDir is not exists."));
+        RestoreParkedTmplDirs(LogTag(), root);
         QStringList folders;
         for (const QString& name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            folders << QDir(root).filePath(name);
+            if (!IsParkedDirName(name))  // an old copy that could not be put back
+                folders << QDir(root).filePath(name);
         for (qsizetype i = folders.size() - 1; i >= 0; --i) {
             if (TKokubanTmpl::IsInitializedFolder(folders[i])) {
                 Record(folders[i]);

@@ -38,6 +38,10 @@ public:
     // Prepares one folder; a folder without "template.xml" is left alone. Raises on
     // any failure (the folder then stays unprepared).
     static void SetupKokubanTmpl(TTargetAppType tat, const QString& AFolderPath);
+    // Puts back the template folders of a store root that an interrupted replacement
+    // left parked aside (see ReplaceDirWith), naming each in the log under logTag. Runs
+    // at start-up and before each preparation.
+    static void RestoreParkedTmplDirs(const QString& logTag, const QString& root);
 
 protected:
     void Execute() override;

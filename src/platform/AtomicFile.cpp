@@ -1,15 +1,18 @@
 #include "platform/AtomicFile.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -41,9 +44,41 @@ bool ProcessRuns(qint64 pid)
 #endif
 }
 
+QMutex gHookLock;
+TAtomicFile::TStepHook gStepHook;
+
+void Step(const char* step, const QString& path)
+{
+    TAtomicFile::TStepHook hook;
+    {
+        QMutexLocker lock(&gHookLock);
+        hook = gStepHook;
+    }
+    if (hook)
+        hook(QString::fromLatin1(step), path);
+}
+
+// Syncs an open file's data to the disk; the reason on failure. A file system that
+// cannot sync (EINVAL) counts as done.
+bool SyncHandle(int handle, QString* reason, bool dataOnly)
+{
+#ifdef Q_OS_UNIX
+    if ((dataOnly ? ::fdatasync(handle) : ::fsync(handle)) == 0 || errno == EINVAL || errno == EROFS)
+        return true;
+    if (reason)
+        *reason = QString::fromLocal8Bit(strerror(errno));
+    return false;
+#else
+    (void)handle;
+    (void)reason;
+    (void)dataOnly;
+    return true;
+#endif
+}
+
 }  // namespace
 
-TAtomicFile::TAtomicFile(const QString& targetPath) : FTarget(targetPath) {}
+TAtomicFile::TAtomicFile(const QString& targetPath, TFileSync sync) : FTarget(targetPath), FSync(sync) {}
 
 TAtomicFile::~TAtomicFile()
 {
@@ -81,8 +116,14 @@ bool TAtomicFile::commit()
 {
     if (!isOpen())
         return false;
-    const bool flushed = flush();
-    const QString flushError = errorString();
+    bool flushed = flush();
+    QString flushError = errorString();
+    // On the disk before it takes the target's place: a rename that reaches the disk
+    // before the data would leave an empty file there after a power cut.
+    if (flushed && !FWriteError && FSync == TFileSync::Durable) {
+        Step("sync file", fileName());
+        flushed = SyncHandle(handle(), &flushError, true);
+    }
     QFile::close();
     if (!flushed || FWriteError || error() != NoError) {
         const QString reason = !flushed || FWriteError ? flushError : errorString();
@@ -91,6 +132,8 @@ bool TAtomicFile::commit()
         return false;
     }
     // rename() replaces the target in one step.
+    if (FSync == TFileSync::Durable)
+        Step("rename", FTarget);
     if (std::rename(QFile::encodeName(fileName()).constData(), QFile::encodeName(FTarget).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(strerror(errno));
         QFile::remove(fileName());
@@ -98,7 +141,37 @@ bool TAtomicFile::commit()
         return false;
     }
     FCommitted = true;
+    if (FSync == TFileSync::Durable) {
+        const QString folder = QFileInfo(FTarget).absolutePath();
+        Step("sync folder", folder);
+        SyncPathToDisk(folder);
+    }
     return true;
+}
+
+void TAtomicFile::SetStepHookForTesting(TStepHook hook)
+{
+    QMutexLocker lock(&gHookLock);
+    gStepHook = std::move(hook);
+}
+
+bool SyncPathToDisk(const QString& path, QString* reason)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    const bool synced = SyncHandle(fd, reason, false);
+    ::close(fd);
+    return synced;
+#else
+    (void)path;
+    (void)reason;
+    return true;
+#endif
 }
 
 void TAtomicFile::cancelWriting()

@@ -4,6 +4,11 @@
 // file, never a broken one. Used like QSaveFile: open, write, commit (or
 // cancelWriting); without commit the temporary file is removed.
 //
+// A stored file is durable too: commit() syncs the temporary file to the disk before
+// the rename and the folder after it, so a power cut (which a crash is not) cannot put
+// an empty or partial file in the target's place. Work files that are thrown away after
+// use may skip that (TFileSync::None).
+//
 // The temporary file is named ".<target name>.~tcw<process id>-<number>" in the
 // target's folder: a process that was killed while writing leaves such a file, and
 // RemoveStaleTemporaryFiles finds those of ended processes by that name alone.
@@ -11,11 +16,17 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+enum class TFileSync {
+    Durable,  // file synced before the rename, folder after it
+    None,     // a work file: renamed only
+};
 
 class TAtomicFile : public QFile {
     Q_OBJECT
 public:
-    explicit TAtomicFile(const QString& targetPath);
+    explicit TAtomicFile(const QString& targetPath, TFileSync sync = TFileSync::Durable);
     ~TAtomicFile() override;
 
     // Opens the temporary file (the mode must write; it is always new and empty).
@@ -27,6 +38,11 @@ public:
     void cancelWriting();
 
     QString targetFileName() const { return FTarget; }
+
+    // Called with each step of a durable commit as it happens ("sync file", "rename",
+    // "sync folder") and the path it concerns; for tests of the order. Empty to stop.
+    using TStepHook = std::function<void(const QString& step, const QString& path)>;
+    static void SetStepHookForTesting(TStepHook hook);
 
     // Whether a file name is that of a temporary file of this class.
     static bool IsTemporaryName(const QString& fileName);
@@ -41,6 +57,11 @@ private:
     using QFile::open;
 
     QString FTarget;
+    TFileSync FSync;
     bool FWriteError = false;
     bool FCommitted = false;
 };
+
+// Syncs a file's data, or a folder's entries, to the disk (a file system that cannot
+// sync it counts as done). False with the reason when the disk reports a failure.
+bool SyncPathToDisk(const QString& path, QString* reason = nullptr);

@@ -1,13 +1,48 @@
 #include "platform/DirReplace.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 
+namespace {
+
+const QString kParkedSuffix = QStringLiteral(".~old");
+
+// Every file and folder of the tree on the disk, so that the renames that put it in
+// place cannot reach the disk before its contents do.
+bool SyncTree(const QString& root)
+{
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (!SyncPathToDisk(it.next()))
+            return false;
+    return SyncPathToDisk(root);
+}
+
+bool Swap(const QString& staging, const QString& target);
+
+}  // namespace
+
 bool ReplaceDirWith(const QString& staging, const QString& target)
+{
+    if (!SyncTree(staging))
+        return false;
+    const bool swapped = Swap(staging, target);
+    if (swapped)
+        SyncPathToDisk(QFileInfo(target).absolutePath());
+    return swapped;
+}
+
+namespace {
+
+bool Swap(const QString& staging, const QString& target)
 {
     const QByteArray from = QFile::encodeName(staging);
     const QByteArray to = QFile::encodeName(target);
@@ -21,8 +56,9 @@ bool ReplaceDirWith(const QString& staging, const QString& target)
         return false;
 #endif
     // No exchange on this file system: the old folder goes aside first. A crash
-    // between the two renames leaves it whole under the aside name.
-    const QString aside = target + QStringLiteral(".~old");
+    // between the two renames leaves it whole under the aside name, where
+    // RestoreParkedDirs finds it.
+    const QString aside = target + kParkedSuffix;
     QDir(aside).removeRecursively();
     if (std::rename(to.constData(), QFile::encodeName(aside).constData()) != 0)
         return false;
@@ -34,4 +70,35 @@ bool ReplaceDirWith(const QString& staging, const QString& target)
     if (std::rename(QFile::encodeName(aside).constData(), from.constData()) != 0)
         QDir(aside).removeRecursively();
     return true;
+}
+
+}  // namespace
+
+bool IsParkedDirName(const QString& name)
+{
+    return name.size() > kParkedSuffix.size() && name.endsWith(kParkedSuffix);
+}
+
+QStringList RestoreParkedDirs(const QString& parent, QStringList* failed)
+{
+    QStringList restored;
+    const QDir dir(parent);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!IsParkedDirName(name))
+            continue;
+        const QString parked = dir.filePath(name);
+        const QString target = dir.filePath(name.chopped(kParkedSuffix.size()));
+        const QFileInfo info(target);
+        if (!info.exists() && !info.isSymLink()) {
+            if (std::rename(QFile::encodeName(parked).constData(), QFile::encodeName(target).constData()) == 0) {
+                restored.append(target);
+                continue;
+            }
+        } else if (QDir(parked).removeRecursively()) {
+            continue;
+        }
+        if (failed)
+            failed->append(parked);
+    }
+    return restored;
 }

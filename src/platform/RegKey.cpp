@@ -67,22 +67,37 @@ bool TRegKey::DeleteChild(const QString& folded)
     return true;
 }
 
-const TRegValue* TRegKey::Value(const QString& name) const
+qsizetype TRegKey::ValueIndex(const QString& name, bool exact) const
 {
     const auto it = FValueIndex.constFind(name.toCaseFolded());
-    return it == FValueIndex.cend() ? nullptr : &Values[size_t(*it)];
+    if (it == FValueIndex.cend())
+        return -1;
+    if (!exact || Values[size_t(*it)].Name == name)
+        return *it;
+    // A case twin of the first value of that folded name: rare, so looked for in turn.
+    for (size_t i = size_t(*it) + 1; i < Values.size(); ++i)
+        if (Values[i].Name == name)
+            return qsizetype(i);
+    return -1;
 }
 
-bool TRegKey::SetValue(TRegValue value)
+const TRegValue* TRegKey::Value(const QString& name, bool exact) const
 {
-    const QString folded = value.Name.toCaseFolded();
-    const auto it = FValueIndex.constFind(folded);
-    if (it == FValueIndex.cend()) {
-        FValueIndex.insert(folded, qsizetype(Values.size()));
+    const qsizetype index = ValueIndex(name, exact);
+    return index < 0 ? nullptr : &Values[size_t(index)];
+}
+
+bool TRegKey::SetValue(TRegValue value, bool exact)
+{
+    const qsizetype index = ValueIndex(value.Name, exact);
+    if (index < 0) {
+        const QString folded = value.Name.toCaseFolded();
+        if (!FValueIndex.contains(folded))
+            FValueIndex.insert(folded, qsizetype(Values.size()));
         Values.push_back(std::move(value));
         return true;
     }
-    TRegValue& existing = Values[size_t(*it)];
+    TRegValue& existing = Values[size_t(index)];
     if (existing.SameData(value))
         return false;
     value.Name = existing.Name;
@@ -90,16 +105,24 @@ bool TRegKey::SetValue(TRegValue value)
     return true;
 }
 
-bool TRegKey::DeleteValue(const QString& name)
+bool TRegKey::DeleteValue(const QString& name, bool exact)
 {
-    const auto it = FValueIndex.constFind(name.toCaseFolded());
-    if (it == FValueIndex.cend())
+    const qsizetype index = ValueIndex(name, exact);
+    if (index < 0)
         return false;
-    const qsizetype index = *it;
-    FValueIndex.erase(it);
+    const QString folded = Values[size_t(index)].Name.toCaseFolded();
+    if (FValueIndex.value(folded) == index)
+        FValueIndex.remove(folded);  // a later twin, if any, becomes the first below
     Values.erase(Values.begin() + index);
-    Reindex(FValueIndex, index, qsizetype(Values.size()),
-            [this](qsizetype i) { return Values[size_t(i)].Name.toCaseFolded(); });
+    // Positions from index on moved down by one; each folded name keeps its first.
+    for (qsizetype i = index; i < qsizetype(Values.size()); ++i) {
+        const QString f = Values[size_t(i)].Name.toCaseFolded();
+        const auto it = FValueIndex.find(f);
+        if (it == FValueIndex.end())
+            FValueIndex.insert(f, i);
+        else if (*it >= i)
+            *it = i;
+    }
     return true;
 }
 
@@ -446,7 +469,7 @@ THiveText ParseHive(const QByteArray& data)
             continue;
         }
         if (key)
-            key->SetValue(std::move(*value));
+            key->SetValue(std::move(*value), /*exact=*/true);  // case twins stay apart
         else
             bad(QStringLiteral("value below a bad key header in line %1").arg(n));
     }

@@ -50,6 +50,11 @@ struct TRegValue {
 
 // One key: values and subkeys in the order of creation, both found by folded name in
 // constant time. Freeing a tree of any depth takes no recursion.
+//
+// Value names compare without regard to case unless a call asks for exact names (a
+// store whose names are cipher texts, where case tells two names apart). A key may then
+// hold names that differ only in case ("case twins"); a call that ignores case finds
+// the first of them. Reading a hive file keeps such twins apart.
 struct TRegKey {
     // Key paths deeper than this are refused: by the reader as a damaged line, by the
     // store when a key would be created.
@@ -69,14 +74,16 @@ struct TRegKey {
     TRegKey& ChildOrCreate(const QString& name);
     bool DeleteChild(const QString& folded);
 
-    const TRegValue* Value(const QString& name) const;
+    const TRegValue* Value(const QString& name, bool exact = false) const;
     // Keeps the position and the name's first case of an existing value. Returns
     // whether anything changed.
-    bool SetValue(TRegValue value);
-    bool DeleteValue(const QString& name);
+    bool SetValue(TRegValue value, bool exact = false);
+    bool DeleteValue(const QString& name, bool exact = false);
 
 private:
-    QHash<QString, qsizetype> FValueIndex;  // folded name -> index in Values
+    qsizetype ValueIndex(const QString& name, bool exact) const;
+
+    QHash<QString, qsizetype> FValueIndex;  // folded name -> index of its first value in Values
     QHash<QString, qsizetype> FKeyIndex;    // folded name -> index in Keys
 };
 

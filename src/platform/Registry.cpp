@@ -454,6 +454,7 @@ struct TRegistry::TImpl {
     std::shared_ptr<THiveFile> Hive;
     QStringList Path;  // names of the open key, empty at the root and when none is open
     bool ReadOnly = false;
+    bool ExactValueNames = false;
     // Inside WriteBatch: the hive's tree, read and locked for the whole batch.
     TRegKey* BatchRoot = nullptr;
     bool BatchChanged = false;
@@ -492,7 +493,7 @@ struct TRegistry::TImpl {
     {
         return Read([&](const TRegKey& root) -> std::optional<TRegValue> {
             const TRegKey* key = FindKey(root, Path);
-            const TRegValue* value = key ? key->Value(name) : nullptr;
+            const TRegValue* value = key ? key->Value(name, ExactValueNames) : nullptr;
             return value ? std::optional<TRegValue>(*value) : std::nullopt;
         });
     }
@@ -518,7 +519,7 @@ struct TRegistry::TImpl {
                 TRegKey* key = FindKey(root, Path);
                 if (!key)
                     throw ERegistryException(QStringLiteral("the key no longer exists"));
-                return key->SetValue(std::move(value));
+                return key->SetValue(std::move(value), ExactValueNames);
             });
         } catch (const ERegistryException& e) {
             throw ERegistryException(QStringLiteral("Failed to set data for '%1' (%2)").arg(name, e.message()));
@@ -618,6 +619,8 @@ bool TRegistry::OpenKeyReadOnly(const QString& key)
     return true;
 }
 
+void TRegistry::SetExactValueNames(bool exact) { FImpl->ExactValueNames = exact; }
+
 void TRegistry::CloseKey()
 {
     FImpl->Path.clear();
@@ -712,7 +715,7 @@ bool TRegistry::DeleteValue(const QString& name)
     const QStringList& path = FImpl->Path;
     return FImpl->TryModify(QStringLiteral("DeleteValue(%1)").arg(name), [&](TRegKey& root) {
         TRegKey* key = FindKey(root, path);
-        return key && key->DeleteValue(name);
+        return key && key->DeleteValue(name, FImpl->ExactValueNames);
     });
 }
 

@@ -2,7 +2,8 @@
 // The settings store that stands in for the Windows registry: two hives (per-user and
 // machine-wide), each one human-readable file under the data root. Keys are paths of
 // names separated by "\" (a leading "\" is allowed); key and value names are compared
-// without regard to case and keep the case they were first written with; a value name
+// without regard to case (value names exactly on request, SetExactValueNames) and keep
+// the case they were first written with; a value name
 // may hold any character; the empty value name is the key's default value. Values keep
 // their type (string, 32-bit integer, binary); reading a value as another type raises
 // ERegistryException. Date-time values are binary 8-byte doubles (little-endian).
@@ -48,6 +49,11 @@ public:
     bool OpenKey(const QString& key, bool canCreate);
     // Opens an existing key for reading only; writes to it then raise.
     bool OpenKeyReadOnly(const QString& key);
+    // Value names of this object's calls compare exactly (case-sensitive) instead of
+    // without regard to case: for stores whose value names are cipher texts, where
+    // "aB" and "Ab" name two things. Key names always ignore case.
+    void SetExactValueNames(bool exact);
+
     // Back to the hive's root (which values and keys also work on).
     void CloseKey();
     // The open key's path without a leading "\", empty at the root.

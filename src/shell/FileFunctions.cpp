@@ -107,9 +107,9 @@ QByteArray LoadFileBytes(const QString& path, qint64 maxSize)
     return ReadInputFile(path, maxSize);
 }
 
-void SaveFileBytes(const QString& path, const QByteArray& bytes)
+void SaveFileBytes(const QString& path, const QByteArray& bytes, TFileSync sync)
 {
-    TAtomicFile file(path);
+    TAtomicFile file(path, sync);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
 }

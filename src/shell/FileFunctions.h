@@ -3,6 +3,7 @@
 // and atomic save, file times, deletion of a file or folder, and the program's own
 // file version. Stateless; callable from any thread.
 
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "shell/Compat.h"
 
@@ -41,8 +42,9 @@ constexpr qint64 LoadFileSizeLimit = 256 * 1024 * 1024;
 // is no regular file or is larger than maxSize.
 QByteArray LoadFileBytes(const QString& path, qint64 maxSize = LoadFileSizeLimit);
 // Writes a temporary file beside path and renames it into place, so a failure leaves
-// the old file; raises EFileStreamError when that fails.
-void SaveFileBytes(const QString& path, const QByteArray& bytes);
+// the old file; raises EFileStreamError when that fails. A stored file is synced to the
+// disk before the rename (TAtomicFile); a work file thrown away after use need not be.
+void SaveFileBytes(const QString& path, const QByteArray& bytes, TFileSync sync = TFileSync::Durable);
 
 // Deletes a file, or a folder with everything in it, without asking; into the trash
 // when toRecycleBin is set. Returns whether it succeeded.

@@ -9,11 +9,18 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include "platform/AtomicFile.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
 #include <algorithm>
+#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -30,156 +37,269 @@ bool IsNumberText(const TJson& value)
            && value.get_binary().subtype() == kNumberTextSubtype;
 }
 
-// Builds the ordered tree in one pass: members are collected as they come (nlohmann's
-// own parser looks every name up in the object built so far, which makes large
-// objects quadratic), a repeated name is found through a set per open object, and
-// nesting deeper than JsonMaxDepth stops the parse.
+// Builds the ordered tree in one pass over the events of RapidJSON's reader (a SAX
+// reader made for speed, run iteratively so that no nesting reaches the stack). The
+// members and elements of every open object and array wait on two shared stacks and
+// move into their container when it closes, so no level allocates lists of its own;
+// nesting deeper than JsonMaxDepth stops the read. Numbers arrive as the text they
+// were written in and are converted here exactly as nlohmann's reader converts them:
+// an integer that fits 64 bits is an integer (unsigned unless negative), anything else
+// a correctly rounded double, and a value beyond the double range is no JSON.
 class TTreeBuilder {
 public:
     TTreeBuilder(TJson& root, const TJsonReadOptions& options) : FRoot(root), FOptions(options) {}
 
-    bool null() { return Put(TJson(nullptr)); }
-    bool boolean(bool value) { return Put(TJson(value)); }
-    bool number_integer(TJson::number_integer_t value) { return Put(TJson(value)); }
-    bool number_unsigned(TJson::number_unsigned_t value) { return Put(TJson(value)); }
-    bool number_float(TJson::number_float_t value, const std::string& text)
+    bool Null() { return Put(TJson(nullptr)); }
+    bool Bool(bool value) { return Put(TJson(value)); }
+    // Only RawNumber is called (numbers are read as text); these satisfy the interface.
+    bool Int(int value) { return Put(TJson(value)); }
+    bool Uint(unsigned value) { return Put(TJson(value)); }
+    bool Int64(std::int64_t value) { return Put(TJson(value)); }
+    bool Uint64(std::uint64_t value) { return Put(TJson(value)); }
+    bool Double(double value) { return Put(TJson(value)); }
+
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
-        if (!FOptions.KeepNumberText)
-            return Put(TJson(value));
-        return Put(TJson::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kNumberTextSubtype));
+        const char* end = text + length;
+        const bool integer = std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end;
+        if (integer) {
+            if (*text == '-') {
+                std::int64_t value = 0;
+                if (const auto r = std::from_chars(text, end, value); r.ec == std::errc() && r.ptr == end)
+                    return Put(TJson(value));
+            } else {
+                std::uint64_t value = 0;
+                if (const auto r = std::from_chars(text, end, value); r.ec == std::errc() && r.ptr == end)
+                    return Put(TJson(value));
+            }
+        }
+        // A fraction, an exponent or an integer beyond 64 bits.
+        double value = 0;
+        const auto r = std::from_chars(text, end, value);
+        if (r.ec == std::errc::result_out_of_range)
+            value = ParseOutOfRange(text, length);
+        if (!std::isfinite(value)) {
+            FError = QStringLiteral("number overflow parsing '%1'").arg(QLatin1String(text, qsizetype(length)));
+            return false;
+        }
+        if (FOptions.KeepNumberText)
+            return Put(TJson::binary(std::vector<std::uint8_t>(text, end), kNumberTextSubtype));
+        return Put(TJson(value));
     }
-    bool string(std::string& value) { return Put(TJson(std::move(value))); }
-    bool binary(TJson::binary_t& value) { return Put(TJson(std::move(value))); }
 
-    bool start_object(std::size_t) { return Open(TJson::value_t::object); }
-    bool start_array(std::size_t) { return Open(TJson::value_t::array); }
-    bool end_object() { return Close(); }
-    bool end_array() { return Close(); }
-
-    bool key(std::string& name)
+    bool String(const char* text, rapidjson::SizeType length, bool)
     {
-        if (FDropping == 0 && !FOptions.KeepRepeatedNames && !FOpen.back().Names.insert(name).second)
-            FDropNext = true;
-        FKey = std::move(name);
+        if (!SoundText(text, length))
+            return false;
+        return Put(TJson(std::string(text, length)));
+    }
+
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        if (!SoundText(text, length))
+            return false;
+        FKey.assign(text, length);
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e)
-    {
-        FError = QString::fromUtf8(e.what());
-        return false;
-    }
+    bool StartObject() { return Open(true); }
+    bool StartArray() { return Open(false); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
 
     const QString& Error() const { return FError; }
 
 private:
-    // An open object or array: its members collected with movable names, so that a
-    // growing list moves them instead of copying (the object's own list has constant
-    // names and would copy each member, with everything inside it, on every growth).
+    // An open object or array: where its first member or element waits on the shared
+    // stack, and where the container itself goes (its slot in the enclosing one, or
+    // the root).
     struct TOpen {
         bool Object = false;
-        std::string Name;  // its member name in the enclosing object
-        std::vector<std::pair<std::string, TJson>> Members;
-        TArray Elements;
-        std::unordered_set<std::string> Names;  // without KeepRepeatedNames
+        std::size_t Start = 0;
+        std::size_t Slot = 0;
+        bool SlotIsMember = false;
+        bool IsRoot = false;
     };
 
-    // Places a finished value: the root, an array element or an object member; a
-    // value of a repeated name and everything inside it go nowhere.
-    bool Put(TJson&& value)
+    // Unescaped text is UTF-8 as the input was, except that a \u escape of a lone low
+    // surrogate passes the reader as its three-byte form, which is no UTF-8: refused.
+    bool SoundText(const char* text, std::size_t length)
     {
-        if (FDropping > 0)
-            return true;
-        if (FDropNext) {
-            FDropNext = false;
-            return true;
+        const char* end = text + length;
+        for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, 0xED, std::size_t(end - p)))); ++p) {
+            if (p + 1 < end && static_cast<unsigned char>(p[1]) >= 0xA0) {
+                FError = QStringLiteral("invalid string: a surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF");
+                return false;
+            }
         }
-        Place(std::move(value));
         return true;
     }
 
-    void Place(TJson&& value)
+    static double ParseOutOfRange(const char* text, std::size_t length)
+    {
+        // Below the smallest double: strtod gives 0 or the nearest subnormal, as
+        // nlohmann's reader does; above the largest it gives infinity, refused above.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        const std::string copy(text, length);
+        return strtod_l(copy.c_str(), nullptr, cLocale);
+    }
+
+    bool Put(TJson&& value)
     {
         if (FOpen.empty()) {
             FRoot = std::move(value);
-            return;
+            return true;
         }
-        TOpen& parent = FOpen.back();
-        if (parent.Object)
-            parent.Members.emplace_back(std::move(FKey), std::move(value));
+        if (FOpen.back().Object)
+            FMembers.emplace_back(std::move(FKey), std::move(value));
         else
-            parent.Elements.push_back(std::move(value));
+            FElements.push_back(std::move(value));
+        return true;
     }
 
-    bool Open(TJson::value_t type)
+    bool Open(bool object)
     {
-        if (++FDepth > JsonMaxDepth) {
+        if (FOpen.size() >= std::size_t(JsonMaxDepth)) {
             FError = QStringLiteral("JSON nested deeper than %1 levels").arg(JsonMaxDepth);
             return false;
         }
-        if (FDropping > 0 || FDropNext) {
-            FDropNext = false;
-            ++FDropping;
-            return true;
+        TOpen open;
+        open.Object = object;
+        if (FOpen.empty()) {
+            open.IsRoot = true;
+        } else {
+            // The container's place in its parent, filled when it closes.
+            open.SlotIsMember = FOpen.back().Object;
+            Put(TJson());
+            open.Slot = open.SlotIsMember ? FMembers.size() - 1 : FElements.size() - 1;
         }
-        FOpen.emplace_back();
-        FOpen.back().Object = type == TJson::value_t::object;
-        FOpen.back().Name = std::move(FKey);
+        open.Start = object ? FMembers.size() : FElements.size();
+        FOpen.push_back(open);
         return true;
     }
 
     bool Close()
     {
-        --FDepth;
-        if (FDropping > 0) {
-            --FDropping;
-            return true;
-        }
-        TOpen open = std::move(FOpen.back());
+        const TOpen open = FOpen.back();
         FOpen.pop_back();
-        FKey = std::move(open.Name);
+        TJson container;
         if (open.Object) {
-            TJson object(TJson::value_t::object);
-            auto& members = object.get_ref<TObject&>();
-            members.reserve(open.Members.size());
-            for (auto& [name, value] : open.Members)
-                members.emplace_back(std::move(name), std::move(value));
-            Place(std::move(object));
+            if (!FOptions.KeepRepeatedNames)
+                DropRepeatedNames(open.Start);
+            container = TJson(TJson::value_t::object);
+            auto& members = container.get_ref<TObject&>();
+            members.reserve(FMembers.size() - open.Start);
+            for (auto it = FMembers.begin() + std::ptrdiff_t(open.Start); it != FMembers.end(); ++it)
+                members.emplace_back(std::move(it->first), std::move(it->second));
+            FMembers.resize(open.Start);
         } else {
-            TJson array(TJson::value_t::array);
-            array.get_ref<TArray&>() = std::move(open.Elements);
-            Place(std::move(array));
+            container = TJson(TJson::value_t::array);
+            auto& elements = container.get_ref<TArray&>();
+            elements.assign(std::make_move_iterator(FElements.begin() + std::ptrdiff_t(open.Start)),
+                            std::make_move_iterator(FElements.end()));
+            FElements.resize(open.Start);
         }
+        if (open.IsRoot)
+            FRoot = std::move(container);
+        else if (open.SlotIsMember)
+            FMembers[open.Slot].second = std::move(container);
+        else
+            FElements[open.Slot] = std::move(container);
         return true;
+    }
+
+    // Of the members from start on, keeps the first of each name in document order.
+    void DropRepeatedNames(std::size_t start)
+    {
+        const std::size_t count = FMembers.size() - start;
+        if (count < 2)
+            return;
+        std::vector<bool> drop(count, false);
+        bool any = false;
+        if (count <= 16) {
+            for (std::size_t i = 1; i < count; ++i)
+                for (std::size_t j = 0; j < i && !drop[i]; ++j)
+                    if (!drop[j] && FMembers[start + j].first == FMembers[start + i].first)
+                        drop[i] = any = true;
+        } else {
+            // An open-addressing table of member positions, twice as large as needed.
+            std::size_t size = 32;
+            while (size < count * 2)
+                size *= 2;
+            constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+            std::vector<std::uint32_t> table(size, kEmpty);
+            const std::hash<std::string_view> hash;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::string_view name = FMembers[start + i].first;
+                for (std::size_t slot = hash(name) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+                    if (table[slot] == kEmpty) {
+                        table[slot] = std::uint32_t(i);
+                        break;
+                    }
+                    if (FMembers[start + table[slot]].first == name) {
+                        drop[i] = any = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!any)
+            return;
+        std::size_t kept = start;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (drop[i])
+                continue;
+            if (kept != start + i)
+                FMembers[kept] = std::move(FMembers[start + i]);
+            ++kept;
+        }
+        FMembers.resize(kept);
     }
 
     TJson& FRoot;
     const TJsonReadOptions FOptions;
     std::vector<TOpen> FOpen;
+    std::vector<std::pair<std::string, TJson>> FMembers;
+    std::vector<TJson> FElements;
     std::string FKey;
-    int FDepth = 0;
-    int FDropping = 0;  // levels open inside a dropped value
-    bool FDropNext = false;
     QString FError;
 };
 
-std::optional<TJson> ParseUtf8(std::string_view text, const TJsonReadOptions& options, QString* error)
+// The value of the whole text at data, which holds size bytes of valid UTF-8 followed
+// by a zero byte.
+std::optional<TJson> ParseUtf8(const char* data, std::size_t size, const TJsonReadOptions& options, QString* error)
 {
+    auto fail = [&](const QString& reason) -> std::optional<TJson> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    // A byte-order mark before the value is skipped.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    }
+    // The reader takes a zero byte for the end of the text; inside a JSON text it can
+    // only be an error.
+    if (const void* zero = std::memchr(data, 0, size))
+        return fail(QStringLiteral("syntax error at byte %1: invalid character").arg(static_cast<const char*>(zero) - data));
     TJson result;
     TTreeBuilder builder(result, options);
-    bool ok = false;
+    rapidjson::Reader reader;
+    rapidjson::StringStream stream(data);
     try {
-        ok = TJson::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
-                              /*strict=*/true, /*ignore_comments=*/false);
+        constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+        if (reader.Parse<kFlags>(stream, builder).IsError()) {
+            if (!builder.Error().isEmpty())
+                return fail(builder.Error());
+            if (size == 0 || reader.GetParseErrorCode() == rapidjson::kParseErrorDocumentEmpty)
+                return fail(QStringLiteral("no JSON text"));
+            return fail(QStringLiteral("syntax error at byte %1: %2")
+                            .arg(reader.GetErrorOffset())
+                            .arg(QString::fromLatin1(rapidjson::GetParseError_En(reader.GetParseErrorCode()))));
+        }
     } catch (const std::bad_alloc&) {
-        if (error)
-            *error = QStringLiteral("not enough memory for the JSON value");
-        return std::nullopt;
-    }
-    if (!ok) {
-        if (error)
-            *error = builder.Error().isEmpty() ? QStringLiteral("no JSON text") : builder.Error();
-        return std::nullopt;
+        return fail(QStringLiteral("not enough memory for the JSON value"));
     }
     return result;
 }
@@ -358,10 +478,18 @@ void from_json(const TJson& json, QString& text)
 
 std::optional<TJson> ParseJson(const QByteArray& utf8, const TJsonReadOptions& options, QString* error)
 {
-    if (utf8.isValidUtf8())
-        return ParseUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), options, error);
-    // Invalid sequences stand for U+FFFD; a byte-order mark before the value goes.
-    return ParseUtf8(QString::fromUtf8(utf8).toStdString(), options, error);
+    if (!utf8.isValidUtf8()) {
+        // Invalid sequences stand for U+FFFD; a byte-order mark before the value goes.
+        const std::string text = QString::fromUtf8(utf8).toStdString();
+        return ParseUtf8(text.c_str(), text.size(), options, error);
+    }
+    // The reader needs the zero byte after the text that Qt keeps behind every array
+    // it allocated; an array over raw data (no capacity of its own) may lack it.
+    if (!utf8.isEmpty() && utf8.capacity() < utf8.size()) {
+        const std::string text(utf8.constData(), std::size_t(utf8.size()));
+        return ParseUtf8(text.c_str(), text.size(), options, error);
+    }
+    return ParseUtf8(utf8.constData(), std::size_t(utf8.size()), options, error);
 }
 
 std::optional<TJson> ParseJson(const QByteArray& utf8, QString* error)
@@ -371,7 +499,8 @@ std::optional<TJson> ParseJson(const QByteArray& utf8, QString* error)
 
 std::optional<TJson> ParseJson(const QString& text, QString* error)
 {
-    return ParseUtf8(text.toStdString(), TJsonReadOptions(), error);
+    const std::string utf8 = text.toStdString();
+    return ParseUtf8(utf8.c_str(), utf8.size(), TJsonReadOptions(), error);
 }
 
 std::optional<TJson> ParseJsonObject(const QByteArray& utf8) { return ObjectOnly(ParseJson(utf8)); }

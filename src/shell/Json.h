@@ -9,7 +9,8 @@
 // (TJsonReadOptions can keep them all); integers keep all 64 bits; a UTF-8 byte-order
 // mark before the value is skipped, while text inside strings passes unchanged (a
 // leading U+FEFF included). Reading takes time linear in the text and refuses values
-// nested deeper than JsonMaxDepth levels.
+// nested deeper than JsonMaxDepth levels. Under it runs RapidJSON's event reader; the
+// tree it fills is nlohmann's.
 //
 // Building: TJson (nlohmann ordered_json) keeps members in the order they are added.
 // QString values convert both ways: obj["name"] = text; value.get<QString>().

@@ -110,10 +110,10 @@ TEST(KoujiCacheTest, SavesTheFileByteForByte)
     EXPECT_EQ(empty.ToBytes(), QByteArray("KoujiCache\0\0\1\0\0\0\0\0\0\0", 20));
 }
 
-TEST(KoujiCacheTest, OlderItemVersionsLoadAndAreWrittenAsVersion4)
+TEST(KoujiCacheTest, OtherItemVersionsLoadAndAreWrittenAsVersion4)
 {
     TBytes file;
-    file.Header(4);
+    file.Header(5);
     // Version 1: no reference number, no company; code page 932 text.
     file.I32(1).Ansi(kGenbaCp932 + "C").F64(40000.25).F64(45000.5).Ansi("dev1,dev2").Ansi("").Ansi("\"k 1\",k2");
     // Version 2: a reference number, no company.
@@ -122,12 +122,15 @@ TEST(KoujiCacheTest, OlderItemVersionsLoadAndAreWrittenAsVersion4)
     file.I32(3).Ansi(kGenbaCp932 + "A").F64(0).F64(2).Ansi("").Ansi("").Ansi("k3").I32(9).Ansi(kToaKensetsuCp932);
     // Version 4: UTF-16.
     Item4(file, QStringLiteral("現場A"), 11, QStringLiteral("東亜建設"), 0, 3, {}, {}, QStringLiteral("k4"));
+    // A later version reads as version 4.
+    file.I32(5).Utf16(QStringLiteral("現場D")).F64(0).F64(4).Utf16({}).Utf16(QStringLiteral("app5")).Utf16(
+        QStringLiteral("k5")).I32(801).Utf16(QStringLiteral("会社"));
 
     TKoujiCache cache;
     ASSERT_EQ(cache.FromBytes(file.Bytes()), TKoujiCacheLoad::Loaded);
     TKoujiCacheItemList all;
     cache.ListupKouji(QString(), all);
-    EXPECT_EQ(NamesOf(all), QStringList({"現場A/9", "現場A/11", "現場B/561", "現場C/0"}));
+    EXPECT_EQ(NamesOf(all), QStringList({"現場A/9", "現場A/11", "現場B/561", "現場C/0", "現場D/801"}));
 
     const TKoujiCacheItem* v1 = cache.FindKoujiCacheItem(QStringLiteral("現場C"), 0);
     ASSERT_TRUE(v1);
@@ -142,12 +145,14 @@ TEST(KoujiCacheTest, OlderItemVersionsLoadAndAreWrittenAsVersion4)
 
     // Written back: all version 4, UTF-16, in lookup order.
     TBytes expected;
-    expected.Header(4);
+    expected.Header(5);
     Item4(expected, QStringLiteral("現場A"), 9, QStringLiteral("東亜建設"), 0, 2, {}, {}, QStringLiteral("k3"));
     Item4(expected, QStringLiteral("現場A"), 11, QStringLiteral("東亜建設"), 0, 3, {}, {}, QStringLiteral("k4"));
     Item4(expected, QStringLiteral("現場B"), 561, {}, 0, 1, {}, QStringLiteral("app1"), {});
     Item4(expected, QStringLiteral("現場C"), 0, {}, 40000.25, 45000.5, QStringLiteral("dev1,dev2"), {},
           QStringLiteral("\"k 1\",k2"));
+    Item4(expected, QStringLiteral("現場D"), 801, QStringLiteral("会社"), 0, 4, {}, QStringLiteral("app5"),
+          QStringLiteral("k5"));
     EXPECT_EQ(cache.ToBytes().toHex(), expected.Bytes().toHex());
 }
 
@@ -237,20 +242,16 @@ TEST(KoujiCacheTest, ImpossibleCountsAndLengthsAreBoundedByTheBytesLeft)
     hugeName.I32(4).I32(0x7fffffff).Raw("abcd");
     TBytes hugeAnsi;
     hugeAnsi.Header(1).I32(3).I32(0x40000000).Raw("abcd");
-    TBytes laterItem;
-    Item4(laterItem.Header(2), QStringLiteral("X"), 9, {}, 0, 0, {}, {}, {});
-    Item4(laterItem, QStringLiteral("Y"), 9, {}, 0, 0, {}, {}, {});
-    laterItem.Raw(QByteArray(8, 'x'));
-    QByteArray bytes = laterItem.Bytes();
-    const qsizetype second = 20 + (bytes.size() - 20 - 8) / 2;
-    bytes[second] = 5;  // an item version this program does not know
+    TBytes laterItemCut;
+    Item4(laterItemCut.Header(2), QStringLiteral("X"), 9, {}, 0, 0, {}, {}, {});
+    laterItemCut.I32(5).Utf16(QStringLiteral("Y")).F64(0);
     TBytes negativeCount;
     negativeCount.Header(-1);
     const Case cases[] = {
         {"count", hugeCount.Bytes(), 1},
         {"utf16 length", hugeName.Bytes(), 1},
         {"ansi length", hugeAnsi.Bytes(), 0},
-        {"item version 5", bytes, 1},
+        {"cut item of a later version", laterItemCut.Bytes(), 1},
         {"negative count", negativeCount.Bytes(), 0},
     };
     for (const Case& c : cases) {
@@ -330,14 +331,18 @@ TEST(KoujiCacheTest, DuplicatePairsInAFileBecomeOneEntry)
 {
     TBytes file;
     file.Header(2);
-    Item4(file, QStringLiteral("X"), 9, QStringLiteral("c1"), 0, 5, {}, {}, QStringLiteral("k1"));
-    Item4(file, QStringLiteral("X"), 9, QStringLiteral("c2"), 0, 7, {}, {}, QStringLiteral("k2,k1"));
+    Item4(file, QStringLiteral("X"), 9, QStringLiteral("c1"), 0, 5, QStringLiteral("d1"), QStringLiteral("a1,a2"),
+          QStringLiteral("k1"));
+    Item4(file, QStringLiteral("X"), 9, QStringLiteral("c2"), 0, 7, QStringLiteral("d2,d1"), QStringLiteral("a2"),
+          QStringLiteral("k2,k1"));
     TKoujiCache cache;
     ASSERT_EQ(cache.FromBytes(file.Bytes()), TKoujiCacheLoad::Loaded);
     ASSERT_EQ(cache.Count(), 1);
     const TKoujiCacheItem* item = cache.FindKoujiCacheItem(QStringLiteral("X"), 9);
     EXPECT_EQ(item->LastModified(), 7);
     EXPECT_EQ(item->PairingKeyList(), QStringList({"k1", "k2"}));
+    EXPECT_EQ(item->DeviceIdList(), QStringList({"d1", "d2"}));
+    EXPECT_EQ(item->AppIdList(), QStringList({"a1", "a2"}));
 }
 
 class KoujiCacheFileTest : public ::testing::Test {

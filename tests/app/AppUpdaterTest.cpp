@@ -37,6 +37,11 @@ TEST(AppInfoReplyTest, ClassifiesFailures)
         {"{\"code\":500,\"errorCode\":12007}", aiApiError, "getInfo failed : API error raised. (code=500)"},
         {"{\"code\":\"500\"}", aiOk, ""},
         {"{\"code\":-3,\"errorCode\":-1}", aiOk, ""},
+        // Beyond the integer range: no success.
+        {"{\"code\":5e9}", aiApiError, "getInfo failed : API error raised. (code=5000000000)"},
+        {"{\"code\":-5e9}", aiApiError, "getInfo failed : API error raised. (code=-5000000000)"},
+        {"{\"code\":1e300}", aiApiError, "getInfo failed : API error raised. (code=1e+300)"},
+        {"{\"code\":200.0}", aiOk, ""},
         {"{}", aiOk, ""},
     };
     for (const auto& c : cases) {
@@ -222,7 +227,9 @@ TEST_F(AppUpdaterTest, FailuresOfTheInformationCallSetTheirFlags)
     EXPECT_TRUE(log.Text().contains(QStringLiteral("EInnerError Raised ( getInfo failed. (code=503) )")));
 }
 
-// The six ways of an offered update: settings x "registry_param_enabled".
+// The ways of an offered update: settings x "registry_param_enabled". With the
+// administrators' settings turned off by the server, the installer is downloaded in
+// every mode, and only modes other than 0 make its question unskippable.
 TEST_F(AppUpdaterTest, DecisionTableForAnOfferedUpdate)
 {
     const TServedTmpl served = ServeTmpl(FCloud, 5, 2);
@@ -239,7 +246,9 @@ TEST_F(AppUpdaterTest, DecisionTableForAnOfferedUpdate)
         {"download", true, 1, "0", std::nullopt, true, false, false, false, false},
         {"message only", true, 1, "1", true, false, false, true, false, false},
         {"skip", true, 1, "2", true, false, false, false, true, false},
-        {"forced download", true, 1, "1", false, true, true, false, false, false},
+        {"forced download, mode 0", true, 1, "0", false, true, false, false, false, false},
+        {"forced download, mode 1", true, 1, "1", false, true, true, false, false, false},
+        {"forced download, mode 2", true, 1, "2", false, true, true, false, false, false},
         {"auto update off", true, 0, "0", true, false, false, false, false, false},
         {"no update: refresh", false, 1, "0", true, false, false, false, false, true},
     };

@@ -1,6 +1,7 @@
 // The program itself as two processes: a first instance showing its first menu
 // (offscreen) and second starts handing their command lines over.
 
+#include "blackboard/KokubanTmpl.h"
 #include "platform/PeerProcess.h"
 #include "shell/AppFolders.h"
 #include "shell/BootUtils.h"
@@ -316,9 +317,12 @@ TEST_F(ProgramTest, TerminationSignalsEndTheProgramThroughItsExitPath)
 }
 
 // The first instance removes what writes cut short by a killed run left behind:
-// temporary files of processes that no longer run, and nothing else.
+// temporary files of processes that no longer run, and nothing else; a template folder
+// parked aside by an interrupted replacement is put back.
 TEST_F(ProgramTest, FirstStartRemovesTemporaryFilesOfKilledRuns)
 {
+    const QString parked = TKokubanTmpl::GetTmplsRootDir(tatDekigata) + QStringLiteral("/3.~old");
+    ASSERT_TRUE(QDir().mkpath(parked));
     const QString data = GetAppDataDir();
     const QString stale = data + QStringLiteral("/Cache/.kouji.dat.~tcw999999999-3");
     const QString live = data + QStringLiteral("/.kouji.dat.~tcw%1-1").arg(QCoreApplication::applicationPid());
@@ -333,4 +337,6 @@ TEST_F(ProgramTest, FirstStartRemovesTemporaryFilesOfKilledRuns)
     EXPECT_TRUE(QFileInfo::exists(live));
     EXPECT_TRUE(QFileInfo::exists(user));
     EXPECT_TRUE(Log().contains(QStringLiteral("RemoveStaleTemporaryFiles\tremoved ") + stale));
+    EXPECT_FALSE(QFileInfo::exists(parked));
+    EXPECT_TRUE(QFileInfo(TKokubanTmpl::GetTmplsRootDir(tatDekigata) + QStringLiteral("/3")).isDir());
 }

@@ -52,6 +52,52 @@ TEST(InstallationStores, ValuesRoundTripUnderTheirKeys)
     EXPECT_EQ(reg.ReadString(TInstallationStores::EncryptStoreText("SN-1")), TInstallationStores::EncryptStoreText(QString()));
 }
 
+// Stored names are Base64 cipher texts: one that differs from another only in case
+// names another installation or group, whose memo, group and order stay its own.
+TEST(InstallationStores, StoredNamesDifferingOnlyInCaseStayApart)
+{
+    TTestDataRoot root;
+    TInstallationStores::WriteSerialIdComment(tatNormal, "SN-1", "mine");
+    TInstallationStores::WriteSerialIdIndex(tatNormal, "SN-1", 3);
+    TInstallationStores::WriteGroupIndex(tatNormal, "G", 5);
+    auto swapCase = [](const QString& name) {
+        QString other;
+        for (QChar c : name)
+            other += c.isUpper() ? c.toLower() : c.toUpper();
+        return other;
+    };
+    const QString twin = swapCase(TInstallationStores::EncryptStoreText("SN-1"));
+    const QString groupTwin = swapCase(TInstallationStores::EncryptStoreText("G"));
+    {
+        // Another installation's and another group's values, as the stores would write them.
+        TRegistry reg(THive::CurrentUser);
+        reg.SetExactValueNames(true);
+        ASSERT_TRUE(reg.OpenKey(Base + "comment", false));
+        reg.WriteString(twin, TInstallationStores::EncryptStoreText("theirs"));
+        ASSERT_TRUE(reg.OpenKey(Base + "index3", false));
+        reg.WriteInteger(twin, 8);
+        ASSERT_TRUE(reg.OpenKey(Base + "GroupIndex", false));
+        reg.WriteInteger(groupTwin, 9);
+    }
+    EXPECT_EQ(TInstallationStores::ReadSerialIdComment(tatNormal, "SN-1"), "mine");
+    EXPECT_EQ(TInstallationStores::ReadSerialIdIndex(tatNormal, "SN-1"), 3);
+    EXPECT_EQ(TInstallationStores::ReadGroupIndex(tatNormal, "G"), 5);
+    TInstallationStores::WriteSerialIdComment(tatNormal, "SN-1", "mine, changed");
+    EXPECT_TRUE(TInstallationStores::DeleteGroupIndex(tatNormal, "G"));
+    EXPECT_TRUE(TInstallationStores::DeleteSerialId(tatNormal, "SN-1"));
+
+    TRegistry reg(THive::CurrentUser);
+    reg.SetExactValueNames(true);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(Base + "comment"));
+    EXPECT_EQ(reg.GetValueNames(), QStringList{twin});
+    EXPECT_EQ(TInstallationStores::DecryptStoreText(reg.ReadString(twin)), QStringLiteral("theirs"));
+    ASSERT_TRUE(reg.OpenKeyReadOnly(Base + "index3"));
+    EXPECT_EQ(reg.GetValueNames(), QStringList{twin});
+    ASSERT_TRUE(reg.OpenKeyReadOnly(Base + "GroupIndex"));
+    EXPECT_EQ(reg.GetValueNames(), QStringList{groupTwin});
+    EXPECT_EQ(reg.ReadInteger(groupTwin), 9);
+}
+
 TEST(InstallationStores, IdsDifferingOutsideALegacyCodePageStayApart)
 {
     TTestDataRoot root;

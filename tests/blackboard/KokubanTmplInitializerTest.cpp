@@ -88,6 +88,24 @@ TEST_F(KokubanTmplInitializerTest, PreparesEachFolderNotYetPrepared)
     EXPECT_GT(qGreen(QImage(dir.filePath(QStringLiteral("white_s.jpg"))).pixel(100, 75)), 60);
 }
 
+TEST_F(KokubanTmplInitializerTest, AFolderParkedByAnInterruptedReplacementIsRestoredNotPrepared)
+{
+    TLogCapture log(FStore.FRoot);
+    const QString root = TKokubanTmpl::GetTmplsRootDir(tatNormal);
+    const QString parked = MakeFolder(root, QStringLiteral("4.~old"));
+    MakeFolder(root, QStringLiteral("8"));
+    const QString stale = MakeFolder(root, QStringLiteral("8.~old"));
+
+    TKokubanTypes types;
+    Run(&types);
+    EXPECT_EQ(types, (TKokubanTypes{4, 8}));
+    EXPECT_FALSE(QFileInfo::exists(parked));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(TKokubanTmpl::IsInitializedFolder(QDir(root).filePath(QStringLiteral("4"))));
+    EXPECT_TRUE(log.Text().contains(
+        QStringLiteral("template folder %1 restored from an interrupted replacement").arg(QDir(root).filePath(QStringLiteral("4")))));
+}
+
 TEST_F(KokubanTmplInitializerTest, MissingRootFailsTheRun)
 {
     TKokubanTypes types{99};

@@ -276,7 +276,11 @@ TEST(KokubanTmpl, ReadsFolderRevision)
         QByteArray content;
         int revision;
     };
-    const Case cases[] = {{"12", 12}, {"12\n", 0}, {"12\r\n", 0}, {"", 0}, {"abc", 0}, {"0", 0}, {"4", 4}};
+    // Decimal digits only: no sign, blank, hexadecimal form or value beyond the integer range.
+    const Case cases[] = {{"12", 12},   {"12\n", 0}, {"12\r\n", 0},      {"", 0},       {"abc", 0},
+                          {"0", 0},     {"4", 4},     {"007", 7},         {"$A", 0},     {"0x10", 0},
+                          {" +7", 0},   {"+7", 0},    {"-5", 0},          {" 7", 0},     {"2147483647", 2147483647},
+                          {"2147483648", 0}, {"99999999999999999999", 0}, {"１２", 0}};
     EXPECT_EQ(TKokubanTmpl::ReadFolderRevision(dir), 0);  // no file
     for (const Case& c : cases) {
         SaveFileBytes(root.FilePath("revision"), c.content);

@@ -22,6 +22,19 @@ QStringList Entries(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The steps of the commits while it lives, as "step name-of-path".
+class TStepLog {
+public:
+    TStepLog()
+    {
+        TAtomicFile::SetStepHookForTesting([this](const QString& step, const QString& path) {
+            Steps << step + QLatin1Char(' ') + QFileInfo(path).fileName();
+        });
+    }
+    ~TStepLog() { TAtomicFile::SetStepHookForTesting({}); }
+    QStringList Steps;
+};
+
 // The target changes only on commit, keeps its permissions, and nothing of an
 // uncommitted write is left beside it.
 TEST(AtomicFileTest, TheTargetChangesOnlyOnCommit)
@@ -77,6 +90,43 @@ TEST(AtomicFileTest, StaleTemporaryFilesOfEndedProcessesAreRemoved)
     EXPECT_EQ(TAtomicFile::RemoveStaleTemporaryFiles({dir.path()}), QStringList{ended});
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_TRUE(QFileInfo::exists(notOurs));
+}
+
+}  // namespace
+
+namespace {
+
+// A stored file reaches the disk before it takes the target's place, and the rename
+// after it; a work file is only renamed.
+TEST(AtomicFileTest, AStoredFileIsSyncedBeforeTheRenameAndItsFolderAfter)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Installations.json"));
+    {
+        TStepLog log;
+        TAtomicFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+        ASSERT_TRUE(file.commit());
+        ASSERT_EQ(log.Steps.size(), 3);
+        EXPECT_TRUE(log.Steps[0].startsWith(QStringLiteral("sync file .Installations.json.~tcw"))) << log.Steps[0].toStdString();
+        EXPECT_EQ(log.Steps.mid(1), QStringList({QStringLiteral("rename Installations.json"),
+                                                 QStringLiteral("sync folder ") + QFileInfo(dir.path()).fileName()}));
+    }
+    {
+        TStepLog log;
+        TAtomicFile file(target, TFileSync::None);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[]");
+        ASSERT_TRUE(file.commit());
+        EXPECT_TRUE(log.Steps.isEmpty());
+    }
+    EXPECT_EQ(Read(target), QByteArray("[]"));
+    EXPECT_TRUE(SyncPathToDisk(target));
+    EXPECT_TRUE(SyncPathToDisk(dir.path()));
+    QString reason;
+    EXPECT_FALSE(SyncPathToDisk(dir.filePath(QStringLiteral("missing")), &reason));
+    EXPECT_FALSE(reason.isEmpty());
 }
 
 }  // namespace

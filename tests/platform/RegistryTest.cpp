@@ -74,6 +74,44 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreCaseAndKeepTheirFirstCase)
     }
 }
 
+// On request value names compare exactly: names differing only in case are two
+// values, which the file keeps apart; a caller ignoring case finds the first of them.
+TEST_F(RegistryTest, ExactValueNamesKeepCaseTwinsApart)
+{
+    {
+        TRegistry reg;
+        reg.SetExactValueNames(true);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\Stores"), true));
+        reg.WriteInteger(QStringLiteral("aB"), 1);
+        reg.WriteInteger(QStringLiteral("Ab"), 2);
+        reg.WriteInteger(QStringLiteral("AB"), 3);
+        reg.WriteInteger(QStringLiteral("Ab"), 4);
+        EXPECT_EQ(reg.GetValueNames(), QStringList({"aB", "Ab", "AB"}));
+        EXPECT_FALSE(reg.ValueExists(QStringLiteral("ab")));
+        EXPECT_TRUE(reg.DeleteValue(QStringLiteral("aB")));
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("AB")), 3);
+    }
+    CopyUserHiveToMachine();
+    for (THive hive : {THive::CurrentUser, THive::LocalMachine}) {
+        TRegistry exact(hive);
+        exact.SetExactValueNames(true);
+        ASSERT_TRUE(exact.OpenKeyReadOnly(QStringLiteral("Software\Stores")));
+        EXPECT_EQ(exact.GetValueNames(), QStringList({"Ab", "AB"}));
+        EXPECT_EQ(exact.ReadInteger(QStringLiteral("Ab")), 4);
+        EXPECT_EQ(exact.ReadInteger(QStringLiteral("AB")), 3);
+        TRegistry folded(hive);
+        ASSERT_TRUE(folded.OpenKeyReadOnly(QStringLiteral("Software\Stores")));
+        EXPECT_EQ(folded.ReadInteger(QStringLiteral("ab")), 4);
+    }
+    // Deleting the first twin without regard to case leaves the next one found.
+    TRegistry folded;
+    ASSERT_TRUE(folded.OpenKey(QStringLiteral("Software\Stores"), false));
+    EXPECT_TRUE(folded.DeleteValue(QStringLiteral("ab")));
+    EXPECT_EQ(folded.ReadInteger(QStringLiteral("ab")), 3);
+    folded.WriteInteger(QStringLiteral("ab"), 5);
+    EXPECT_EQ(folded.GetValueNames(), QStringList({"AB"}));
+}
+
 TEST_F(RegistryTest, OddValueNamesAndTextsSurviveTheFile)
 {
     const QString loneHigh(QChar(0xD800));

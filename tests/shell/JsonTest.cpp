@@ -94,6 +94,29 @@ TEST(JsonReader, TellsNotJsonFromAnotherKind)
         {"\"s\"", true, false},
         {"null", true, false},
         {"\xEF\xBB\xBF{\"a\":1}", true, true},  // UTF-8 byte-order mark
+        {QByteArray("{\"a\":1}\0", 8), false, false},  // a zero byte after the value
+        {QByteArray("[\"a\0b\"]", 7), false, false},
+        {"{\"a\":1,}", false, false},  // no trailing comma, comment, NaN or leading zero
+        {"[1,]", false, false},
+        {"[1]//", false, false},
+        {"[NaN]", false, false},
+        {"[01]", false, false},
+        {"[-]", false, false},
+        {"[1.]", false, false},
+        {"[.5]", false, false},
+        {"[+1]", false, false},
+        {"[1e]", false, false},
+        {"[\"\\x\"]", false, false},  // unknown escape
+        {"[\"\\ud800\"]", false, false},  // lone surrogates
+        {"[\"\\udc00\"]", false, false},
+        {"{\"\\udc00\":1}", false, false},
+        {"[\"\\ud800\\u0041\"]", false, false},
+        {"[1e400]", false, false},  // beyond the double range
+        {"[-1e400]", false, false},
+        {"[1e-400,-0,1E+2,\"\\u0000\"]", true, false},
+        {"[\"\\ud83d\\ude00\"]", true, false},
+        {"[true,false,null]", true, false},
+        {"[tru]", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseJson(c.text).has_value(), c.json) << c.text.constData();
@@ -110,11 +133,34 @@ TEST(JsonReader, KeepsDocumentOrderAndFirstOfDuplicateNames)
     EXPECT_EQ(ToJsonBytes(*value), QByteArray(R"({"b":1,"a":{"x":1,"y":{"x":9}},"list":[{"k":1},{"k":3}]})"));
 }
 
+// An object of many members finds its repeated names too (the first of each is kept).
+TEST(JsonReader, DropsRepeatedNamesOfALargeObject)
+{
+    QByteArray text = "{";
+    QByteArray expected = "{";
+    for (int i = 0; i < 100; ++i) {
+        text += "\"k" + QByteArray::number(i % 40) + "\":" + QByteArray::number(i) + ',';
+        if (i < 40)
+            expected += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+    }
+    text += "\"last\":[{\"k1\":{\"x\":1}}]}";
+    expected += "\"last\":[{\"k1\":{\"x\":1}}]}";
+    const auto value = ParseJsonObject(text);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(ToJsonBytes(*value), expected);
+}
+
 TEST(JsonReader, KeepsSixtyFourBitIntegersExact)
 {
-    const auto value = ParseJsonObject(
-        QByteArray(R"({"max":9223372036854775807,"min":-9223372036854775808,"odd":9007199254740993})"));
+    const auto value = ParseJsonObject(QByteArray(
+        R"({"max":9223372036854775807,"min":-9223372036854775808,"odd":9007199254740993,"umax":18446744073709551615,)"
+        R"("over":18446744073709551616,"under":-9223372036854775809,"tiny":1e-400,"zero":-0})"));
     ASSERT_TRUE(value);
+    // Beyond 64 bits an integer is a double, as nlohmann reads it.
+    EXPECT_EQ(ToJsonBytes(*value), QByteArray(R"({"max":9223372036854775807,"min":-9223372036854775808,)"
+                                              R"("odd":9007199254740993,"umax":18446744073709551615,)"
+                                              R"("over":1.8446744073709552e+19,"under":-9.223372036854776e+18,)"
+                                              R"("tiny":0.0,"zero":0})"));
     EXPECT_EQ(GetJsonInt64(*value, "max"), std::numeric_limits<qint64>::max());
     EXPECT_EQ(GetJsonInt64(*value, "min"), std::numeric_limits<qint64>::min());
     EXPECT_EQ(GetJsonInt64(*value, "odd"), Q_INT64_C(9007199254740993));
