@@ -44,6 +44,8 @@ FUZZ_TARGETS=(
   "app_info fuzz/corpus/app_info"
   "kouji_cache fuzz/corpus/kouji_cache"
   "kokuban_paste fuzz/corpus/kokuban_paste"
+  "ipad_cache tests/fixtures/photo"
+  "photo_info fuzz/corpus/photo_info"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))
 if ((FUZZ_EACH < 5)); then
