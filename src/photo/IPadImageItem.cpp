@@ -1,6 +1,8 @@
 #include "photo/IPadImageItem.h"
 
 #include "blackboard/MaxCountChecker.h"
+#include "photo/ExifItemEx.h"
+#include "photo/RecoverGPS.h"
 #include "photo/WPDStorage.h"
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
@@ -223,16 +225,19 @@ struct TPhotoExif {
 // False when the file is no EXIF file.
 bool ReadPhotoExif(const QString& path, TPhotoExif& exif)
 {
-    (void)path;
-    (void)exif;
-    return false;
+    TExifItemEx reader;
+    reader.LoadFromFile(path);
+    if (!reader.IsExifFile())
+        return false;
+    exif.OriginalDT = reader.OriginalDT();
+    exif.UserComment = reader.UserComment();
+    return true;
 }
 
 // Repairs a broken GPS directory in place; false when it is broken and cannot be repaired.
 bool RepairPhotoGPS(QIODevice& stream)
 {
-    (void)stream;
-    return true;
+    return !TRecoverGPS::HasGPSTagError(stream) || TRecoverGPS::RecoverGPSTagError(stream);
 }
 
 // Cuts a text to at most maxBytes of UTF-8 without splitting a character.

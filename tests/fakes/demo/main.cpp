@@ -3,6 +3,7 @@
 //
 // Usage: demosetup <cloud base URL> <album product stand-in executable> <cloud files folder>
 //        demosetup --report <requests.json>
+//        demosetup --tablet <folder tablet root>
 //
 // Into the data root it writes:
 //  - the machine-wide settings that point the program's three service bases at the
@@ -17,6 +18,10 @@
 // catalogues, one notice), "notice.html", and per template its "template.xml", the
 // foreground picture of each supported colour and the thumbnail "web.png".
 //
+// With --tablet it writes the demo's tablet (tests/support/DemoTablet.h) for the folder
+// tablet: two constructions with their albums of photos, and the other files of a camera
+// roll.
+//
 // With --report it reads what the cloud stand-in recorded (its /_control/requests
 // answer) and prints each blackboard package that was uploaded, with its tablet.
 
@@ -25,6 +30,7 @@
 #include "platform/Registry.h"
 #include "shell/AppFolders.h"
 #include "shell/AppServices.h"
+#include "support/DemoTablet.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -335,6 +341,10 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("--tablet")) {
+        WriteDemoTablet(args[2]);
+        return 0;
+    }
     if (args.size() != 4 || qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT")) {
         QTextStream(stderr) << "usage: TOVELINCONNECT2020_ROOT=<root> demosetup <cloud base URL> "
                                "<album product stand-in> <cloud files folder>\n";
