@@ -1,6 +1,7 @@
 #include "photo/IPadImporter.h"
 
 #include "photo/IPadImageItems.h"
+#include "photo/RecoverGPS.h"
 #include "shell/FileFunctions.h"
 #include "support/DemoTablet.h"
 #include "support/FolderTablet.h"
@@ -8,6 +9,7 @@
 #include "support/PhotoJpeg.h"
 #include "support/TestEnv.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -229,6 +231,22 @@ TEST_F(IPadImporterTest, BrokenTransfersAndLookAlikesNeverStored)
                                          Interim("IMG_0004.JPG", iirUnnecessary, QString(), 100), Finished()}));
     EXPECT_EQ(Files(), (QStringList{u"SN-1.dat"_qs, u"工事/20240401-093000(1).jpg"_qs, u"工事/20240401-093000.jpg"_qs,
                                     u"工事/20240402-150509.jpg"_qs}));
+}
+
+TEST_F(IPadImporterTest, BrokenGpsDirectoryRepairedInTheCopy)
+{
+    TPhotoJpegOptions options;
+    options.DamagedGps = true;
+    QByteArray photo = PhotoJpeg(EncodePhotoInfo(PhotoInfoXml(TPhotoInfo::Of(u"工事"_qs, QString(), u"K-1"_qs))), Shot1, options);
+    Put(u"IMG_0001.JPG"_qs, photo);
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 100, "K-1"), Finished()}));
+    QByteArray copy = LoadFileBytes(Root() + u"/工事/20240401-093000.jpg"_qs);
+    QBuffer original(&photo);
+    QBuffer repaired(&copy);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && repaired.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(TRecoverGPS::HasGPSTagError(original));
+    EXPECT_FALSE(TRecoverGPS::HasGPSTagError(repaired));
+    EXPECT_EQ(copy.size(), photo.size());
 }
 
 TEST_F(IPadImporterTest, NamesFromTheTabletStayInsideTheRoot)

@@ -75,6 +75,10 @@ QByteArray PhotoJpeg(const QString& userComment, TDateTime shot, const TPhotoJpe
             exif.DateTimeOriginal = FormatDateTime(QStringLiteral("yyyy:mm:dd hh:nn:ss"), shot).toLatin1();
         if (!userComment.isEmpty())
             exif.UserComment = TestUserComment("ASCII", userComment.toUtf8());
+        if (options.DamagedGps) {
+            exif.LensModel = "iPad back camera 3.99mm f/1.8";
+            exif.Gps = TTestGps::Damaged;
+        }
         head += Segment(0xE1, QByteArray("Exif\0\0", 6) + BuildTestTiff(exif));
     }
     if (options.Variant > 0)

@@ -22,6 +22,9 @@ struct TPhotoJpegOptions {
     qsizetype PadTo = 0;
     // No EXIF block at all.
     bool NoExif = false;
+    // The GPS directory as the damaged writer left it (behind the LensModel text, the
+    // pointer wrong), which the import repairs.
+    bool DamagedGps = false;
 };
 
 // An empty userComment writes no UserComment entry; a shot of 0 no original date-time.
