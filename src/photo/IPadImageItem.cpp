@@ -390,7 +390,9 @@ QString TIPadImageItem::InfoText() const
             kb += QLatin1Char(',');
         kb += digits.at(i);
     }
-    return QStringLiteral("%1 : %2 : %3 : %4(KB)").arg(FObjectID, 6).arg(FOriginalFolderPath, FOriginalName).arg(kb, 6);
+    // Joined, not formatted: a device's names may hold "%1".
+    return FObjectID.rightJustified(6) + QStringLiteral(" : ") + FOriginalFolderPath + QStringLiteral(" : ") + FOriginalName +
+           QStringLiteral(" : ") + kb.rightJustified(6) + QStringLiteral("(KB)");
 }
 
 std::unique_ptr<TKoujiInfoItem> TIPadImageItem::GetKoujiInfoItem()
@@ -557,7 +559,8 @@ void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARoo
         // it is never stored, and the photo is tried again.
         if (!complete)
             throw EIPadImageItemError(
-                QStringLiteral("GetFile failed. (%1 : transfer broken off after %2 bytes)").arg(FOriginalName).arg(data.size()));
+                QStringLiteral("GetFile failed. (%1 : transfer broken off after %2 bytes)")
+                    .arg(FOriginalName, QString::number(data.size())));
         streamSize = data.size();
         if (streamSize != FOriginalSize) {
             sizeMismatch = true;

@@ -202,4 +202,6 @@ TEST(IPadImageItemTest, InfoText)
         const TIPadImageItem item(u"o1"_qs, c.Size, 0, u"IMG_0001.JPG"_qs, u"DCIM\\100APPLE"_qs);
         EXPECT_EQ(item.InfoText(), QString::fromUtf8(c.Text));
     }
+    // Names are taken as they are, placeholders and all.
+    EXPECT_EQ(TIPadImageItem(u"%2"_qs, 1024, 0, u"IMG_%1.JPG"_qs, u"%3"_qs).InfoText(), u"    %2 : %3 : IMG_%1.JPG :      1(KB)"_qs);
 }
