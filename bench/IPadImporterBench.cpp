@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -54,6 +55,10 @@ void MakeTablet(const QString& root, int count, qsizetype size)
     }
 }
 
+// Writes back what earlier steps left dirty (untimed), so that each measured step
+// starts from the same clean page cache and pays for its own writes only.
+void Sync() { QProcess::execute(QStringLiteral("sync"), {}); }
+
 struct TRun {
     double Seconds = -1;
     qint64 PeakGrowthKb = 0;
@@ -63,6 +68,7 @@ struct TRun {
 // One import of the device "bench"; the pictures folder comes from the data root.
 TRun Import()
 {
+    Sync();
     TRun run;
     ResetPeak();
     const qint64 before = StatusKb("VmRSS:");
@@ -72,9 +78,11 @@ TRun Import()
     QPointer<TIPadImporter> worker = new TIPadImporter(
         &owner, [&](TIPadImporter*, TIPadImporterCallbackRecord& r) { run.Reports += r.FType == iictInterim; },
         QStringLiteral("folder#bench"));
+    // The main thread waits in its event loop, as the program's does.
+    QEventLoop loop;
+    QObject::connect(worker.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
     worker->Start();
-    while (worker)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.exec();
     run.Seconds = timer.nsecsElapsed() / 1e9;
     run.PeakGrowthKb = StatusKb("VmHWM:") - before;
     return run;
@@ -82,6 +90,7 @@ TRun Import()
 
 double Copy(const QString& from, const QString& to)
 {
+    Sync();
     QElapsedTimer timer;
     timer.start();
     if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), from, to}) != 0)

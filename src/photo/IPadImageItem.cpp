@@ -15,6 +15,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -548,7 +549,14 @@ bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootF
 void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
                                    const QString& tmpPath, bool& sizeMismatch, qint64& streamSize)
 {
-    QByteArray data;
+    // One buffer per import thread, kept from photo to photo (its memory is not
+    // faulted in afresh for each), with room for the listed size at once: growing
+    // piece by piece would copy the photo over and over. A listed size beyond any
+    // photo is not trusted for it.
+    thread_local QByteArray buffer;
+    QByteArray& data = buffer;
+    data.resize(0);
+    data.reserve(qsizetype(std::clamp<qint64>(FOriginalSize, 0, 256 * 1024 * 1024)));
     {
         QBuffer stream(&data);
         stream.open(QIODevice::ReadWrite);
