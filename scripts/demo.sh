@@ -4,15 +4,16 @@
 # (program information with one notice and no update, template catalogues of both
 # tablet apps, signed upload URLs, storage of uploads), the album product stand-in with
 # a CALS and a general construction and its as-built client with both constructions'
-# file books, an older edition with two bookshelves, and two
-# tablets in Installations.json. When the program ends, the stand-ins stop and the
+# file books, an older edition with two bookshelves, two tablets in Installations.json,
+# and an iPad on "USB" (the folder tablet) with the photos of two constructions.
+# When the program ends, the stand-ins stop and the
 # script prints what the cloud received and where the data root is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build/demo}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTC_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target TovelinConnect2020 cloud albumproduct pellarocli demosetup
+cmake --build "$BUILD" -j "$(nproc)" --target TovelinConnect2020 cloud albumproduct pellarocli demosetup foldertablet
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found. Start the demo under a virtual display:" >&2
   echo "  xvfb-run -a bash scripts/demo.sh $*" >&2
@@ -40,6 +41,10 @@ control() { curl --noproxy '*' -sSf "$@" >/dev/null; }
 FILES="$ROOT/cloud-files"
 "$BUILD/tests/fakes/demo/demosetup" "$BASE" "$BUILD/tests/fakes/albumproduct/PELLARO.exe" "$FILES"
 "$BUILD/tests/fakes/demo/demosetup" --asbuilt-client "$BUILD/tests/fakes/albumproduct/PELLARO.exe"
+# The tablet on USB: the folder tablet with the demo's photos.
+export TC_PORTABLE_DEVICE_MODULE="$BUILD/tests/fakes/foldertablet/libfoldertablet.so"
+export TC_FOLDER_TABLET_ROOT="$ROOT/tablets"
+"$BUILD/tests/fakes/demo/demosetup" --tablet "$TC_FOLDER_TABLET_ROOT"
 while IFS= read -r -d '' file; do
   control -X PUT --data-binary "@$file" "$BASE/_control/file?name=${file#"$FILES"/}"
 done < <(find "$FILES" -type f ! -name getinfo.json -print0)

@@ -50,6 +50,8 @@ FUZZ_TARGETS=(
   "gps_repair fuzz/corpus/exif"
   "dekigata_archives fuzz/corpus/dekigata_archives"
   "merge_rewrite fuzz/corpus/merge_rewrite"
+  "ipad_cache tests/fixtures/photo"
+  "photo_info fuzz/corpus/photo_info"
 )
 FUZZ_EACH=$((FUZZ_SECONDS / ${#FUZZ_TARGETS[@]}))
 if ((FUZZ_EACH < 5)); then

@@ -4,6 +4,7 @@
 // Usage: demosetup <cloud base URL> <album product stand-in executable> <cloud files folder>
 //        demosetup --asbuilt-client <album product stand-in executable>
 //        demosetup --report <requests.json>
+//        demosetup --tablet <folder tablet root>
 //
 // Into the data root it writes:
 //  - the machine-wide settings that point the program's three service bases at the
@@ -31,6 +32,10 @@
 // control request), insert time, expiry (Unix seconds, a week from now), zip file;
 // demo.sh hands them to the stand-in.
 //
+// With --tablet it writes the demo's tablet (tests/support/DemoTablet.h) for the folder
+// tablet: two constructions with their albums of photos, and the other files of a camera
+// roll.
+//
 // With --report it reads what the cloud stand-in recorded (its /_control/requests
 // answer) and prints each blackboard package that was uploaded, with its tablet.
 
@@ -40,6 +45,7 @@
 #include "shell/AppFolders.h"
 #include "shell/AppServices.h"
 #include "shell/ZipUtils.h"
+#include "support/DemoTablet.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -437,6 +443,10 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[1] == QLatin1String("--asbuilt-client")
         && !qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT")) {
         InstallAsBuiltClient(args[2]);
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("--tablet")) {
+        WriteDemoTablet(args[2]);
         return 0;
     }
     if (args.size() != 4 || qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT")) {

@@ -1,0 +1,85 @@
+#pragma once
+// The worker that copies the construction photos of a tablet into the import root
+// (the user's Pictures folder, "TovelinConnect2020_iOS"), each exactly once, and
+// reports each photo with its photo information to the album creation wizard.
+//
+// The run: open the device, read its cache, list its JPEG photos, then up to three
+// passes over the photos still to do (the failures of one pass are the photos of the
+// next), and write the cache back. A photo with photo information newer than this
+// program reads stops the run after it (NotSupportInfoExists).
+//
+// Reports, on the main thread while the worker waits: one iictStarted, any number of
+// iictInterim, then iictFinished or iictFailed. None is delivered once a stop was
+// asked; the owner learns of the stop from the termination report and Canceled().
+// The photo model of an interim report passes to the receiver, which may move it out
+// of the record; one the receiver leaves (or that is never delivered) is freed by the
+// worker.
+
+#include "album/KoujiInfoItem.h"
+#include "photo/IPadImageItem.h"
+#include "shell/Worker.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TWPDStorage;
+
+enum TIPadImportCallbackType { iictStarted, iictInterim, iictAborted, iictFailed, iictFinished };
+
+// The outcome of one photo.
+enum TIPadImportResult {
+    iirNone,             // not handled: the worker was stopping
+    iirImported,         // copied now
+    iirAlreadyImported,  // copied by an earlier import and still present
+    iirUnnecessary,      // not a construction photo
+    iirNotSupported,     // photo information newer than this program reads
+    iirFailed,
+};
+
+struct TIPadImporterCallbackRecord {
+    TIPadImportCallbackType FType = iictStarted;
+    // Interim reports only:
+    QString FOriginalFileName;
+    TIPadImportResult FImportResult = iirNone;
+    // Imported and already imported photos; the receiver may take it.
+    std::unique_ptr<TKoujiInfoItem> FKoujiInfoItem;
+    int FProgress = 0;  // 0-100
+    QString FKoujiID;
+};
+
+class TIPadImporter;
+using TIPadImporterCallback = std::function<void(TIPadImporter* Sender, TIPadImporterCallbackRecord& ARecord)>;
+
+// The import root: the Pictures folder with "TovelinConnect2020_iOS" appended.
+QString GetImportRootDir();
+
+class TIPadImporter : public TWorker {
+public:
+    TC_DECLARE_EXCEPTION(EIPadImporterError, Exception);
+
+    TIPadImporter(QObject* owner, TIPadImporterCallback ACallback, const QString& ADevicePnpId);
+
+    const QString& DevicePnpId() const { return FDevicePnpId; }
+    bool Canceled() const { return Terminated(); }
+    bool NotSupportInfoExists() const { return FNotSupportInfoExists.load(); }
+    bool AcceptDekigataPhoto() const { return FAcceptDekigataPhoto; }
+    // Set before Start().
+    void SetAcceptDekigataPhoto(bool value) { FAcceptDekigataPhoto = value; }
+
+protected:
+    void Execute() override;
+    QString LogTag() const override { return QStringLiteral("TIPadImporter"); }
+
+private:
+    void DoImport(const QString& ADevicePnpId, const QString& ARootDir);
+    TIPadImportResult ImportItem(TIPadImageItem& AItem, TWPDStorage& AStorage, const QString& ARootDir);
+    void Report(TIPadImporterCallbackRecord& ARecord);
+    void Report(TIPadImportCallbackType AType);
+
+    const QString FDevicePnpId;
+    const TIPadImporterCallback FCallback;
+    std::atomic<bool> FNotSupportInfoExists{false};
+    bool FAcceptDekigataPhoto = false;
+};

@@ -1,0 +1,328 @@
+#include "photo/IPadImporter.h"
+
+#include "photo/IPadImageItems.h"
+#include "photo/RecoverGPS.h"
+#include "shell/FileFunctions.h"
+#include "support/DemoTablet.h"
+#include "support/FolderTablet.h"
+#include "support/PhotoInfoEncoder.h"
+#include "support/PhotoJpeg.h"
+#include "support/TestEnv.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One report as the test keeps it.
+struct TSeen {
+    TIPadImportCallbackType Type;
+    QString Name;
+    TIPadImportResult Result;
+    QString Kouji;  // the model's construction and album, empty without a model
+    int Progress;
+    QString KoujiId;
+
+    bool operator==(const TSeen&) const = default;
+    friend void PrintTo(const TSeen& s, std::ostream* os)
+    {
+        *os << "{" << s.Type << ", " << s.Name.toStdString() << ", " << s.Result << ", " << s.Kouji.toStdString() << ", "
+            << s.Progress << ", " << s.KoujiId.toStdString() << "}";
+    }
+};
+
+TSeen Started() { return {iictStarted, QString(), iirNone, QString(), 0, QString()}; }
+TSeen Finished() { return {iictFinished, QString(), iirNone, QString(), 0, QString()}; }
+TSeen Interim(const char* name, TIPadImportResult result, const QString& kouji, int progress, const char* id = "")
+{
+    return {iictInterim, QString::fromUtf8(name), result, kouji, progress, QString::fromUtf8(id)};
+}
+
+const TDateTime Shot1 = EncodeDateTime(2024, 4, 1, 9, 30, 0, 0);
+const TDateTime Shot2 = EncodeDateTime(2024, 4, 2, 15, 5, 9, 0);
+
+class IPadImporterTest : public ::testing::Test {
+protected:
+    IPadImporterTest()
+    {
+        FId = FTablets.Connect(T, R"({"model": "Apple iPad", "serial": "SN-1", "storages": [{"id": "internal", "type": 3}]})");
+    }
+
+    // A construction photo of the blackboard app (or of the as-built app).
+    static QByteArray Photo(const QString& kouji, const QString& album, TDateTime shot, int pixels = 0,
+                            const QString& koujiId = QStringLiteral("K-1"), bool asBuilt = false)
+    {
+        TPhotoInfo info = TPhotoInfo::Of(kouji, album, koujiId);
+        if (asBuilt)
+            info.AppId.clear();
+        return PhotoJpeg(EncodePhotoInfo(PhotoInfoXml(info)), shot, pixels);
+    }
+    void Put(const QString& name, const QByteArray& data) { FTablets.Write(T, u"internal/DCIM/100APPLE/"_qs + name, data); }
+    void Describe(const QString& more)
+    {
+        FTablets.Write(T, u"device.json"_qs,
+                       (uR"({"model": "Apple iPad", "serial": "SN-1", "storages": [{"id": "internal", "type": 3}])"_qs + more +
+                        u"}"_qs)
+                           .toUtf8());
+    }
+
+    // Runs an import to its end; the reports it made. stopAfter > 0 stops the import
+    // in the report of that number.
+    std::vector<TSeen> Run(bool acceptAsBuilt = false, int stopAfter = 0, bool* notSupported = nullptr,
+                           bool* canceled = nullptr)
+    {
+        std::vector<TSeen> seen;
+        QObject owner;
+        QPointer<TIPadImporter> worker = new TIPadImporter(
+            &owner,
+            [&](TIPadImporter* sender, TIPadImporterCallbackRecord& r) {
+                EXPECT_EQ(sender, worker.data());
+                QString kouji;
+                if (r.FKoujiInfoItem)
+                    kouji = r.FKoujiInfoItem->KoujiName() + u"/"_qs + r.FKoujiInfoItem->AlbumName();
+                if (r.FKoujiInfoItem && int(seen.size()) % 2 == 0)
+                    FTaken.push_back(std::move(r.FKoujiInfoItem));  // the receiver takes some
+                seen.push_back({r.FType, r.FOriginalFileName, r.FImportResult, kouji, r.FProgress, r.FKoujiID});
+                if (int(seen.size()) == stopAfter)
+                    sender->Terminate();
+            },
+            FId);
+        worker->SetAcceptDekigataPhoto(acceptAsBuilt);
+        bool ended = false;
+        worker->SetOnTerminate([&](TWorker* w) {
+            ended = true;
+            if (notSupported)
+                *notSupported = static_cast<TIPadImporter*>(w)->NotSupportInfoExists();
+        });
+        worker->Start();
+        EXPECT_TRUE(SpinUntil([&] { return !worker; }));
+        if (canceled)
+            *canceled = !ended;
+        return seen;
+    }
+
+    QString Root() const { return FData.FilePath(u"User/Pictures/TovelinConnect2020_iOS"_qs); }
+    // Files under the root (relative paths), cache included.
+    QStringList Files() const
+    {
+        QStringList files;
+        QDirIterator it(Root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(Root()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+    TIPadImageItems Cache() const
+    {
+        TIPadImageItems items(u"SN-1"_qs);
+        items.LoadData(Root());
+        return items;
+    }
+
+    const QString T = QStringLiteral("t");
+    TTestDataRoot FData;
+    TFakeClock FClock;
+    TFolderTablets FTablets;
+    QString FId;
+    std::vector<std::unique_ptr<TKoujiInfoItem>> FTaken;
+};
+
+}  // namespace
+
+TEST_F(IPadImporterTest, MixedTabletImportedOnceAndAgain)
+{
+    const QByteArray p1 = Photo(u"県道工事"_qs, u"舗装工"_qs, Shot1, 1);
+    const QByteArray p2 = Photo(u"県道工事"_qs, u"舗装工"_qs, Shot1, 2);  // same second, other size
+    const QByteArray p3 = Photo(u"河川工事"_qs, QString(), Shot2, 0, u"K-2"_qs);
+    Put(u"IMG_0001.JPG"_qs, p1);
+    Put(u"IMG_0002.JPG"_qs, p2);
+    Put(u"IMG_0003.JPG"_qs, p3);
+    Put(u"IMG_0004.JPG"_qs, PlainJpeg());                                                // no EXIF
+    Put(u"IMG_0005.JPG"_qs, PhotoJpeg(QString(), Shot1));                                // no UserComment
+    Put(u"IMG_0006.JPG"_qs, PhotoJpeg(u"ordinary comment"_qs, Shot1));                   // no photo information
+    Put(u"IMG_0007.JPG"_qs, Photo(u"県道工事"_qs, u"出来形"_qs, Shot2, 0, u"K-1"_qs, true));  // as-built app
+    Put(u"IMG_0008.jpeg"_qs, p1);
+    Put(u"IMG_0009.PNG"_qs, p1);
+    ASSERT_NE(p1.size(), p2.size());
+
+    const QString a = u"県道工事/舗装工"_qs;
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, a, 14, "K-1"),
+                                         Interim("IMG_0002.JPG", iirImported, a, 29, "K-1"),
+                                         Interim("IMG_0003.JPG", iirImported, u"河川工事/"_qs, 43, "K-2"),
+                                         Interim("IMG_0004.JPG", iirUnnecessary, QString(), 57),
+                                         Interim("IMG_0005.JPG", iirUnnecessary, QString(), 71),
+                                         Interim("IMG_0006.JPG", iirUnnecessary, QString(), 86), Finished()}));
+    EXPECT_EQ(Files(), (QStringList{u"SN-1.dat"_qs, u"河川工事/20240402-150509.jpg"_qs, u"県道工事/舗装工/20240401-093000(1).jpg"_qs,
+                                    u"県道工事/舗装工/20240401-093000.jpg"_qs}));
+    EXPECT_EQ(LoadFileBytes(Root() + u"/県道工事/舗装工/20240401-093000.jpg"_qs), p1);
+    EXPECT_EQ(LoadFileBytes(Root() + u"/県道工事/舗装工/20240401-093000(1).jpg"_qs), p2);
+    EXPECT_EQ(QFileInfo(Root() + u"/河川工事/20240402-150509.jpg"_qs).lastModified(), QDateTimeFromDateTime(Shot2));
+
+    // The cache: every photo of the device, in list order, with what was learnt.
+    TIPadImageItems cache = Cache();
+    QStringList entries;
+    for (int i = 0; i < cache.Count(); ++i) {
+        const TIPadImageItem& item = *cache.Item(i);
+        const QString copy = item.CopiedFilePath().isEmpty() ? u"-"_qs : QDir(Root()).relativeFilePath(item.CopiedFilePath());
+        entries << QStringLiteral("%1 %2 %3 %4").arg(item.OriginalName(), copy)
+                       .arg(item.Unnecessary())
+                       .arg(item.KoujiId());
+    }
+    EXPECT_EQ(entries, (QStringList{u"IMG_0001.JPG 県道工事/舗装工/20240401-093000.jpg 0 K-1"_qs,
+                                    u"IMG_0002.JPG 県道工事/舗装工/20240401-093000(1).jpg 0 K-1"_qs,
+                                    u"IMG_0003.JPG 河川工事/20240402-150509.jpg 0 K-2"_qs, u"IMG_0004.JPG - 1 "_qs,
+                                    u"IMG_0005.JPG - 1 "_qs, u"IMG_0006.JPG - 1 "_qs, u"IMG_0007.JPG - 0 K-1"_qs}));
+    EXPECT_EQ(cache.Item(2)->ExifDate(), Shot2);
+    EXPECT_EQ(cache.ToBytes(), LoadFileBytes(Root() + u"/SN-1.dat"_qs));
+
+    // Again: a deleted copy copied again, a vanished photo dropped, the unnecessary ones
+    // never transferred (a transfer of them would now break off).
+    ASSERT_TRUE(QFile::remove(Root() + u"/河川工事/20240402-150509.jpg"_qs));
+    ASSERT_TRUE(QFile::remove(FTablets.Path(T) + u"/internal/DCIM/100APPLE/IMG_0002.JPG"_qs));
+    Describe(uR"(, "breakAfter": {"internal/DCIM/100APPLE/IMG_0004.JPG": 10, "internal/DCIM/100APPLE/IMG_0005.JPG": 10,
+                 "internal/DCIM/100APPLE/IMG_0006.JPG": 10})"_qs);
+    EXPECT_EQ(Run(true), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirAlreadyImported, a, 17, "K-1"),
+                                             Interim("IMG_0003.JPG", iirImported, u"河川工事/"_qs, 33, "K-2"),
+                                             Interim("IMG_0004.JPG", iirUnnecessary, QString(), 50),
+                                             Interim("IMG_0005.JPG", iirUnnecessary, QString(), 67),
+                                             Interim("IMG_0006.JPG", iirUnnecessary, QString(), 83),
+                                             Interim("IMG_0007.JPG", iirImported, u"県道工事/出来形"_qs, 100, "K-1"), Finished()}));
+    EXPECT_EQ(Cache().Count(), 6);
+    EXPECT_TRUE(QFileInfo::exists(Root() + u"/河川工事/20240402-150509.jpg"_qs));
+    EXPECT_TRUE(QFileInfo::exists(Root() + u"/県道工事/出来形/20240402-150509.jpg"_qs));
+}
+
+TEST_F(IPadImporterTest, BrokenTransfersAndLookAlikesNeverStored)
+{
+    const QByteArray p1 = Photo(u"工事"_qs, QString(), Shot1, 3);
+    QByteArray twin = p1;  // same second, same size, other picture
+    twin[twin.size() - 3] = char(twin[twin.size() - 3] ^ 0x55);
+    Put(u"IMG_0001.JPG"_qs, p1);
+    Put(u"IMG_0002.JPG"_qs, twin);
+    const QByteArray p3 = Photo(u"工事"_qs, QString(), Shot2);
+    Put(u"IMG_0003.JPG"_qs, p3);
+    Put(u"IMG_0004.JPG"_qs, PlainJpeg());
+    // IMG_0003 breaks off in its picture data, its EXIF block whole; IMG_0004 is listed
+    // with another size.
+    Describe(QStringLiteral(R"(, "breakAfter": {"internal/DCIM/100APPLE/IMG_0003.JPG": %1},
+                 "listedSizes": {"internal/DCIM/100APPLE/IMG_0004.JPG": 999999})")
+                 .arg(p3.size() - 40));
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 25, "K-1"),
+                                         Interim("IMG_0002.JPG", iirImported, u"工事/"_qs, 50, "K-1"), Finished()}));
+    EXPECT_EQ(Files(), (QStringList{u"SN-1.dat"_qs, u"工事/20240401-093000(1).jpg"_qs, u"工事/20240401-093000.jpg"_qs}));
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000(1).jpg"_qs), twin);
+    // Both failures stay retryable.
+    TIPadImageItems cache = Cache();
+    ASSERT_EQ(cache.Count(), 4);
+    EXPECT_FALSE(cache.Item(2)->Unnecessary() || cache.Item(2)->Copied());
+    EXPECT_FALSE(cache.Item(3)->Unnecessary() || cache.Item(3)->Copied());
+
+    // The cache lost: the photos already in place are found again, not copied twice;
+    // the repaired transfer now comes through.
+    ASSERT_TRUE(QFile::remove(Root() + u"/SN-1.dat"_qs));
+    Describe(QString());
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 25, "K-1"),
+                                         Interim("IMG_0002.JPG", iirImported, u"工事/"_qs, 50, "K-1"),
+                                         Interim("IMG_0003.JPG", iirImported, u"工事/"_qs, 75, "K-1"),
+                                         Interim("IMG_0004.JPG", iirUnnecessary, QString(), 100), Finished()}));
+    EXPECT_EQ(Files(), (QStringList{u"SN-1.dat"_qs, u"工事/20240401-093000(1).jpg"_qs, u"工事/20240401-093000.jpg"_qs,
+                                    u"工事/20240402-150509.jpg"_qs}));
+}
+
+TEST_F(IPadImporterTest, BrokenGpsDirectoryRepairedInTheCopy)
+{
+    TPhotoJpegOptions options;
+    options.DamagedGps = true;
+    QByteArray photo = PhotoJpeg(EncodePhotoInfo(PhotoInfoXml(TPhotoInfo::Of(u"工事"_qs, QString(), u"K-1"_qs))), Shot1, options);
+    Put(u"IMG_0001.JPG"_qs, photo);
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 100, "K-1"), Finished()}));
+    QByteArray copy = LoadFileBytes(Root() + u"/工事/20240401-093000.jpg"_qs);
+    QBuffer original(&photo);
+    QBuffer repaired(&copy);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && repaired.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(TRecoverGPS::HasGPSTagError(original));
+    EXPECT_FALSE(TRecoverGPS::HasGPSTagError(repaired));
+    EXPECT_EQ(copy.size(), photo.size());
+}
+
+TEST_F(IPadImporterTest, NamesFromTheTabletStayInsideTheRoot)
+{
+    Put(u"IMG_0001.JPG"_qs, Photo(u".."_qs, u"../../x"_qs, Shot1));
+    Put(u"IMG_0002.JPG"_qs, Photo(u"/tmp"_qs, u".."_qs, Shot2));
+    Run();
+    EXPECT_EQ(Files(), (QStringList{u"-tmp/NoName/20240402-150509.jpg"_qs, u"NoName/..-..-x/20240401-093000.jpg"_qs,
+                                    u"SN-1.dat"_qs}));
+}
+
+TEST_F(IPadImporterTest, NewerPhotoInformationStopsTheImport)
+{
+    TPhotoInfo newer = TPhotoInfo::Of(u"工事"_qs, QString(), u"K-1"_qs);
+    newer.Version = u"1.1"_qs;
+    Put(u"IMG_0001.JPG"_qs, Photo(u"工事"_qs, QString(), Shot1));
+    Put(u"IMG_0002.JPG"_qs, PhotoJpeg(EncodePhotoInfo(PhotoInfoXml(newer)), Shot1, 5));
+    Put(u"IMG_0003.JPG"_qs, Photo(u"工事"_qs, QString(), Shot2));
+    bool notSupported = false;
+    EXPECT_EQ(Run(false, 0, &notSupported),
+              (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 33, "K-1"),
+                                  Interim("IMG_0002.JPG", iirNotSupported, QString(), 67), Finished()}));
+    EXPECT_TRUE(notSupported);
+    TIPadImageItems cache = Cache();
+    ASSERT_EQ(cache.Count(), 3);
+    EXPECT_FALSE(cache.Item(1)->Unnecessary());
+    EXPECT_FALSE(cache.Item(2)->Copied());
+}
+
+TEST_F(IPadImporterTest, StopMidImportAndFailures)
+{
+    for (int i = 1; i <= 4; ++i)
+        Put(QStringLiteral("IMG_000%1.JPG").arg(i), Photo(u"工事"_qs, QString(), Shot1, i));
+    bool canceled = false;
+    const std::vector<TSeen> seen = Run(false, 2, nullptr, &canceled);
+    EXPECT_EQ(seen, (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 25, "K-1")}));
+    EXPECT_TRUE(canceled);
+    // The photo being copied is finished, and the cache records it.
+    TIPadImageItems cache = Cache();
+    ASSERT_EQ(cache.Count(), 4);
+    EXPECT_TRUE(cache.Item(0)->Copied());
+    EXPECT_FALSE(cache.Item(3)->Copied());
+
+    // A damaged cache is kept aside and the import goes on as on a first run.
+    const QByteArray damaged("iPadData\0\0\1\0\0\0\1\0\0\0\6\0\0\0", 22);
+    SaveFileBytes(Root() + u"/SN-1.dat"_qs, damaged);
+    EXPECT_EQ(Run().size(), 6u);
+    EXPECT_EQ(LoadFileBytes(Root() + u"/SN-1.dat.damaged"_qs), damaged);
+    EXPECT_EQ(Cache().Count(), 4);
+
+    // A device that does not open finishes quietly; no device id fails.
+    FTablets.Unplug(T);
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Finished()}));
+    FId.clear();
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), {iictFailed, QString(), iirNone, QString(), 0, QString()}}));
+}
+
+TEST_F(IPadImporterTest, DemoTabletImported)
+{
+    FId = WriteDemoTablet(FTablets.Path(QString()));
+    bool notSupported = true;
+    const std::vector<TSeen> seen = Run(false, 0, &notSupported);
+    EXPECT_FALSE(notSupported);
+    int imported = 0;
+    int unnecessary = 0;
+    for (const TSeen& s : seen) {
+        imported += s.Result == iirImported;
+        unnecessary += s.Result == iirUnnecessary;
+    }
+    EXPECT_EQ(imported, 9);
+    EXPECT_EQ(unnecessary, 2);
+    QStringList folders;
+    for (const QString& file : Files())
+        folders << QFileInfo(file).path();
+    folders.removeDuplicates();
+    EXPECT_EQ(folders, (QStringList{u"."_qs, u"一級河川桜川護岸工事/根固め工"_qs, u"一級河川桜川護岸工事/護岸工"_qs,
+                                    u"県道一号線道路改良工事"_qs, u"県道一号線道路改良工事/排水構造物工"_qs,
+                                    u"県道一号線道路改良工事/舗装工"_qs}));
+}

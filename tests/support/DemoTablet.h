@@ -1,0 +1,11 @@
+#pragma once
+// The folder tablet of the demo: an iPad with the photos of two constructions, filed
+// by the tablet app under their albums, and the other files a tablet's camera roll
+// holds (a JPEG without EXIF, one without UserComment, a ".jpeg", a PNG, a photo of
+// the as-built app).
+
+#include <QString>
+
+// Writes the device folder "ipad" (its description and its storage) under the folder
+// tablet root; returns the device's id.
+QString WriteDemoTablet(const QString& tabletRoot);
