@@ -464,6 +464,25 @@ QString DecodeCp932(const QByteArray& bytes)
     return text;
 }
 
+QString DecodeIso2022Jp(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    // SO and SI shift into and out of half-width katakana; iconv knows only the escape.
+    QByteArray escaped = bytes;
+    escaped.replace('\x0E', QByteArrayLiteral("\x1B(I")).replace('\x0F', QByteArrayLiteral("\x1B(B"));
+    // A character takes at least one byte and gives at most two UTF-16 units.
+    QString text(escaped.size() * 2, Qt::Uninitialized);
+    const char16_t replacement = 0xFFFD;
+    TIconv conv(NativeUtf16(), "ISO-2022-JP-3");
+    const size_t written =
+        conv.Run(escaped.constData(), size_t(escaped.size()), reinterpret_cast<char*>(text.data()),
+                 size_t(text.size()) * 2, QByteArray(reinterpret_cast<const char*>(&replacement), 2),
+                 [](size_t) { return size_t(1); });
+    text.truncate(qsizetype(written / 2));
+    return text;
+}
+
 QByteArray EncodeCp932(const QString& text)
 {
     if (text.isEmpty())

@@ -81,3 +81,7 @@ QString ReadQuotedText(const QString& text, qsizetype& pos, qsizetype end);
 // that code page 932 lacks encode as "?".
 QString DecodeCp932(const QByteArray& bytes);
 QByteArray EncodeCp932(const QString& text);
+// JIS text (ISO-2022-JP as code page 50222 reads it: JIS X 0208 kanji and kana, half-width
+// katakana after ESC ( I or between SO and SI). Bytes that are no character decode as
+// U+FFFD.
+QString DecodeIso2022Jp(const QByteArray& bytes);

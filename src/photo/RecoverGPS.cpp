@@ -1,0 +1,250 @@
+#include "photo/RecoverGPS.h"
+
+#include "photo/ByteReader.h"
+#include "photo/ExifItemEx.h"
+#include "photo/JpegHeader.h"
+#include "shell/Log.h"
+
+#include <QtEndian>
+#include <vector>
+
+namespace {
+
+constexpr quint16 kTagExifIfd = 34665;
+constexpr quint16 kTagGpsIfd = 34853;
+constexpr quint16 kTagLensModel = 0xA434;
+constexpr quint16 kTagGpsVersionId = 0;
+constexpr int kMaxGpsEntries = 199;
+
+const QString LogTag = QStringLiteral("TRecoverGPS");
+
+struct TTiffStart {
+    qint64 Pos = -1;
+    bool Big = false;
+    quint32 Ifd0 = 0;
+};
+
+qint64 ExifApp1Pos(TByteReader& reader)
+{
+    try {
+        const qint64 marker = WalkJpegMarkers(reader, [&reader](qint64 pos, quint8 code) {
+            char id[6];
+            return code == 0xE1 && reader.Contains(pos + 4, 6) && (reader.Read(pos + 4, id, 6), IsExifIdentifier(id));
+        });
+        return marker < 0 ? -1 : marker + 10;
+    } catch (const Exception& e) {
+        WriteLog(LogTag, QStringLiteral("%1 raised in GetExifApp1Pos.(%2)").arg(e.className(), e.message()));
+        return -1;
+    }
+}
+
+// The TIFF start and header; false when there is none or its byte order is neither.
+bool ReadTiffStart(TByteReader& reader, TTiffStart& tiff)
+{
+    tiff.Pos = ExifApp1Pos(reader);
+    if (tiff.Pos <= 0)
+        return false;
+    const quint16 order = reader.U16(tiff.Pos, false);
+    if (order != 0x4949 && order != 0x4D4D)
+        return false;
+    tiff.Big = order == 0x4D4D;
+    tiff.Ifd0 = reader.U32(tiff.Pos + 4, tiff.Big);
+    return true;
+}
+
+// Calls visit(entryPos, tag) for the directory's entries in order, while the count
+// lasts and the entry starts inside the data, until visit returns true.
+template <typename Visit>
+void ScanEntries(TByteReader& reader, qint64 dir, bool big, Visit visit)
+{
+    const int count = reader.U16(dir, big);
+    for (int i = 0; i < count; ++i) {
+        const qint64 entry = dir + 2 + 12 * qint64(i);
+        if (entry >= reader.Size())
+            return;
+        if (visit(entry, reader.U16(entry, big)))
+            return;
+    }
+}
+
+// The first character of an entry's value (inline or at its offset).
+quint8 FirstValueByte(TByteReader& reader, const TTiffStart& tiff, qint64 entry)
+{
+    const quint32 count = reader.U32(entry + 4, tiff.Big);
+    const qint64 size = qint64(count) * TiffTypeSize(reader.U16(entry + 2, tiff.Big));
+    if (size <= 4)
+        return reader.U8(entry + 8);
+    return reader.U8(tiff.Pos + reader.U32(entry + 8, tiff.Big));
+}
+
+// A valid GPS directory: at most 199 entries whose run of tags 1 to 4 (after a leading
+// GPSVersionID, which conforming writers put first) holds all four, latitude reference
+// N or S, longitude reference E or W.
+bool IsValidGpsIfd(TByteReader& reader, const TTiffStart& tiff, qint64 dir)
+{
+    const int count = reader.U16(dir, tiff.Big);
+    if (count > kMaxGpsEntries)
+        return false;
+    int seen = 0;
+    quint8 latRef = 0, lonRef = 0;
+    for (int i = 0; i < count; ++i) {
+        const qint64 entry = dir + 2 + 12 * qint64(i);
+        const quint16 tag = reader.U16(entry, tiff.Big);
+        if (i == 0 && tag == kTagGpsVersionId)
+            continue;
+        if (tag < 1 || tag > 4)
+            break;
+        seen |= 1 << (tag - 1);
+        if (tag == 1)
+            latRef = FirstValueByte(reader, tiff, entry);
+        else if (tag == 3)
+            lonRef = FirstValueByte(reader, tiff, entry);
+    }
+    return seen == 0xF && (latRef == 'N' || latRef == 'S') && (lonRef == 'E' || lonRef == 'W');
+}
+
+// Whether an entry's value lies outside the entry, so that its offset moves with the
+// directory.
+bool HasOutOfLineValue(quint16 type, quint32 count)
+{
+    switch (type) {
+    case tftByte: case tftAscii: case tftUndefined: return count > 4;
+    case tftShort: return count > 2;
+    case tftLong: case tftSLong: return count > 1;
+    case tftRational: case tftSRational: return true;
+    default: return false;
+    }
+}
+
+bool HasGPSTagError(TByteReader& reader)
+{
+    TTiffStart tiff;
+    if (!ReadTiffStart(reader, tiff))
+        return false;
+    qint64 gps = -1;
+    ScanEntries(reader, tiff.Pos + tiff.Ifd0, tiff.Big, [&](qint64 entry, quint16 tag) {
+        if (tag != kTagGpsIfd)
+            return false;
+        gps = reader.U32(entry + 8, tiff.Big);
+        return true;
+    });
+    return gps >= 0 && !IsValidGpsIfd(reader, tiff, tiff.Pos + gps);
+}
+
+struct TPatch {
+    qint64 Pos;
+    quint32 Value;
+};
+
+// The fields the repair rewrites, with their new values; empty when there is nothing
+// to repair or no valid directory to point at.
+std::vector<TPatch> PlanRepair(TByteReader& reader, bool& big)
+{
+    TTiffStart tiff;
+    if (!ReadTiffStart(reader, tiff))
+        return {};
+    big = tiff.Big;
+    qint64 exif = -1, gpsEntry = -1;
+    quint32 oldPointer = 0;
+    ScanEntries(reader, tiff.Pos + tiff.Ifd0, tiff.Big, [&](qint64 entry, quint16 tag) {
+        if (tag == kTagExifIfd)
+            exif = reader.U32(entry + 8, tiff.Big);
+        if (tag != kTagGpsIfd)
+            return false;
+        gpsEntry = entry;
+        oldPointer = reader.U32(entry + 8, tiff.Big);
+        return true;
+    });
+    if (gpsEntry < 0 || exif <= 0 || IsValidGpsIfd(reader, tiff, tiff.Pos + oldPointer))
+        return {};
+    qint64 lensEntry = -1;
+    ScanEntries(reader, tiff.Pos + exif, tiff.Big, [&](qint64 entry, quint16 tag) {
+        if (tag == kTagLensModel)
+            lensEntry = entry;
+        return tag == kTagLensModel;
+    });
+    if (lensEntry < 0)
+        return {};
+    // The first byte after the LensModel text; a zero padding byte before a big-endian
+    // entry count (whose high byte is zero too) is stepped over.
+    qint64 candidate = tiff.Pos + qint64(reader.U32(lensEntry + 8, tiff.Big)) + reader.U32(lensEntry + 4, tiff.Big);
+    if (reader.U8(candidate) == 0 && reader.U8(candidate + 1) == 0)
+        ++candidate;
+    if (!IsValidGpsIfd(reader, tiff, candidate))
+        return {};
+    const qint64 newPointer = candidate - tiff.Pos;
+    if (newPointer > 0xFFFFFFFFLL)
+        return {};
+    std::vector<TPatch> patches{{gpsEntry + 8, quint32(newPointer)}};
+    const quint32 shift = quint32(newPointer) - oldPointer;
+    const int count = reader.U16(candidate, tiff.Big);
+    for (int i = 0; i < count; ++i) {
+        const qint64 entry = candidate + 2 + 12 * qint64(i);
+        if (HasOutOfLineValue(reader.U16(entry + 2, tiff.Big), reader.U32(entry + 4, tiff.Big)))
+            patches.push_back({entry + 8, reader.U32(entry + 8, tiff.Big) + shift});
+    }
+    return patches;
+}
+
+void WriteFields(QIODevice& st, const std::vector<TPatch>& patches, bool big)
+{
+    for (const TPatch& patch : patches) {
+        char bytes[4];
+        if (big)
+            qToBigEndian(patch.Value, bytes);
+        else
+            qToLittleEndian(patch.Value, bytes);
+        if (!st.seek(patch.Pos) || st.write(bytes, 4) != 4)
+            throw EWriteError(QStringLiteral("Stream write error at %1").arg(patch.Pos));
+    }
+}
+
+}  // namespace
+
+qint64 TRecoverGPS::GetExifApp1Pos(QIODevice* st)
+{
+    if (!st)
+        return -1;
+    TByteReader reader(*st);
+    return ExifApp1Pos(reader);
+}
+
+bool TRecoverGPS::HasGPSTagError(QIODevice& st)
+{
+    bool result = false;
+    {
+        TByteReader reader(st);
+        result = ::HasGPSTagError(reader);
+    }
+    st.seek(0);
+    return result;
+}
+
+bool TRecoverGPS::RecoverGPSTagError(QIODevice& st)
+{
+    std::vector<TPatch> patches, undo;
+    bool big = false;
+    {
+        TByteReader reader(st);
+        patches = PlanRepair(reader, big);
+        if (patches.empty()) {
+            st.seek(0);
+            return false;
+        }
+        // The old values, all read before anything is written.
+        for (const TPatch& patch : patches)
+            undo.push_back({patch.Pos, reader.U32(patch.Pos, big)});
+    }
+    try {
+        WriteFields(st, patches, big);
+        if (!HasGPSTagError(st))
+            return true;
+    } catch (...) {
+        WriteFields(st, undo, big);
+        st.seek(0);
+        throw;
+    }
+    WriteFields(st, undo, big);
+    st.seek(0);
+    return false;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Repair of one kind of damage in a photo's GPS data: IFD0's GPS pointer names no valid
+// GPS directory, while a valid one stands right behind the text of the Exif IFD's
+// LensModel entry, its value offsets counted from the pointer's wrong position. The
+// repair works on the photo's bytes in place (both byte orders): it rewrites the
+// pointer and the GPS directory's value offsets and nothing else, so the photo keeps
+// its size and every other byte.
+
+#include "platform/Exception.h"
+
+#include <QIODevice>
+
+TC_DECLARE_EXCEPTION(EWriteError, Exception);
+
+class TRecoverGPS {
+public:
+    // True when IFD0 has a GPS pointer and no valid GPS directory stands where it points.
+    // False without an EXIF APP1 segment, with a TIFF header of another byte order or
+    // without a GPS pointer. A read past the end (a truncated photo) raises EReadError.
+    static bool HasGPSTagError(QIODevice& st);
+    // Repairs the damage; true when afterwards HasGPSTagError is false. When it returns
+    // false or raises, the device holds the bytes it held before.
+    static bool RecoverGPSTagError(QIODevice& st);
+    // The position of the TIFF header of the first APP1 segment that is EXIF (the walk
+    // goes past APP1 segments of other kinds, such as XMP); -1 when there is none. Logs
+    // what it meets on the way and never raises.
+    static qint64 GetExifApp1Pos(QIODevice* st);
+};

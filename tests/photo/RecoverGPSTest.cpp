@@ -1,0 +1,152 @@
+#include "photo/RecoverGPS.h"
+
+#include "album/LogCapture.h"
+#include "photo/ByteReader.h"
+#include "photo/ExifItemEx.h"
+#include "support/TestJpeg.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TTestExif GpsPhoto(bool big, TTestGps gps, bool versionFirst = false, const QByteArray& lens = "iPad back camera")
+{
+    TTestExif exif;
+    exif.BigEndian = big;
+    exif.DateTimeOriginal = "2024:01:05 12:00:00";
+    exif.LensModel = lens;
+    exif.Gps = gps;
+    exif.GpsVersionFirst = versionFirst;
+    return exif;
+}
+
+bool HasError(QByteArray& bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return TRecoverGPS::HasGPSTagError(buffer);
+}
+
+bool Recover(QByteArray& bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    return TRecoverGPS::RecoverGPSTagError(buffer);
+}
+
+// Positions of the bytes that differ.
+QList<qint64> Changed(const QByteArray& a, const QByteArray& b)
+{
+    QList<qint64> changed;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            changed.append(i);
+    return changed;
+}
+
+}  // namespace
+
+TEST(RecoverGPSTest, CheckAndRepairInBothByteOrders)
+{
+    struct Case {
+        const char* Name;
+        TTestExif Exif;
+        TTestJpegLayout Layout;
+        bool Error;
+        bool Repaired;
+    } cases[] = {
+        {"no GPS", GpsPhoto(false, TTestGps::None), {}, false, false},
+        {"valid, little", GpsPhoto(false, TTestGps::Valid), {}, false, false},
+        {"valid, big", GpsPhoto(true, TTestGps::Valid), {}, false, false},
+        {"valid, GPSVersionID first", GpsPhoto(false, TTestGps::Valid, true), {}, false, false},
+        {"valid, GPSVersionID first, big", GpsPhoto(true, TTestGps::Valid, true), {}, false, false},
+        {"damaged, little", GpsPhoto(false, TTestGps::Damaged), {}, true, true},
+        {"damaged, big", GpsPhoto(true, TTestGps::Damaged), {}, true, true},
+        {"damaged, padded, big", GpsPhoto(true, TTestGps::DamagedPadded), {}, true, true},
+        {"damaged, GPSVersionID first", GpsPhoto(false, TTestGps::Damaged, true), {}, true, true},
+        {"damaged, behind an XMP segment", GpsPhoto(true, TTestGps::Damaged), {.XmpFirst = true}, true, true},
+        {"damaged, behind a prefix", GpsPhoto(false, TTestGps::Damaged), {.Prefix = 128}, true, true},
+        // A little-endian entry count has its low byte first: the zero padding byte is
+        // not recognised, and the photo stays damaged.
+        {"damaged, padded, little", GpsPhoto(false, TTestGps::DamagedPadded), {}, true, false},
+        {"damaged without LensModel", GpsPhoto(true, TTestGps::Damaged, false, ""), {}, true, false},
+        {"no EXIF", GpsPhoto(false, TTestGps::Damaged), {.Exif = false}, false, false},
+    };
+    for (const Case& c : cases) {
+        TTestGpsFields fields;
+        const QByteArray original = BuildTestJpeg(c.Exif, c.Layout, &fields);
+        QByteArray bytes = original;
+        EXPECT_EQ(HasError(bytes), c.Error) << c.Name;
+        EXPECT_EQ(Recover(bytes), c.Repaired) << c.Name;
+        ASSERT_EQ(bytes.size(), original.size()) << c.Name;
+        if (!c.Repaired) {
+            EXPECT_EQ(bytes, original) << c.Name;
+            continue;
+        }
+        EXPECT_FALSE(HasError(bytes)) << c.Name;
+        // Only the pointer and the value offsets of the GPS directory changed.
+        QList<qint64> fieldBytes;
+        for (qint64 field : QList<qint64>{fields.PointerField} + fields.OffsetFields)
+            for (int i = 0; i < 4; ++i)
+                fieldBytes.append(field + i);
+        for (qint64 pos : Changed(original, bytes))
+            EXPECT_TRUE(fieldBytes.contains(pos)) << c.Name << " byte " << pos;
+        // And every value now reads where it is (the TIFF block read alone: the reader
+        // itself takes only a first APP1 segment).
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QByteArray tiff = bytes.mid(TRecoverGPS::GetExifApp1Pos(&buffer));
+        TByteReader reader(tiff);
+        TExifItemEx exif;
+        exif.LoadFromStream(reader);
+        EXPECT_EQ(exif.Ifd0().GPSOffSet(), fields.RightPointer) << c.Name;
+        for (quint16 tag : {2, 4, 6, 7, 29}) {
+            const TTiffRecItem* item = exif.Gps().GetTiffRecItem(tag);
+            ASSERT_NE(item, nullptr) << c.Name << " tag " << tag;
+            EXPECT_EQ(item->Buf(), TestGpsValue(tag, c.Exif.BigEndian)) << c.Name << " tag " << tag;
+        }
+        EXPECT_EQ(exif.Gps().GetAsciiTextEx(TExifInfoType(29)), QStringLiteral("2024:01:05")) << c.Name;
+    }
+}
+
+TEST(RecoverGPSTest, PhotoCutInsideTheGpsDirectoryRaises)
+{
+    for (bool big : {false, true}) {
+        TTestGpsFields fields;
+        QByteArray valid = BuildTestJpeg(GpsPhoto(big, TTestGps::Valid), {}, &fields);
+        valid.truncate(fields.OffsetFields.first() + 2);
+        EXPECT_THROW(HasError(valid), EReadError);
+
+        QByteArray damaged = BuildTestJpeg(GpsPhoto(big, TTestGps::Damaged), {}, &fields);
+        damaged.truncate(fields.OffsetFields.first() + 2);
+        EXPECT_TRUE(HasError(damaged));
+        const QByteArray before = damaged;
+        EXPECT_THROW(Recover(damaged), EReadError);
+        EXPECT_EQ(damaged, before);
+    }
+}
+
+TEST(RecoverGPSTest, ExifSegmentPosition)
+{
+    TTestDataRoot root;
+    TLogCapture log(root);
+    const QByteArray behindXmp = BuildTestJpeg(TTestExif{}, {.App0 = false, .XmpFirst = true});
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        qint64 Position;
+    } cases[] = {
+        {"after APP0", BuildTestJpeg(TTestExif{}), 2 + 18 + 10},
+        {"behind XMP", behindXmp, behindXmp.indexOf(QByteArray("Exif\0\0", 6)) + 6},
+        {"no EXIF", BuildTestJpeg(TTestExif{}, {.Exif = false}), -1},
+        {"no JPEG", QByteArray(50, 'x'), -1},
+    };
+    for (Case& c : cases) {
+        QBuffer buffer(&c.Bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(TRecoverGPS::GetExifApp1Pos(&buffer), c.Position) << c.Name;
+    }
+    EXPECT_EQ(TRecoverGPS::GetExifApp1Pos(nullptr), -1);
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("EAbort raised in GetExifApp1Pos.(Operation aborted)")));
+}
