@@ -9,6 +9,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   # Qt 6 (Core, Gui, Widgets, Network) and its platform plugins
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  # Qt's own Japanese texts for the standard dialogs and context menus
+  qt6-translations-l10n
   # Qt 6 SVG (the program's art) and WebEngine (the server notice page)
   qt6-svg-dev qt6-webengine-dev
   # opening files and addresses with the desktop's handler

@@ -207,6 +207,21 @@ void TFirstMenuForm::DeliverHandOver(const QByteArray& block)
     FController->CommandHandedOver();
 }
 
+void TFirstMenuForm::HideMenu()
+{
+    FMenuGeometry = saveGeometry();
+    hide();
+}
+
+void TFirstMenuForm::ShowMenu()
+{
+    if (!FMenuGeometry.isEmpty())
+        restoreGeometry(FMenuGeometry);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TFirstMenuForm::RestoreAndRaise()
 {
     // A hidden menu (a wizard is in front) stays hidden.

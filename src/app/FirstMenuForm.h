@@ -54,8 +54,11 @@ public:
     }
     void HideProgress() override { TBaseForm::HideProgress(); }
     void RequestIdle() override;
-    void HideMenu() override { hide(); }
-    void ShowMenu() override { show(); }
+    // The menu steps aside while a wizard shows in its place and comes back where it
+    // was: a window manager places a window that is mapped again as a new one unless
+    // its position is given.
+    void HideMenu() override;
+    void ShowMenu() override;
     void CloseMenu() override;
 
 protected:
@@ -68,6 +71,7 @@ protected:
 
 private:
     void DeliverHandOver(const QByteArray& block);
+    QByteArray FMenuGeometry;  // saved while a wizard shows
     void RestoreAndRaise();
 
     std::unique_ptr<THandOverServer> FHandOver;

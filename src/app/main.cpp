@@ -197,6 +197,7 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
     TApplication app(argc, argv);
     TApplication::setApplicationName(QStringLiteral("TovelinConnect2020"));
     RegisterFonts();
+    TApplication::InstallQtTranslations();
     // A logout, kill or Ctrl+C ends the event loop (nested ones included), and the
     // program then ends as if its last window had closed.
     TTerminationSignals signalsToEnd;

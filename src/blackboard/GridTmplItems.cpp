@@ -100,7 +100,10 @@ void TGridTmplList::SetKokubanType(int type)
 {
     const auto found = std::find_if(FViewGridTmplItems.begin(), FViewGridTmplItems.end(),
                                      [type](const TGridTmplItem* item) { return item->KokubanType() == type; });
-    Select(found == FViewGridTmplItems.end() ? nullptr : *found);
+    if (found != FViewGridTmplItems.end())
+        Select(*found);
+    else if (SelectedIndex() < 0)
+        Select(FViewGridTmplItems.empty() ? nullptr : FViewGridTmplItems.front());
 }
 
 void TGridTmplList::SelectIndex(int index)

@@ -51,7 +51,10 @@ public:
     void SetKokubanColor(TKokubanColor color);
     // The selected item's type id, -1 for none.
     int KokubanType() const { return FSelectedItem ? FSelectedItem->KokubanType() : -1; }
-    // Selects the first shown item of that type id (none when not shown).
+    // Selects the first shown item of that type id. A type that is not shown (a stored
+    // choice whose template is gone or filtered out, or none at all) keeps the shown
+    // selection, else the first shown item: the page never leaves the user without a
+    // choice while it shows templates.
     void SetKokubanType(int type);
     // Selects a shown item by its index (-1 or out of range: none).
     void SelectIndex(int index);

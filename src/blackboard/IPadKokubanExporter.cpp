@@ -667,6 +667,10 @@ void TIPadKokubanExporter::UploadKipToTargets(const QString& kipPath, int kokuba
 {
     if (!LongPathFileExists(kipPath) || Stopped())
         return;
+    // The upload phase begins with the first cloud request: asking for the upload
+    // addresses can take long on a slow line, and the window then names the network
+    // wait instead of the finished conversion at 100 %.
+    DoCallback(kectUploadInterim, 0);
     const QString md5 = GetMD5Hash(kipPath);
     QStringList appIds;
     for (const TPairingInfoPtr& info : FPairingInfos)

@@ -63,6 +63,8 @@ const QString TRegistKokubanController::kTitleInitPairingInfos = QStringLiteral(
 const QString TRegistKokubanController::kCommunicationRetry =
     QStringLiteral("通信エラーが発生しました。\r\nインターネット接続状態を確認してください。\r\nリトライしますか？");
 const QString TRegistKokubanController::kNoNewKokuban = QStringLiteral("新規に登録する黒板データがありません。");
+const QString TRegistKokubanController::kNoKokubanToSelect =
+    QStringLiteral("選択できる黒板がありません。\r\n「黒板を追加」から黒板をダウンロードしてください。");
 
 QString TRegistKokubanController::ModeName(TMainMode mode)
 {
@@ -662,10 +664,13 @@ void TRegistKokubanController::StoreKokubanChoice()
 void TRegistKokubanController::ConfirmKokubanChoice()
 {
     StoreKokubanChoice();
-    // Nothing is chosen (the page offers no template, or none is selected): nothing to
-    // confirm, store or open.
-    if (FKokubanType < 0)
+    // The page selects a template whenever it shows one; nothing chosen means nothing
+    // to choose from (no template prepared, or none in this colour): the user is told
+    // where templates come from instead of Next doing nothing.
+    if (FKokubanType < 0) {
+        Message(kNoKokubanToSelect);
         return;
+    }
     const QImage image = TKokubanTmpl::GetKokubanMiddleImage(FTargetAppType, FKokubanType, FKokubanColor);
     FView.ConfirmKokuban(image, Bound([this](bool yes) {
         if (!yes || FMode != mmSelectKokuban)
@@ -1088,15 +1093,15 @@ void TRegistKokubanController::ExporterTerminated(TWorker* sender)
 QString TRegistKokubanController::PdfFolder()
 {
     if (PdfFolderStore().isEmpty())
-        return QDir::cleanPath(GetMyPicturesPath());
-    return PdfFolderStore();
+        return ExistingFolderOrHome(QDir::cleanPath(GetMyPicturesPath()));
+    return ExistingFolderOrHome(PdfFolderStore());
 }
 
 QString TRegistKokubanController::WzbFolder()
 {
     if (WzbFolderStore().isEmpty())
-        return GetDesktopPath();
-    return WzbFolderStore();
+        return ExistingFolderOrHome(GetDesktopPath());
+    return ExistingFolderOrHome(WzbFolderStore());
 }
 
 void TRegistKokubanController::ResetFolders()

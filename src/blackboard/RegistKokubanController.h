@@ -89,6 +89,8 @@ public:
     static const QString kTitleInitPairingInfos;
     static const QString kCommunicationRetry;
     static const QString kNoNewKokuban;
+    // Next on the template page while it offers no template to choose.
+    static const QString kNoKokubanToSelect;
 
     TRegistKokubanController(IRegistKokubanView& view, TTargetAppType app, QObject* parent = nullptr);
     ~TRegistKokubanController() override;

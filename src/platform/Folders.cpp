@@ -65,6 +65,13 @@ QString TPlatformFolders::Desktop()
     return Standard(QStandardPaths::DesktopLocation, QDir::homePath() + QStringLiteral("/Desktop"));
 }
 
+QString TPlatformFolders::Home()
+{
+    if (!Root().isEmpty())
+        return Under(QStringLiteral("User"));
+    return QDir::cleanPath(QDir::homePath());
+}
+
 QString TPlatformFolders::Temp()
 {
     if (!Root().isEmpty())

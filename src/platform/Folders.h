@@ -25,6 +25,9 @@ public:
     static QString CommonAppDataOf(const QString& systemFolder);
     static QString Pictures();
     static QString Desktop();
+    // The user's home folder (under the moved root: the folder that holds Pictures and
+    // Desktop).
+    static QString Home();
     static QString Temp();
     static QString HiveFile(THive hive);
     // Where outside programs (the album product) are installed.

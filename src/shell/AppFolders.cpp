@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString AcceptedUpdaterPath;
 bool RunUpdaterOnExit = false;
@@ -64,6 +65,12 @@ bool ForceAppDataDir()
 
 QString GetMyPicturesPath() { return TPlatformFolders::Pictures(); }
 QString GetDesktopPath() { return TPlatformFolders::Desktop(); }
+QString GetHomePath() { return TPlatformFolders::Home(); }
+
+QString ExistingFolderOrHome(const QString& folder)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : GetHomePath();
+}
 
 QString GetWindowsTempPath()
 {

@@ -41,6 +41,11 @@ bool ForceAppDataDir();
 
 QString GetMyPicturesPath();
 QString GetDesktopPath();
+QString GetHomePath();
+// Where a file dialog opens: the folder itself when it exists, else the home folder (a
+// desktop without a Pictures or Desktop folder, a remembered folder since removed), so
+// that a dialog never opens in the program's working folder.
+QString ExistingFolderOrHome(const QString& folder);
 // The system's temporary folder, with a trailing separator.
 QString GetWindowsTempPath();
 

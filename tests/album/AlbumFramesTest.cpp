@@ -17,7 +17,9 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -80,6 +82,33 @@ TEST_F(SelectBksFrame2Test, ClicksOnDataRowsSelect)
                      861);
     EXPECT_EQ(FFrame.SelectedBookShelf(), FFrame.Model()->BookShelf(0));
     EXPECT_EQ(selected.count(), 1);
+}
+
+// The number column and the header row stay in place while the grid scrolls
+// sideways; a click on a number selects its construction.
+TEST_F(SelectBksFrame2Test, NumberColumnStaysWhileTheGridScrolls)
+{
+    QSignalSpy selected(&FFrame, &TSelectBksFrame2::OnSelect);
+    FFrame.resize(500, 500);
+    FFrame.SetBookShelfGroups(KijunKindToGroups(pkkCals));
+    QApplication::processEvents();
+    QTableView* grid = FFrame.DGBks();
+    QScrollBar* bar = grid->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    const int width = grid->columnWidth(bcNo);
+    const QRect strip(grid->viewport()->mapTo(&FFrame, QPoint(0, -grid->horizontalHeader()->height())),
+                      QSize(width, grid->horizontalHeader()->height() + grid->viewport()->height()));
+    const QImage before = FFrame.grab(strip).toImage();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(FFrame.grab(strip).toImage(), before);
+
+    const QPoint number = grid->viewport()->mapTo(&FFrame, QPoint(width / 2, grid->rowViewportPosition(1) + 20));
+    QWidget* shown = FFrame.childAt(number);
+    ASSERT_NE(shown, nullptr);
+    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->mapFrom(&FFrame, number));
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected[0][1].value<TPellaroBookShelf*>(), FFrame.Model()->BookShelf(1));
 }
 
 TEST_F(SelectBksFrame2Test, TheLabelStandsInForAnEmptyList)

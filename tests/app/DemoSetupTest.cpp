@@ -11,6 +11,7 @@
 #include "album/PellaroCliUtils.h"
 #include "blackboard/InstallationSource.h"
 #include "blackboard/KokubanTmpl.h"
+#include "shell/AppFolders.h"
 #include "shell/AppServices.h"
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
@@ -119,6 +120,8 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
     EXPECT_EQ(editions.UseItem()->MajorVersion(), 18);
     EXPECT_TRUE(QFileInfo(editions.UseItem()->AppDataPath() + QStringLiteral("/BKS_0001/BKSPROF.DAT")).isFile());
 
+    EXPECT_TRUE(QFileInfo(GetMyPicturesPath()).isDir());
+    EXPECT_TRUE(QFileInfo(GetDesktopPath()).isDir());
     EXPECT_EQ(TInstallationSource::ListInstallations(tatNormal).Installations.size(), 2);
     EXPECT_EQ(TInstallationSource::ListInstallations(tatDekigata).Installations.size(), 1);
 

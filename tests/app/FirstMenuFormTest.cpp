@@ -106,11 +106,14 @@ TEST(FirstMenuFormTest, FromTheLinkagePageToAWizardAndBack)
     EXPECT_EQ(frame->RenkeiMode(), rmKokuban);
     EXPECT_TRUE(form.BtnNextEnabled());
 
+    form.move(120, 80);
+    const QRect menuPlace = form.geometry();
     QTest::mouseClick(form.PBNext, Qt::LeftButton);
     TBaseForm* wizard = ShownWizard(form);
     ASSERT_NE(wizard, nullptr);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(wizard->geometry(), form.geometry());
+    EXPECT_EQ(wizard->windowTitle(), form.windowTitle());  // every window bears the program's title
     EXPECT_TRUE(IsRegistKokubanWizard(wizard));
     EXPECT_TRUE(wizard->isModal());
     ASSERT_TRUE(SpinUntil([&] { return wizard->Title() == QStringLiteral("シリアルIDを選んでください"); }));
@@ -118,6 +121,7 @@ TEST(FirstMenuFormTest, FromTheLinkagePageToAWizardAndBack)
 
     QTest::mouseClick(wizard->PBBack, Qt::LeftButton);
     ASSERT_TRUE(SpinUntil([&] { return form.isVisible() && !ShownWizard(form); }));
+    EXPECT_EQ(form.geometry(), menuPlace);
     EXPECT_EQ(form.Controller().MainMode(), mmReady);
     EXPECT_FALSE(form.Controller().WizardOpen());
 }

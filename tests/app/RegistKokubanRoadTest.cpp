@@ -205,6 +205,8 @@ protected:
 
         // The first instance's start-up, as the program block runs it.
         ASSERT_TRUE(ForceAppDataDir());
+        ASSERT_TRUE(QDir().mkpath(GetMyPicturesPath()));  // a desktop user's folders
+        ASSERT_TRUE(QDir().mkpath(GetDesktopPath()));
         OpenAppLog();
         TP2019::InitializePellaroPath();
         PellaroApplications().Initialize();
@@ -388,6 +390,9 @@ protected:
         ASSERT_TRUE(ReachMode(R::mmSelectKokuban));
         ASSERT_NE(Page<TSelectKokubanFrame>(), nullptr);
         EXPECT_TRUE(Page<TSelectKokubanFrame>()->Items().ViewItems().empty());
+        ClickNext();  // nothing to choose: the user is pointed to 黒板を追加
+        EXPECT_EQ(FAsked.value(FAsked.size() - 1), TRegistKokubanController::kNoKokubanToSelect);
+        ASSERT_EQ(Mode(), R::mmSelectKokuban);
         ClickButton(TRegistButton::AddKokuban);
         ASSERT_TRUE(ReachMode(R::mmAddKokuban));
         auto* catalogue = Page<TAddKokubanFrame>();
@@ -403,6 +408,9 @@ protected:
         ASSERT_TRUE(ReachMode(R::mmSelectKokuban));
         EXPECT_TRUE(FAsked.contains(QStringLiteral("1個の黒板をダウンロードしました。"))) << FAsked.join('/').toStdString();
 
+        // No choice stored for the construction yet: the first shown template is chosen.
+        ASSERT_NE(Page<TSelectKokubanFrame>(), nullptr);
+        EXPECT_GE(Page<TSelectKokubanFrame>()->KokubanType(), 0);
         ClickButton(colour);
         auto* templates = Page<TSelectKokubanFrame>();
         ASSERT_NE(templates, nullptr);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -251,4 +252,47 @@ TEST_F(CalsKokubanDataFrameTest, ColumnSizingDragHasBounds)
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(left + 80 - 3, y - 30));
     EXPECT_EQ(Grid()->columnWidth(locate), 80);
     EXPECT_EQ(Grid()->currentIndex(), Grid()->model()->index(1, locate));
+}
+
+// The number column stays in place while the columns scroll sideways, and its plus
+// button still adds a blackboard there.
+TEST_F(CalsKokubanDataFrameTest, NumberColumnStaysWhileTheColumnsScroll)
+{
+    FFrame.resize(400, 600);
+    QApplication::processEvents();
+    QScrollBar* bar = Grid()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    const QRect strip(Viewport()->mapTo(&FFrame, QPoint(0, 0)), QSize(47, Viewport()->height()));
+    const QImage before = FFrame.grab(strip).toImage();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(FFrame.grab(strip).toImage(), before);
+
+    const QPoint plus = strip.topLeft() + QPoint(10, Grid()->rowViewportPosition(1) + 40);
+    QWidget* shown = FFrame.childAt(plus);
+    ASSERT_NE(shown, nullptr);
+    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->mapFrom(&FFrame, plus));
+    EXPECT_EQ(FFrame.Rows().RowCount(), 5);
+    EXPECT_EQ(FFrame.KokubanCount(), 3);
+}
+
+// A text cell wraps as the printed blackboards do: a run of full-width characters is
+// never broken inside, so the cell shows what an explicit line break before the run
+// shows.
+TEST_F(CalsKokubanDataFrameTest, WrapKeepsARunOfFullWidthCharactersWhole)
+{
+    const int locate = GridCol("測点");
+    const QString run = QStringLiteral("工事写真黒板");
+    Grid()->setColumnWidth(locate, QFontMetrics(Grid()->font()).horizontalAdvance(run) + 16 + 4);
+    const QModelIndex cell = Grid()->model()->index(2, locate);
+    auto shows = [&](const QString& text) {
+        Grid()->model()->setData(cell, text);
+        SetCurrent(1, locate);
+        QApplication::processEvents();
+        return Viewport()->grab(Grid()->visualRect(cell)).toImage();
+    };
+    EXPECT_EQ(shows(QStringLiteral("ab ") + run), shows(QStringLiteral("ab\n") + run));
+    EXPECT_EQ(TCalsKokubanDataFrame::WrapCellText(QStringLiteral("ab ") + run,
+                                                  Grid()->columnWidth(locate) - 16, Grid()->font()),
+              QStringList({QStringLiteral("ab"), run}));
 }

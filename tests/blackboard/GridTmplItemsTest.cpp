@@ -63,8 +63,15 @@ TEST(GridTmplItems, ColourFilterKeepsOrMovesTheSelection)
     EXPECT_GT(list.SelectionSerial(), serial);
 
     list.SetKokubanColor(kcWhite);
-    list.SetKokubanType(5);  // not shown in white: none
-    EXPECT_EQ(list.KokubanType(), -1);
+    EXPECT_EQ(list.KokubanType(), 12);
+    // A stored type that is not shown, or none at all, keeps the first shown item.
+    for (int absent : {5, 99, -1}) {
+        list.SetKokubanType(absent);
+        EXPECT_EQ(list.KokubanType(), 12) << absent;
+    }
+    TGridTmplList fresh = SampleList(kcGreen);
+    fresh.SetKokubanType(-1);
+    EXPECT_EQ(fresh.KokubanType(), 5);
     list.SelectIndex(1);
     EXPECT_EQ(list.KokubanType(), 3);
     list.SelectIndex(3);  // an empty cell

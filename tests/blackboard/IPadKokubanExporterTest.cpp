@@ -580,6 +580,8 @@ TEST_F(ExporterTest, ForbiddenCharactersAndCDataEndsStillGiveWellFormedFiles)
 
 TEST_F(ExporterTest, TwoInstallationsShareTheUploadProgress)
 {
+    // The upload phase is reported before the first cloud request goes out.
+    int requestsAtUploadPhase = -1;
     const TRun run = Run([&](T* e) {
         e->SetPairingInfos({std::make_shared<TPairingInfo>("app-1", "key-1", "SERIAL-1"),
                             std::make_shared<TPairingInfo>("app-2", "key-2", "SERIAL-2")});
@@ -588,9 +590,13 @@ TEST_F(ExporterTest, TwoInstallationsShareTheUploadProgress)
         QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
         TKokubanData data(Item(1, "一", Image("big.png", noise)));
         e->SetKokubanDatasNormal(std::vector<const TKokubanData*>{&data});
+    }, [&](T*, TIPadKokubanExporterCallbackType type, int) {
+        if (type == kectUploadInterim && requestsAtUploadPhase < 0)
+            requestsAtUploadPhase = int(RequestsOf(QStringLiteral("POST")).size() + RequestsOf(QStringLiteral("PUT")).size());
     });
     ASSERT_EQ(run.Reports.back(), TReport(kectFinished, 0)) << run.Result.FailedMessage.toStdString();
     EXPECT_EQ(run.Result.UploadedCount, 2);
+    EXPECT_EQ(requestsAtUploadPhase, 0);
 
     const auto upload = ReportsOf(run, kectUploadInterim);
     ASSERT_FALSE(upload.empty());

@@ -263,6 +263,7 @@ TEST_F(KokubanDataFrameTest, DeleteButtonAndDeletingEveryRow)
 TEST_F(KokubanDataFrameTest, ImageButtonChoosesAPictureAndRemembersItsFolder)
 {
     const QString pictures = GetMyPicturesPath();
+    ASSERT_TRUE(QDir().mkpath(pictures));
     const QString folder = FRoot.FilePath(QStringLiteral("zu"));
     QDir().mkpath(folder);
     const QString picture = QDir(folder).filePath(QStringLiteral("図1.jpg"));

@@ -1,10 +1,12 @@
 #include "blackboard/KokubanPngRenderer.h"
 
 #include "PrintTmplStore.h"
+#include "blackboard/MaxCountChecker.h"
 #include "blackboard/PDFCreator.h"
 #include "shell/Fonts.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,4 +188,48 @@ TEST_F(KokubanPngRendererTest, RendersTheBoardWithItsImageAndTexts)
     const QImage p = TPDFCreator::CreateKokubanPng(*portrait, QString(), false, QString());
     EXPECT_EQ(p.size(), QSize(300, 400));
     EXPECT_FALSE(AnyPixel(p, p.rect(), isRed));
+}
+
+// Every text at its limit (2,000 characters of remarks in each size, 400 in the other
+// fields, with spaces and without) stays inside its own box: the picture differs from the
+// board without those texts only inside the boxes of the entries that draw them.
+TEST_F(KokubanPngRendererTest, TextsAtTheirLimitsStayInTheirBoxes)
+{
+    const QString words = QStringLiteral("床掘り 埋戻し 基礎砕石 Con打設 ");
+    QString spaced;
+    while (spaced.size() < TMaxCountChecker::MaxCommentCount)
+        spaced += words;
+    const QString remarks[] = {spaced.left(TMaxCountChecker::MaxCommentCount),
+                               QString(TMaxCountChecker::MaxCommentCount, QChar(u'備'))};
+    for (int type : {TPrintTmplStore::Landscape, TPrintTmplStore::Portrait}) {
+        for (const QString& text : remarks) {
+            for (TKokubanFontSizeType size : {kfstSmall, kfstMiddle, kfstLarge, kfstBig}) {
+                SCOPED_TRACE(testing::Message() << type << " " << size << " " << text.left(4).toStdString());
+                auto bare = TPrintTmplStore::Item(type, kcGreen, QString());
+                bare->SetKokubanFontSizeType(size);
+                auto full = TPrintTmplStore::Item(type, kcGreen, text.left(TMaxCountChecker::MaxFieldCount),
+                                                  text.left(TMaxCountChecker::MaxFieldCount));
+                full->SetKokubanFontSizeType(size);
+                full->SetValue(QStringLiteral("KoujiComment"), text);
+                const QImage without = TPDFCreator::CreateKokubanPng(*bare, QString(), false, QString());
+                const QImage with = TPDFCreator::CreateKokubanPng(*full, QString(), false, QString());
+                ASSERT_EQ(with.size(), without.size());
+
+                // The boxes of the entries these texts go into (the name's title and
+                // value, the text field's title and value, the remarks).
+                QRegion boxes;
+                for (const auto& [field, entries] : {std::pair{0, 2}, std::pair{1, 2}, std::pair{2, 1}})
+                    for (int j = 0; j < entries; ++j)
+                        if (const auto plan = Plan(*full, field, j))
+                            boxes += plan->Box;
+                int outside = 0;
+                for (int y = 0; y < with.height(); ++y)
+                    for (int x = 0; x < with.width(); ++x)
+                        outside += with.pixel(x, y) != without.pixel(x, y) && !boxes.contains(QPoint(x, y));
+                EXPECT_EQ(outside, 0);
+                const QRect remarksBox = Plan(*full, 2, 0)->Box;
+                EXPECT_TRUE(AnyPixel(with, remarksBox, [](const QColor& c) { return c.lightness() > 200; }));
+            }
+        }
+    }
 }

@@ -670,9 +670,12 @@ TEST_F(RegistKokubanControllerTest, TemplatesArePreparedOnFirstEntryAndAgainAfte
     EXPECT_EQ(count(C::mmInitializeKokuban), 1);
     EXPECT_EQ(Sorted(FController->InitializedKokubanTypes()), (TKokubanTypes{1, 12}));
     EXPECT_TRUE(FView.NextEnabled);  // also while no template is selected
-    FController->DoNext();           // ... but nothing is chosen then
+    FController->DoNext();           // ... which says where templates come from
     EXPECT_EQ(Mode(), C::mmSelectKokuban);
     EXPECT_EQ(FView.KokubanConfirms, 0);
+    ASSERT_EQ(FView.LastQuestion(), C::kNoKokubanToSelect);
+    EXPECT_TRUE(FView.Questions.back().OneButton);
+    FView.Answer(true);
 
     // Again on the page: no preparation.
     FController->DoBack();
@@ -896,6 +899,19 @@ TEST_F(RegistKokubanControllerTest, PartnerSystemModeExportsTheBlackboardsOfTwoT
     EXPECT_EQ(names.filter(QStringLiteral("kokubanTmpl/")).filter(QStringLiteral("template.xml")).size(), 2);
 }
 
+// The save dialogs open in Pictures (PDF) and on the desktop (partner-system file) at
+// first use, and in the home folder where those folders are missing.
+TEST_F(RegistKokubanControllerTest, SaveDialogsOpenInPicturesAndDesktopElseAtHome)
+{
+    C::ResetFolders();
+    EXPECT_EQ(C::PdfFolder(), GetHomePath());
+    EXPECT_EQ(C::WzbFolder(), GetHomePath());
+    ASSERT_TRUE(QDir().mkpath(GetMyPicturesPath()));
+    ASSERT_TRUE(QDir().mkpath(GetDesktopPath()));
+    EXPECT_EQ(C::PdfFolder(), GetMyPicturesPath());
+    EXPECT_EQ(C::WzbFolder(), GetDesktopPath());
+}
+
 const QString kNoOrganisation = QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？");
 
 TEST_F(RegistKokubanControllerTest, CancelledSaveOfThePartnerSystemFileEndsAtTheCancelledPage)
@@ -913,7 +929,7 @@ TEST_F(RegistKokubanControllerTest, CancelledSaveOfThePartnerSystemFileEndsAtThe
     EXPECT_EQ(FView.Title, QStringLiteral("作業はキャンセルされました"));
     EXPECT_TRUE(FView.TitleAlert);
     EXPECT_FALSE(FView.JobTaken);
-    EXPECT_EQ(C::WzbFolder(), GetDesktopPath());  // nothing saved: the folder is not remembered
+    EXPECT_EQ(C::WzbFolder(), GetHomePath());  // nothing saved: not remembered (and no Desktop folder)
     FController->DoBack();
     EXPECT_EQ(FView.Closed, 1);
 }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -115,7 +116,7 @@ void SetTexts(TKokubanDataItem* item, const QString& locate, const QString& rema
     item->SetValue(QStringLiteral("KoujiComment"), remarks);
 }
 
-void OpenCals(QWidget* host, bool withEditor)
+void OpenCals(QWidget* host, bool withEditor, bool scrolled = false)
 {
     WithGalleryRoot([&] {
         auto* tree = new TCalsTree(QStringLiteral("国道１２号線道路改良工事"));
@@ -146,6 +147,15 @@ void OpenCals(QWidget* host, bool withEditor)
         for (int i = 1; i <= 12; ++i)
             files << GalleryRoot().filePath(QStringLiteral("豆図/断面図%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
         frame->SetMamezuFiles(files);
+        if (scrolled) {
+            // A remark that wraps before its run of full-width characters, and the
+            // columns scrolled sideways past the fixed number column.
+            TOrqDrawGrid* grid = frame->DGKokuban;
+            const int remarksCol = grid->model()->columnCount() - 2;
+            grid->model()->setData(grid->model()->index(2, remarksCol),
+                                   QStringLiteral("No.3 付近 擁壁基礎コンクリート打設前の床掘り完了状況を上流側から望む"));
+            grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        }
         if (withEditor) {
             TOrqDrawGrid* grid = frame->DGKokuban;
             grid->setCurrentIndex(grid->model()->index(1, 5));
@@ -162,6 +172,7 @@ void RegisterCalsKokubanPages(TGallery& gallery)
 {
     gallery.Add(QStringLiteral("blackboard_cals_tree_editor"), [](QWidget* host) { OpenCals(host, false); });
     gallery.Add(QStringLiteral("blackboard_cals_tree_editor_editing"), [](QWidget* host) { OpenCals(host, true); });
+    gallery.Add(QStringLiteral("blackboard_cals_tree_editor_scrolled"), [](QWidget* host) { OpenCals(host, false, true); });
     gallery.Add(QStringLiteral("blackboard_eizen_tree_editor"), [](QWidget* host) {
         WithGalleryRoot([&] {
             auto* tree = new TCalsTree(QStringLiteral("市民会館改修工事"));

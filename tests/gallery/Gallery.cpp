@@ -3,6 +3,9 @@
 #include "gallery/Gallery.h"
 #include "shell/Fonts.h"
 
+#include "shell/ui/Application.h"
+#include "shell/ui/SkinStyle.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -20,7 +23,8 @@ std::unique_ptr<QWidget> MakeHost()
 {
     auto host = std::make_unique<QWidget>();
     host->setAttribute(Qt::WA_StyledBackground);
-    host->setStyleSheet(QStringLiteral("background: rgb(40, 41, 42); color: white;"));
+    // The window's colours and the skin's scroll bars and headers.
+    host->setStyleSheet(QStringLiteral("* { background: rgb(40, 41, 42); color: white; }") + SkinStyleSheet());
     auto* layout = new QVBoxLayout(host.get());
     auto* title = new QLabel(QStringLiteral("工事黒板の登録"), host.get());
     title->setFont(UiFont(28, true));
@@ -50,8 +54,9 @@ int main(int argc, char** argv)
     // The browser of the notice page refuses to start its sandbox as root (CI).
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     RegisterFonts();
+    TApplication::InstallQtTranslations();
     QTextStream err(stderr);
     if (argc < 2) {
         err << "usage: tc_gallery <folder>\n";

@@ -13,10 +13,13 @@
 #include "shell/ui/SuppotInfoForm2.h"
 
 #include "shell/Fonts.h"
+#include "shell/ui/SkinStyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
@@ -63,6 +66,20 @@ void RegisterShellPages(TGallery& gallery)
                           QStringLiteral("次の黒板は文字数が上限を超えています。\r\n1. 工事名\r\n2. 工種\r\n"
                                          "3. 測点\r\n4. 備考\r\n5. 施工者"),
                           true, 0, {});
+    });
+    // Qt's own save dialog, as the program's choosers open it: in Japanese.
+    gallery.Add(QStringLiteral("shell_save_dialog"), [](QWidget* host) {
+        // A window of its own in the program: the platform's light colours.
+        host->setStyleSheet(SkinStyleSheet());
+        static QTemporaryDir folder;
+        QDir(folder.path()).mkpath(QStringLiteral("連携"));
+        auto* dialog = new QFileDialog(host, QString(), folder.path(), QStringLiteral("wzb (*.wzb)"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setWindowFlags(Qt::Widget);
+        dialog->selectFile(QStringLiteral("kokuban_20260401_093015.wzb"));
+        dialog->setGeometry(112, 100, 800, 500);
+        dialog->show();
     });
     gallery.Add(QStringLiteral("shell_progress"), [](QWidget* host) {
         auto* form = new TProgressForm2(host);

@@ -30,6 +30,7 @@ TEST(AppFoldersTest, PathsUnderMovedRoot)
         {GetDekigataTmplsDirOf(12), common + QStringLiteral("/DekigataTmpls/12")},
         {GetMyPicturesPath(), root.Path() + QStringLiteral("/User/Pictures")},
         {GetDesktopPath(), root.Path() + QStringLiteral("/User/Desktop")},
+        {GetHomePath(), root.Path() + QStringLiteral("/User")},
         {GetWindowsTempPath(), root.Path() + QStringLiteral("/Temp/")},
     };
     for (const auto& c : cases)

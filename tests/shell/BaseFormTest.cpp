@@ -5,6 +5,7 @@
 #include "shell/PellaroErrors.h"
 #include "shell/PellaroRestarter.h"
 #include "shell/ui/ProgressForm2.h"
+#include "shell/ui/SkinStyle.h"
 #include "shell/ui/SuppotInfoForm2.h"
 #include "support/TestEnv.h"
 
@@ -12,7 +13,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -345,6 +350,27 @@ TEST(BaseFormTest, SkinAndTitle)
     EXPECT_LE(form.LabelTitle->geometry().right(), form.PBHelp->x() - 16);
     EXPECT_EQ(form.TitleColor(), QColor(Qt::white));
     EXPECT_EQ(form.LabelPadVersion->text(), QStringLiteral("Version ") + form.Version());
+}
+
+// A page's grid takes the skin's scroll bars and header colours from the window: a dark
+// groove, never the platform's light one, and light grey headers with grey text.
+TEST(BaseFormTest, ScrollBarsAndHeadersOfThePagesFollowTheSkin)
+{
+    THookForm form;
+    auto* grid = new QTableWidget(40, 12, &form);
+    grid->setGeometry(form.ContentRect());
+    form.show();
+    QApplication::processEvents();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    bar->setValue(0);
+    const QImage shot = form.grab().toImage();
+    // The groove near the bar's bottom end, below the handle.
+    const QPoint groove = bar->mapTo(&form, QPoint(bar->width() / 2, bar->height() - 4));
+    EXPECT_EQ(QColor(shot.pixel(groove)), TSkinColors::Window());
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint section = header->mapTo(&form, QPoint(header->sectionPosition(1) + 3, 3));
+    EXPECT_EQ(QColor(shot.pixel(section)), TSkinColors::FixedBack());
 }
 
 // Every close attempt closes the window's confirm dialog (without its callback) and

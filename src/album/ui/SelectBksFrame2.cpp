@@ -2,6 +2,8 @@
 
 #include "shell/BusyCursor.h"
 #include "shell/Fonts.h"
+#include "shell/ui/FrozenColumn.h"
+#include "shell/ui/SkinStyle.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,9 +17,9 @@ namespace {
 
 constexpr int kRowHeight = 40;
 constexpr int kTextMargin = 8;
-// Fixed cells in the system's classic colours, whatever the page's style sheet says.
-const QColor kFixedBack(231, 231, 231);
-const QColor kFixedText(109, 109, 109);
+// Fixed cells in the skin's header colours, with a raised frame.
+const QColor kFixedBack = TSkinColors::FixedBack();
+const QColor kFixedText = TSkinColors::FixedText();
 const QColor kFixedHighlight(255, 255, 255);
 const QColor kFixedShadow(160, 160, 160);
 
@@ -134,6 +136,8 @@ TSelectBksFrame2::TSelectBksFrame2(QWidget* parent) : QWidget(parent)
     FGrid->setStyleSheet(QStringLiteral("QTableView { background-color: white; color: black;"
                                         " gridline-color: rgb(204, 204, 204); }"));
     connect(FGrid, &QTableView::clicked, this, &TSelectBksFrame2::GridClicked);
+    // The number column and the header row stay in place while the grid scrolls.
+    new TFrozenColumn(FGrid, new TBksHeaderView);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

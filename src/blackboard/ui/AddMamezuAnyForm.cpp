@@ -133,7 +133,7 @@ void TAddMamezuAnyForm::CloseClick() { Finish(false, {}); }
 
 void TAddMamezuAnyForm::SelectFolder()
 {
-    const QString start = MamezuFolder().isEmpty() ? GetMyPicturesPath() : MamezuFolder();
+    const QString start = ExistingFolderOrHome(MamezuFolder().isEmpty() ? GetMyPicturesPath() : MamezuFolder());
     const QString caption = QStringLiteral("豆図のフォルダを選択してください。");
     QPointer<TAddMamezuAnyForm> alive(this);
     const TFolderChooser& chooser = FolderChooser();

@@ -1,11 +1,14 @@
 #include "blackboard/ui/CalsKokubanDataFrame.h"
 
+#include "blackboard/KokubanTextFit.h"
 #include "blackboard/ui/OrqDrawGrid.h"
 #include "blackboard/ui/OrqInplaceEdit.h"
 #include "shell/AppFolders.h"
 #include "shell/ArtResources.h"
 #include "shell/Fonts.h"
 #include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/FrozenColumn.h"
+#include "shell/ui/SkinStyle.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -28,8 +31,8 @@ namespace {
 constexpr int TitleRowHeight = 54;
 constexpr int DataRowHeight = 58;
 constexpr int FixedColWidth = 47;
-const QColor TextGrey(102, 102, 102);
-const QColor CaptionFill(231, 231, 231);
+const QColor TextGrey = TSkinColors::FixedText();
+const QColor CaptionFill = TSkinColors::FixedBack();
 const QColor SelectedFill(255, 240, 179);
 
 // The folder the picture dialog last chose a file in, for the whole run.
@@ -125,7 +128,7 @@ public:
         p->save();
         p->setClipRect(option.rect.intersected(F->DGKokuban->viewport()->rect()));
         if (!rows.IsDataRow(row))
-            PaintTitle(p, option.rect, row);
+            PaintTitle(p, option, row);
         else if (col == 0)
             PaintNumber(p, option.rect, row);
         else if (col == rows.MamezuGridCol())
@@ -141,8 +144,9 @@ public:
     }
 
 private:
-    void PaintTitle(QPainter* p, const QRect& rect, int row) const
+    void PaintTitle(QPainter* p, const QStyleOptionViewItem& option, int row) const
     {
+        const QRect& rect = option.rect;
         const TCalsKokubanRows& rows = F->FRows;
         // The band starts at the grid's left edge whatever the horizontal scroll, so
         // the icon and the path stay in view.
@@ -166,13 +170,18 @@ private:
         }
         p->drawImage(band.left(), band.top(), LoadPngResource(TCalsKokubanRows::TitleIconName(rows.IsEizenKouji())));
 
-        // The column captions below the band, column by column.
-        const TOrqDrawGrid* grid = F->DGKokuban;
+        // The column captions below the band, column by column, where the view that
+        // paints (the grid, or its fixed number column) shows them.
+        const auto* view = qobject_cast<const QTableView*>(option.widget);
+        if (!view)
+            view = F->DGKokuban;
         p->setFont(PointFont(10));
         for (int c = 0; c <= rows.ColCount(); ++c) {
-            const QRect cap(grid->columnViewportPosition(c), rect.top() + 33, grid->columnWidth(c), rect.height() - 33);
+            if (view->isColumnHidden(c))
+                continue;
+            const QRect cap(view->columnViewportPosition(c), rect.top() + 33, view->columnWidth(c), rect.height() - 33);
             p->fillRect(cap, CaptionFill);
-            p->setPen(QColor(200, 200, 200));
+            p->setPen(TSkinColors::FixedLine());
             p->drawRect(cap.adjusted(0, 0, -1, -1));
             p->setPen(TextGrey);
             p->drawText(cap, Qt::AlignCenter | Qt::TextSingleLine, c == 0 ? QStringLiteral("黒板") : rows.Col(c - 1).Title());
@@ -235,11 +244,18 @@ private:
         p->setFont(F->DGKokuban->font());
         p->setPen(TextGrey);
         const QFontMetrics fm(p->font());
-        const bool wrap = F->DGKokuban->WordWrap();
-        if (wrap && (text.contains(QLatin1Char('\n')) || fm.horizontalAdvance(text) > inner.width()))
-            p->drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
-        else
+        const QStringList lines =
+            F->DGKokuban->WordWrap() ? TCalsKokubanDataFrame::WrapCellText(text, inner.width(), p->font()) : QStringList();
+        if (lines.size() > 1) {
+            int y = inner.top();
+            for (const QString& line : lines) {
+                p->drawText(QRect(inner.left(), y, inner.width(), fm.height()),
+                            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+                y += fm.height();
+            }
+        } else {
             p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        }
     }
 
     TCalsKokubanDataFrame* F;
@@ -268,6 +284,8 @@ TCalsKokubanDataFrame::TCalsKokubanDataFrame(QWidget* parent)
     FModel = new TCalsKokubanModel(FRows, this);
     FModel->OnLimit = [this](int max) { ShowLimitMessage(max); };
     DGKokuban->setModel(FModel);
+    // The number column stays in place while the columns scroll sideways.
+    new TFrozenColumn(DGKokuban);
     DGKokuban->RowRule = [this](int from, int to) { return FRows.SelectableRow(from, to); };
     DGKokuban->MaxCount = [this](const QModelIndex& index) {
         return index.column() >= 1 && index.column() <= FRows.ColCount() ? FRows.Col(index.column() - 1).MaxCount() : 0;
@@ -317,6 +335,14 @@ TCalsKokubanDataFrame::TCalsKokubanDataFrame(QWidget* parent)
         QApplication::beep();
         return QMessageBox::question(this, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
+}
+
+QStringList TCalsKokubanDataFrame::WrapCellText(const QString& text, int width, const QFont& font)
+{
+    // The printed blackboards' rule: breaks at line breaks and spaces, never inside a
+    // run of full-width characters, a word wider than the line where the line ends.
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    return WrapText(text, width, pixels, TFontTextMetrics(font));
 }
 
 TCalsKokubanDataFrame::~TCalsKokubanDataFrame()
@@ -674,7 +700,7 @@ void TCalsKokubanDataFrame::ChooseImage(int row)
     if (start.isEmpty()) {
         const QString current = FRows.CellText(row, col);
         const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
-        start = !folder.isEmpty() && QDir(folder).exists() ? folder : GetMyPicturesPath();
+        start = !folder.isEmpty() && QDir(folder).exists() ? folder : ExistingFolderOrHome(GetMyPicturesPath());
     }
     const QString file = ChoosePicture ? ChoosePicture(start) : QString();
     if (file.isEmpty() || !QFileInfo(file).isFile())

@@ -8,6 +8,8 @@
 
 #include "blackboard/CalsKokubanRows.h"
 
+#include <QFont>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -36,6 +38,10 @@ public:
     void LitupKokubanData(std::vector<TKokubanDataItem*>& list);
     // Gives the paths, in natural order, to the blackboards without an image.
     void SetMamezuFiles(const QStringList& files);
+
+    // The lines a text cell of that inner width shows in the font (more than one: drawn
+    // wrapped from the top left).
+    static QStringList WrapCellText(const QString& text, int width, const QFont& font);
 
     TTargetAppType TargetAppType() const { return FRows.TargetAppType(); }
     int KokubanCount() const { return FRows.KokubanCount(); }

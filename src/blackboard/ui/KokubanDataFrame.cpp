@@ -3,6 +3,7 @@
 #include "blackboard/ui/KokubanGridModel.h"
 #include "blackboard/ui/QuestionBox.h"
 #include "shell/AppFolders.h"
+#include "shell/ui/SkinStyle.h"
 #include "shell/ArtResources.h"
 #include "shell/BusyCursor.h"
 #include "shell/Fonts.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-const QColor kFixedColor(236, 236, 236);
 const QColor kTextColor(102, 102, 102);
 const QColor kEmptyColor(220, 220, 220);
 const QColor kSelectedColor(255, 240, 179);
@@ -295,13 +295,8 @@ TKokubanDataFrame::TKokubanDataFrame(QWidget* parent) : QWidget(parent)
     SGCSV->setFont(UiFont(16));
     SGCSV->setWordWrap(true);
     SGCSV->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    SGCSV->setStyleSheet(QStringLiteral(
-        "QTableView { background: white; color: rgb(102, 102, 102); }"
-        "QHeaderView { background: rgb(236, 236, 236); }"
-        "QHeaderView::section { background: rgb(236, 236, 236); color: rgb(102, 102, 102);"
-        " border: none; border-right: 1px solid rgb(200, 200, 200); border-bottom: 1px solid rgb(200, 200, 200); }"
-        "QTableCornerButton::section { background: rgb(236, 236, 236); border: none;"
-        " border-right: 1px solid rgb(200, 200, 200); border-bottom: 1px solid rgb(200, 200, 200); }"));
+    // Headers and scroll bars in the skin's style (the window's style sheet).
+    SGCSV->setStyleSheet(QStringLiteral("QTableView { background: white; color: rgb(102, 102, 102); }"));
     QHeaderView* horz = SGCSV->horizontalHeader();
     QHeaderView* vert = SGCSV->verticalHeader();
     horz->setFixedHeight(TKokubanGridData::HeaderRowHeight);
@@ -592,7 +587,7 @@ void TKokubanDataFrame::ChooseMamezu(int row)
     if (start.isEmpty()) {
         const QString current = Model->Data().CellText(col, row);
         const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
-        start = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : GetMyPicturesPath();
+        start = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : ExistingFolderOrHome(GetMyPicturesPath());
     }
     QPointer<TKokubanDataFrame> alive(this);
     const TPictureChooser& chooser = PictureChooser();
@@ -707,7 +702,7 @@ bool TKokubanDataFrame::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::Paint) {
             QPainter painter(corner);
-            painter.fillRect(corner->rect(), kFixedColor);
+            painter.fillRect(corner->rect(), TSkinColors::FixedBack());
             painter.setPen(kLineColor);
             painter.drawLine(corner->rect().topRight(), corner->rect().bottomRight());
             painter.drawLine(corner->rect().bottomLeft(), corner->rect().bottomRight());

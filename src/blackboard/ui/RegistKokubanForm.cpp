@@ -166,7 +166,6 @@ void TRegistKokubanForm::SetFileOpener(std::function<void(const QString&)> opene
 TRegistKokubanForm::TRegistKokubanForm(QWidget* owner) : TBaseForm(owner)
 {
     setObjectName(QStringLiteral("TRegistKokubanForm"));
-    setWindowTitle(QStringLiteral("黒板の作成"));
     SetBtnBackEnabled(false);
     SetBtnNextEnabled(false);
     FController = std::make_unique<TRegistKokubanController>(static_cast<IRegistKokubanView&>(*this), tatNormal);

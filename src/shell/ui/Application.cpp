@@ -2,6 +2,10 @@
 
 #include "shell/Log.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace {
 TApplication::TExceptionHandler gHandler;
 }
@@ -33,4 +37,18 @@ void TApplication::SetExceptionHandler(TExceptionHandler handler) { gHandler = s
 void TApplication::LogException(const QString& where, std::exception_ptr error)
 {
     WriteLogException(where, error);
+}
+
+QTranslator* TApplication::InstallQtTranslations()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          folder)) {
+        WriteLog(QStringLiteral("TApplication"), QStringLiteral("Qt translations not found in ") + folder);
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }

@@ -4,6 +4,8 @@
 // its own); the default handler logs it.
 
 #include <QApplication>
+
+class QTranslator;
 #include <exception>
 #include <functional>
 
@@ -21,4 +23,8 @@ public:
     static void SetExceptionHandler(TExceptionHandler handler);
     // Logs the exception with the where-tag, as the default handler does.
     static void LogException(const QString& where, std::exception_ptr error);
+    // Loads Qt's own Japanese texts (standard dialogs, context menus, message boxes)
+    // into the running application; returns the installed translator, owned by the
+    // application, or null when the translation files are not installed (logged).
+    static QTranslator* InstallQtTranslations();
 };

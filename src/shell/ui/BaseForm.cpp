@@ -1,5 +1,7 @@
 #include "shell/ui/BaseForm.h"
 
+#include "shell/ui/SkinStyle.h"
+
 #include "shell/ArtResources.h"
 #include "shell/BootUtils.h"
 #include "shell/FileFunctions.h"
@@ -137,6 +139,7 @@ TBaseForm::TBaseForm(QWidget* parent) : QWidget(parent, parent ? Qt::Widget : Qt
     pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
     setFont(UiFont(23));
+    setStyleSheet(SkinStyleSheet());
 
     LabelTitle = MakeLabel(this, 22, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
     LabelTitle->move(35, 78);

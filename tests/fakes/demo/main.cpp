@@ -455,6 +455,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString base = args[1];
+    // A desktop user's folders, where the save dialogs open.
+    QDir().mkpath(GetMyPicturesPath());
+    QDir().mkpath(GetDesktopPath());
     PointAtCloud(base);
     InstallAlbumProduct(args[2]);
     InstallOlderEdition();
