@@ -502,6 +502,147 @@ ART.update({
 })
 
 
+def radio(on):
+    dot = f'<circle cx="12" cy="12" r="5" fill="{WHITE}"/>\n' if on else ""
+    return svg(24, 24, f'<circle cx="12" cy="12" r="10" fill="none" stroke="{WHITE}" stroke-width="2"/>\n{dot}')
+
+
+def app_tag(label, fill, w):
+    return svg(w, 28, f'<rect x="0" y="0" width="{w}" height="28" rx="6" fill="{fill}"/>\n'
+                      f'<text x="{w / 2}" y="19" font-family="{FONT}" font-size="14" fill="{WHITE}" '
+                      f'text-anchor="middle">{label}</text>\n')
+
+
+def sort_card(icon, selected):
+    """A 300 x 340 picture of the sorting-kind page; the page writes its texts below the icon."""
+    stroke = ACCENT if selected else GREY
+    width = 5 if selected else 2
+    return svg(300, 340, f'<rect x="{width / 2}" y="{width / 2}" width="{300 - width}" height="{340 - width}" '
+                         f'rx="18" fill="#343536" stroke="{stroke}" stroke-width="{width}"/>\n{icon}')
+
+
+def icon_sort_board(cx, cy):
+    return (f'<rect x="{cx - 70}" y="{cy - 50}" width="140" height="100" rx="6" fill="#1d5a3a" '
+            f'stroke="{WHITE}" stroke-width="4"/>\n'
+            f'<path d="M{cx - 50},{cy - 20} h100 M{cx - 50},{cy} h100 M{cx - 50},{cy + 20} h60" '
+            f'stroke="{WHITE}" stroke-width="4"/>\n')
+
+
+def icon_sort_tree(cx, cy):
+    body = f'<rect x="{cx - 20}" y="{cy - 60}" width="40" height="28" rx="4" fill="{ACCENT}"/>\n'
+    body += f'<path d="M{cx},{cy - 32} v16 M{cx - 60},{cy - 16} h120 M{cx - 60},{cy - 16} v16 M{cx},{cy - 16} v16 ' \
+            f'M{cx + 60},{cy - 16} v16" stroke="{WHITE}" stroke-width="3" fill="none"/>\n'
+    for x in (cx - 60, cx, cx + 60):
+        body += f'<rect x="{x - 20}" y="{cy}" width="40" height="28" rx="4" fill="{WHITE}"/>\n'
+        body += f'<path d="M{x - 10},{cy + 40} h20 M{x - 10},{cy + 50} h20" stroke="{WHITE}" stroke-width="3"/>\n'
+    return body
+
+
+ART.update({
+    # The album creation wizard's pages: the construction list's radio and app icons
+    # and the two pictures of the sorting-kind page.
+    "USERINFO_RADIO_ON": radio(False),
+    "KOUJI_ICON_NORMAL": app_tag("黒板", "#1d5a3a", 48),
+    "KOUJI_ICON_DEKIGATA": app_tag("出来形", "#2a5fa0", 62),
+    "ARK_KOKUBAN_N": sort_card(icon_sort_board(150, 110), False),
+    "ARK_KOKUBAN_S": sort_card(icon_sort_board(150, 110), True),
+    "ARK_ORGANIZE_N": sort_card(icon_sort_tree(150, 110), False),
+    "ARK_ORGANIZE_S": sort_card(icon_sort_tree(150, 110), True),
+})
+
+
+def icon_albums(boxed, selected):
+    """A 200 x 150 picture of the blackboard-type page: albums alone, or albums in a box."""
+    ink = WINDOW if selected else WHITE
+    body = ""
+    if boxed:
+        body += f'<rect x="20" y="30" width="160" height="110" rx="8" fill="none" stroke="{ink}" stroke-width="4"/>\n' \
+                f'<path d="M20,30 l20,-20 h120 l20,20" fill="none" stroke="{ink}" stroke-width="4"/>\n'
+    top = 55 if boxed else 30
+    height = 70 if boxed else 100
+    for i, x in enumerate((48, 86, 124)):
+        fill = ("#1d5a3a", "#2a5fa0", "#a03a2a")[i]
+        body += f'<rect x="{x}" y="{top}" width="30" height="{height}" rx="3" fill="{fill}" stroke="{ink}" ' \
+                f'stroke-width="2"/>\n<path d="M{x + 6},{top + 14} h18" stroke="{WHITE}" stroke-width="3"/>\n'
+    return svg(200, 150, body)
+
+
+ART.update({
+    # The blackboard-type page: albums only, or albums sorted into boxes.
+    "NOT_USE_BOX_N": icon_albums(False, False),
+    "NOT_USE_BOX_S": icon_albums(False, True),
+    "USE_BOX_N": icon_albums(True, False),
+    "USE_BOX_S": icon_albums(True, True),
+})
+
+
+def level_card(label, selected, w=200, h=270, change=False):
+    """A picture of the registration-type pages: albums under the level that names them."""
+    stroke = ACCENT if selected else GREY
+    width = 5 if selected else 2
+    body = (f'<rect x="{width / 2}" y="{width / 2}" width="{w - width}" height="{h - width}" rx="16" '
+            f'fill="#343536" stroke="{stroke}" stroke-width="{width}"/>\n')
+    cx = w / 2
+    if change:
+        body += (f'<path d="M{cx - 40},90 a40,40 0 1 1 10,40" fill="none" stroke="{WHITE}" stroke-width="6"/>\n'
+                 f'<path d="M{cx - 52},80 l12,14 l12,-14" fill="none" stroke="{WHITE}" stroke-width="6"/>\n')
+    else:
+        body += (f'<rect x="{cx - 60}" y="30" width="120" height="34" rx="17" fill="{ACCENT}"/>\n'
+                 f'<text x="{cx}" y="53" font-family="{FONT}" font-size="17" fill="{WINDOW}" '
+                 f'text-anchor="middle">{label}</text>\n'
+                 f'<path d="M{cx},64 v16 M{cx - 50},80 h100 M{cx - 50},80 v12 M{cx},80 v12 M{cx + 50},80 v12" '
+                 f'stroke="{WHITE}" stroke-width="3" fill="none"/>\n')
+        for i, x in enumerate((cx - 50, cx, cx + 50)):
+            fill = ("#1d5a3a", "#2a5fa0", "#a03a2a")[i]
+            body += f'<rect x="{x - 16}" y="92" width="32" height="70" rx="3" fill="{fill}" stroke="{WHITE}" ' \
+                    f'stroke-width="2"/>\n'
+    return svg(w, h, body)
+
+
+LEVELS = {"KUBUN": "写真区分", "KOUSHU": "工種", "SHUBETU": "種別", "SAIBETU": "細別", "DAIBUNRUI": "大分類",
+          "SHUMOKU": "工事種目", "SEKOU": "施行状況", "SHOUSAI": "詳細"}
+for key, label in LEVELS.items():
+    prefix = "EIZEN" if key in ("SHUMOKU", "SEKOU", "SHOUSAI") else "CALS"
+    for ending, selected in (("_N", False), ("_S", True)):
+        ART[f"{prefix}_ALBUM_{key}{ending}"] = level_card(label, selected)
+        ART[f"{prefix}2_ALBUM_{key}{ending}"] = level_card(label, selected, 260, 220)
+for name in ("CALS_CHANGE_ALBUM", "EIZEN_CHANGE_ALBUM", "KENTIKU_CHANGE_ALBUM"):
+    for ending, selected in (("_N", False), ("_S", True)):
+        ART[name + ending] = level_card("", selected, 260, 220, change=True)
+
+
+def node_icon(kind):
+    """A 32 x 32 node icon of the album preview."""
+    if kind == "KOUJI":
+        body = f'<path d="M4,28 h24 v-14 l-12,-9 l-12,9 z" fill="{ACCENT}"/>\n'
+    elif kind == "BOOKSHELF":
+        body = (f'<rect x="3" y="4" width="26" height="24" fill="none" stroke="{WHITE}" stroke-width="2"/>\n'
+                f'<path d="M3,16 h26" stroke="{WHITE}" stroke-width="2"/>\n'
+                f'<rect x="7" y="7" width="4" height="8" fill="#2a5fa0"/><rect x="13" y="7" width="4" height="8" '
+                f'fill="#1d5a3a"/><rect x="7" y="19" width="4" height="8" fill="#a03a2a"/>\n')
+    elif kind == "DIVIDER":
+        body = (f'<rect x="6" y="4" width="20" height="24" rx="2" fill="#8a8b8c"/>\n'
+                f'<rect x="22" y="8" width="7" height="8" rx="1" fill="{ACCENT}"/>\n')
+    elif kind == "BOX":
+        body = (f'<rect x="4" y="10" width="24" height="18" rx="2" fill="#b08040"/>\n'
+                f'<path d="M4,10 l4,-5 h16 l4,5" fill="#c89858"/>\n')
+    else:
+        body = (f'<rect x="8" y="3" width="17" height="26" rx="2" fill="#2a5fa0" stroke="{WHITE}" stroke-width="1.5"/>\n'
+                f'<path d="M12,10 h9" stroke="{WHITE}" stroke-width="2"/>\n')
+    return svg(32, 32, body)
+
+
+for kind in ("KOUJI", "BOOKSHELF", "DIVIDER", "BOX", "ALBUM"):
+    ART[f"ALBUM_REGIST_{kind}"] = node_icon(kind)
+for name, label, fill in (("ART_KUBUN", "写真区分", "#2a5fa0"), ("ART_KOUSHU", "工種", "#1d7a4a"),
+                          ("ART_SHUBETU", "種別", "#8a5a20"), ("ART_SAIBETU", "細別", "#7a2a5a"),
+                          ("ART_DAIBUNRUI", "大分類", "#3a3a8a"), ("ART_E_KOUSHU", "工事種目", "#2a5fa0"),
+                          ("ART_E_SEKOU", "施行状況", "#1d7a4a"), ("ART_E_SHOUSAI", "詳細", "#8a5a20")):
+    ART[name] = level_label(label, fill)
+ART["BTN_INC_TREE_N"] = button(160, 40, GREY, WHITE, "階層を増やす", size=16)
+ART["BTN_INC_TREE_D"] = button(160, 40, GREY, WHITE, "階層を増やす", size=16, disabled=True)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     os.makedirs(os.path.join(root, "art"), exist_ok=True)
