@@ -42,7 +42,8 @@ QWidget* TSelectRegistTypeKFrame::MakePanel(TTypePictureBox*& check, TTypePictur
                                             const QString& text1, const QString& text2)
 {
     auto* panel = new QWidget(this);
-    panel->setAutoFillBackground(true);
+    panel->setObjectName(QStringLiteral("TypePanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
     panel->setCursor(Qt::PointingHandCursor);
     check = new TTypePictureBox(QStringLiteral("CHECK_S_IMAGE"), QStringLiteral("CHECK_N_IMAGE"), panel);
     icon = new TTypePictureBox(iconName + QStringLiteral("_S"), iconName + QStringLiteral("_N"), panel);
@@ -75,9 +76,11 @@ TSelectRegistTypeKFrame::TSelectRegistTypeKFrame(QWidget* parent) : QWidget(pare
 
 void TSelectRegistTypeKFrame::Colour(QWidget* panel, bool chosen, const QList<QLabel*>& labels)
 {
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, chosen ? kChosenBack : palette().color(QPalette::Window));
-    panel->setPalette(pal);
+    // The unchosen panel keeps the page's colour; a thin frame shows where it can be clicked.
+    panel->setStyleSheet(chosen ? QStringLiteral("#TypePanel { background: %1; border: 2px solid %1; border-radius: 12px; }")
+                                      .arg(kChosenBack.name())
+                                : QStringLiteral("#TypePanel { background: transparent; border: 2px solid #5a5b5c; "
+                                                 "border-radius: 12px; }"));
     const QString ink = chosen ? QStringLiteral("black") : QStringLiteral("white");
     for (QLabel* label : labels)
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink));
