@@ -25,19 +25,19 @@ QList<TKoujiItem*> ImportedConstructions()
 {
     static std::vector<std::unique_ptr<TKoujiItem>> constructions;
     if (constructions.empty()) {
-        struct Spec {
+        struct Construction {
             const char* Name;
             int Reference;
             TDateTime Date;
             bool Kokuban, Dekigata;
         };
-        const Spec specs[] = {
+        const Construction known[] = {
             {"〇〇川護岸改修工事", 9, 46001.4, true, false},
             {"県道123号線道路改良工事（その2）", 9, 46003.6, true, true},
             {"〇〇小学校 体育館改修工事", 691, 45990.2, true, false},
             {"国道45号線 舗装補修工事 第3工区 路面切削オーバーレイ及び区画線設置工事", 0, 45980.0, false, true},
         };
-        for (const Spec& s : specs) {
+        for (const Construction& s : known) {
             auto kouji = std::make_unique<TKoujiItem>(QString(), s.Reference, QString::fromUtf8(s.Name));
             for (int app = 0; app < 2; ++app) {
                 if (!(app == 0 ? s.Kokuban : s.Dekigata))

@@ -69,10 +69,10 @@ struct KoujiList {
     QList<TKoujiItem*> List;
     void Add(const QString& name, TDateTime date)
     {
-        TPhotoSpec spec;
-        spec.ExifDate = date;
+        TPhotoSpec shape;
+        shape.ExifDate = date;
         auto kouji = MakeKouji(0, {}, QString(), name);
-        TKoujiInfoItem* photo = MakePhoto(spec);
+        TKoujiInfoItem* photo = MakePhoto(shape);
         photo->SetDate(date);
         kouji->AddItem(photo);
         Items.push_back(kouji);
@@ -247,10 +247,10 @@ TEST(ConfirmSameRegistTypeFrame, KeepsAtFirstAndAClickOnChangeAsksForANewType)
 
 TPhotoSpec Organized(std::vector<QString> organize, bool registered = false)
 {
-    TPhotoSpec spec;
-    spec.Organize = std::move(organize);
-    spec.Registered = registered;
-    return spec;
+    TPhotoSpec shape;
+    shape.Organize = std::move(organize);
+    shape.Registered = registered;
+    return shape;
 }
 
 std::shared_ptr<TKoujiItem> RoadWorks(int referenceNumber)
