@@ -23,6 +23,7 @@ TCheckListBox::TCheckListBox(const QString& uncheckedImage, int rowHeight, QWidg
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFont(UiFont(PointSizeToPixels(16)));
     QPalette pal = palette();
     pal.setColor(QPalette::Base, kListBack);

@@ -54,6 +54,8 @@ TSelectAlbumRegistType2Frame::TSelectAlbumRegistType2Frame(QWidget* parent) : QW
     LBAlbumTree = new QListWidget(this);
     LBAlbumTree->setFrameShape(QFrame::NoFrame);
     LBAlbumTree->setUniformItemSizes(true);
+    // Rows cut their text with an ellipsis: nothing to scroll sideways.
+    LBAlbumTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LBAlbumTree->setStyleSheet(QStringLiteral("QListWidget { background: %1; border: none; }").arg(kListBack.name()));
     LBAlbumTree->setItemDelegate(new TAlbumPreviewDelegate(LBAlbumTree));
 }
