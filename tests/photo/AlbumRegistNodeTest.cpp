@@ -29,17 +29,17 @@ const std::vector<QString> kABCDE = {u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs
 
 TPhotoSpec Organized(std::vector<QString> organize, bool registered = false)
 {
-    TPhotoSpec spec;
-    spec.Organize = std::move(organize);
-    spec.Registered = registered;
-    return spec;
+    TPhotoSpec shape;
+    shape.Organize = std::move(organize);
+    shape.Registered = registered;
+    return shape;
 }
 
 TPhotoSpec Kokuban(std::vector<TPhotoField> fields)
 {
-    TPhotoSpec spec;
-    spec.Fields = std::move(fields);
-    return spec;
+    TPhotoSpec shape;
+    shape.Fields = std::move(fields);
+    return shape;
 }
 
 }  // namespace

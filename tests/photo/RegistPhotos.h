@@ -34,23 +34,23 @@ struct TPhotoSpec {
     bool Frequency = false;
 };
 
-inline TKoujiInfoItem* MakePhoto(const TPhotoSpec& spec, const QString& folder = QString())
+inline TKoujiInfoItem* MakePhoto(const TPhotoSpec& shape, const QString& folder = QString())
 {
     auto* photo = new TKoujiInfoItem;
-    for (size_t i = 0; i < spec.Organize.size() && i < OrganizeInfoTypeCount; ++i)
-        photo->SetOrgnizeInfo(TOrganizeInfoType(i), spec.Organize[i]);
-    for (const TPhotoField& f : spec.Fields)
+    for (size_t i = 0; i < shape.Organize.size() && i < OrganizeInfoTypeCount; ++i)
+        photo->SetOrgnizeInfo(TOrganizeInfoType(i), shape.Organize[i]);
+    for (const TPhotoField& f : shape.Fields)
         photo->AddField(new TKoujiInfoField(f.Index, f.Value, f.Title, f.Name, f.Type));
-    if (!spec.File.isEmpty()) {
-        const QString path = folder + QLatin1Char('/') + spec.File;
-        WriteTestFile(path, QByteArray(int(spec.Size), 'x'));
+    if (!shape.File.isEmpty()) {
+        const QString path = folder + QLatin1Char('/') + shape.File;
+        WriteTestFile(path, QByteArray(int(shape.Size), 'x'));
         photo->SetPath(path);
     }
-    photo->SetSize(spec.Size);
-    photo->SetExifDate(spec.ExifDate);
-    photo->SetAlreadyRegisted(spec.Registered);
-    photo->SetIsRepresentative(spec.Representative);
-    photo->SetIsFrequencyOfSubmission(spec.Frequency);
+    photo->SetSize(shape.Size);
+    photo->SetExifDate(shape.ExifDate);
+    photo->SetAlreadyRegisted(shape.Registered);
+    photo->SetIsRepresentative(shape.Representative);
+    photo->SetIsFrequencyOfSubmission(shape.Frequency);
     photo->SetDeviceAppId(QStringLiteral("app"));
     return photo;
 }
@@ -62,8 +62,8 @@ inline std::shared_ptr<TKoujiItem> MakeKouji(int referenceNumber, const std::vec
                                              const QString& name = QStringLiteral("県道改良工事"))
 {
     auto kouji = std::make_shared<TKoujiItem>(QString(), referenceNumber, name);
-    for (const TPhotoSpec& spec : photos)
-        kouji->AddItem(MakePhoto(spec, folder));
+    for (const TPhotoSpec& shape : photos)
+        kouji->AddItem(MakePhoto(shape, folder));
     return kouji;
 }
 

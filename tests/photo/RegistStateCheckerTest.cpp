@@ -24,10 +24,10 @@ const QByteArray kTree3 = R"({"constructionId":3,"constructionName":"県道改�
 
 TPhotoSpec Shot(const QString& file, TDateTime exif)
 {
-    TPhotoSpec spec;
-    spec.File = file;
-    spec.ExifDate = exif;
-    return spec;
+    TPhotoSpec shape;
+    shape.File = file;
+    shape.ExifDate = exif;
+    return shape;
 }
 
 class RegistStateCheckerTest : public ::testing::Test {
