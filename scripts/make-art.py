@@ -503,8 +503,67 @@ ART.update({
 
 
 def radio(on):
+    """A 24 x 24 round choice mark of the list rows."""
     dot = f'<circle cx="12" cy="12" r="5" fill="{WHITE}"/>\n' if on else ""
     return svg(24, 24, f'<circle cx="12" cy="12" r="10" fill="none" stroke="{WHITE}" stroke-width="2"/>\n{dot}')
+
+
+def transfer_card(icon, selected):
+    """A 320 x 300 transfer choice; the page writes the label into its lower third."""
+    stroke = ACCENT if selected else GREY
+    width = 5 if selected else 2
+    return svg(320, 300,
+               f'<rect x="{width / 2}" y="{width / 2}" width="{320 - width}" height="{300 - width}" rx="18" '
+               f'fill="#343536" stroke="{stroke}" stroke-width="{width}"/>\n{icon}')
+
+
+def icon_data(cx, cy):
+    return (f'<path d="M{cx - 45},{cy - 60} h60 l30,30 v90 h-90 z" fill="none" stroke="{WHITE}" stroke-width="5"/>\n'
+            f'<path d="M{cx - 28},{cy - 10} h56 M{cx - 28},{cy + 10} h56 M{cx - 28},{cy + 30} h36" '
+            f'stroke="{WHITE}" stroke-width="4"/>\n')
+
+
+def icon_data_board(cx, cy):
+    return (icon_data(cx - 50, cy) +
+            f'<rect x="{cx + 5}" y="{cy - 45}" width="100" height="75" fill="#1d5a3a" stroke="#7a5230" '
+            f'stroke-width="5"/>\n'
+            f'<path d="M{cx + 12},{cy - 20} h86 M{cx + 12},{cy + 5} h86 M{cx + 35},{cy - 42} v70" '
+            f'stroke="{WHITE}" stroke-width="2"/>\n'
+            f'<path d="M{cx - 8},{cy} h10 l-6,-6 M{cx + 2},{cy} l-6,6" stroke="{ACCENT}" stroke-width="3" fill="none"/>\n')
+
+
+def structure_drawing():
+    """The file-book tile's stand-in when a book has no structure drawing."""
+    return svg(150, 150, f'<rect x="4" y="4" width="142" height="142" rx="6" fill="#3a3b3c" stroke="{GREY}" '
+                         f'stroke-width="3" stroke-dasharray="8 6"/>\n'
+                         f'<path d="M35,105 l25,-50 h30 l25,50 z M50,105 v-18 h50 v18" fill="none" '
+                         f'stroke="#8a8b8c" stroke-width="4" stroke-linejoin="round"/>\n'
+                         f'<text x="75" y="130" font-family="{FONT}" font-size="13" fill="#8a8b8c" '
+                         f'text-anchor="middle">豆図なし</text>\n')
+
+
+ART.update({
+    # The as-built wizards' pages: the transfer choices, the file-book tiles (no
+    # drawing, chosen, already sent), the document icon, the list rows' round mark
+    # and the finish page's picture.
+    "TRANSFER_DATA_N": transfer_card(icon_data(160, 110), False),
+    "TRANSFER_DATA_S": transfer_card(icon_data(160, 110), True),
+    "TRANSFER_KOKUBAN_N": transfer_card(icon_data_board(160, 110), False),
+    "TRANSFER_KOKUBAN_S": transfer_card(icon_data_board(160, 110), True),
+    "FILEBOOK_NOMAMEZU": structure_drawing(),
+    "FILEBOOK_SELECTED": svg(210, 210, f'<rect x="2.5" y="2.5" width="205" height="205" rx="12" fill="#4a4b4c" '
+                                       f'stroke="{ACCENT}" stroke-width="5"/>\n'),
+    "FILEBOOK_REGISTED": svg(210, 210, f'<rect x="0" y="0" width="210" height="210" rx="12" fill="#000000" '
+                                       f'opacity="0.55"/>\n'
+                                       f'<rect x="35" y="80" width="140" height="36" rx="18" fill="{ACCENT}"/>\n'
+                                       f'<text x="105" y="105" font-family="{FONT}" font-size="18" fill="{WINDOW}" '
+                                       f'text-anchor="middle">登録済み</text>\n'),
+    "FILEBOOK_ICON": svg(32, 32, f'<path d="M6,3 h14 l6,6 v20 h-20 z" fill="none" stroke="{WHITE}" stroke-width="2"/>\n'
+                                 f'<path d="M10,14 h12 M10,19 h12 M10,24 h8" stroke="{ACCENT}" stroke-width="2"/>\n'),
+    "USERINFO_RADIO_ON": radio(False),
+    "DEKIGATA_FINISHED_PICTURE": tablet_download(),
+})
+
 
 
 def app_tag(label, fill, w):
@@ -539,9 +598,8 @@ def icon_sort_tree(cx, cy):
 
 
 ART.update({
-    # The album creation wizard's pages: the construction list's radio and app icons
+    # The album creation wizard's pages: the construction list's app icons
     # and the two pictures of the sorting-kind page.
-    "USERINFO_RADIO_ON": radio(False),
     "KOUJI_ICON_NORMAL": app_tag("黒板", "#1d5a3a", 48),
     "KOUJI_ICON_DEKIGATA": app_tag("出来形", "#2a5fa0", 62),
     "ARK_KOKUBAN_N": sort_card(icon_sort_board(150, 110), False),

@@ -64,7 +64,7 @@ const QString TRegistKokubanController::kCommunicationRetry =
     QStringLiteral("通信エラーが発生しました。\r\nインターネット接続状態を確認してください。\r\nリトライしますか？");
 const QString TRegistKokubanController::kNoNewKokuban = QStringLiteral("新規に登録する黒板データがありません。");
 const QString TRegistKokubanController::kNoKokubanToSelect =
-    QStringLiteral("選択できる黒板がありません。\r\n「黒板を追加」から黒板をダウンロードしてください。");
+    QStringLiteral("選択できる黒板がありません。\r\n「黒板を追加」から\r\n黒板をダウンロードしてください。");
 
 QString TRegistKokubanController::ModeName(TMainMode mode)
 {

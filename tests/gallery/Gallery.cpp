@@ -76,6 +76,7 @@ int main(int argc, char** argv)
     RegisterCalsKokubanPages(gallery);
     RegisterRegistPages(gallery);
     RegisterRegistWizardPages(gallery);
+    RegisterAsBuiltWizardPages(gallery);
     RegisterAlbumWizardPages(gallery);
     int failed = 0;
     for (const TGalleryPage& page : gallery.Pages()) {

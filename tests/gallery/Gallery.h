@@ -35,6 +35,7 @@ void RegisterBlackboardGridPages(TGallery& gallery);
 void RegisterCalsKokubanPages(TGallery& gallery);
 void RegisterRegistPages(TGallery& gallery);
 void RegisterRegistWizardPages(TGallery& gallery);
+void RegisterAsBuiltWizardPages(TGallery& gallery);
 void RegisterAlbumWizardPages(TGallery& gallery);
 
 // Clicks the tile of that index as the mouse does.
