@@ -4,6 +4,7 @@
 #include "shell/Compat.h"
 #include "shell/FileFunctions.h"
 #include "shell/IniText.h"
+#include "shell/XmlDoc.h"
 
 #include <QDebug>
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 namespace {
 
@@ -161,32 +160,21 @@ void ForEachItem(const xmlNode* list, F&& f)
     }
 }
 
-struct TXmlDocDeleter {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using TXmlDocPtr = std::unique_ptr<xmlDoc, TXmlDocDeleter>;
-
 // Parses the document in the encoding it declares. No network, no external entities;
 // a document that declares entities of its own is refused, so reading an attribute
 // can never expand them without bound.
 TXmlDocPtr ParseXml(const QByteArray& xml)
 {
-    static const bool initialized = [] {
-        xmlInitParser();
-        return true;
-    }();
-    (void)initialized;
     if (xml.size() > std::numeric_limits<int>::max())
         throw EXmlParseError(QStringLiteral("template.xml is too large."));
-    TXmlDocPtr doc(xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr,
-                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    TXmlDocPtr doc = ReadXmlDoc(xml, nullptr);
     if (!doc) {
         const xmlError* error = xmlGetLastError();
         throw EXmlParseError(QStringLiteral("template.xml is not well-formed. (line %1: %2)")
                                  .arg(error ? error->line : 0)
                                  .arg(error && error->message ? Trim(QString::fromUtf8(error->message)) : QString()));
     }
-    if ((doc->intSubset && doc->intSubset->entities) || (doc->extSubset && doc->extSubset->entities))
+    if (XmlDocDeclaresEntities(doc.get()))
         throw EXmlParseError(QStringLiteral("template.xml declares entities."));
     if (!xmlDocGetRootElement(doc.get()))
         throw EXmlParseError(QStringLiteral("template.xml has no document element."));

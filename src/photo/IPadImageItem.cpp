@@ -7,13 +7,12 @@
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
 #include "shell/UrlDecode.h"
+#include "shell/XmlDoc.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 #include <algorithm>
 #include <optional>
@@ -68,28 +67,17 @@ bool ReadBool(QDataStream& ST) { return ReadValue<quint8>(ST) != 0; }
 // ---------------------------------------------------------------------------------
 // The photo information document.
 
-struct TXmlDocDeleter {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using TXmlDocPtr = std::unique_ptr<xmlDoc, TXmlDocDeleter>;
-
 // The decoded text as a document; null when it is no well-formed XML (or declares
 // entities, which are never expanded).
 TXmlDocPtr ParsePhotoInfo(const QString& text)
 {
-    static const bool initialized = [] {
-        xmlInitParser();
-        return true;
-    }();
-    (void)initialized;
     const QByteArray utf8 = text.toUtf8();
     if (utf8.size() > std::numeric_limits<int>::max())
         return nullptr;
     // The text is already decoded: whatever encoding the declaration names, it is read as
     // the UTF-8 it now is.
-    TXmlDocPtr doc(xmlReadMemory(utf8.constData(), int(utf8.size()), nullptr, "UTF-8",
-                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (doc && ((doc->intSubset && doc->intSubset->entities) || (doc->extSubset && doc->extSubset->entities)))
+    TXmlDocPtr doc = ReadXmlDoc(utf8, "UTF-8");
+    if (doc && XmlDocDeclaresEntities(doc.get()))
         return nullptr;
     return doc;
 }
