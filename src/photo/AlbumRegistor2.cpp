@@ -77,17 +77,8 @@ void TAlbumRegistor2::NodeStep()
 
 void TAlbumRegistor2::CommandCallback(TCommandLineUnit*, int clct, const QString& text)
 {
-    if (clct != clctInterim)
-        return;
-    try {
-        const std::optional<TCommandProgress> line = ReadCommandProgress(text);
-        if (!line)
-            return;
-        if (const std::optional<int> progress = CommandProgressPercent(*line, FProgressBase, FProgressRange))
-            ReportProgress(*progress);
-    } catch (const Exception& e) {
-        WriteLog(LogTag(), QStringLiteral("%1 raised in CommandCallback : %2").arg(e.className(), e.message()));
-    }
+    if (const std::optional<int> progress = InterimCommandPercent(clct, text, FProgressBase, FProgressRange, LogTag()))
+        ReportProgress(*progress);
 }
 
 void TAlbumRegistor2::Run()

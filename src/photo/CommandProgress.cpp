@@ -2,6 +2,8 @@
 
 #include "shell/Compat.h"
 #include "shell/Json.h"
+#include "shell/Log.h"
+#include "album/CommandLineUnit.h"
 
 #include <QStringView>
 #include <cmath>
@@ -41,4 +43,18 @@ std::optional<int> CommandProgressPercent(const TCommandProgress& progress, int 
     if (!std::isfinite(value) || std::fabs(value) > 1e9)
         return std::nullopt;
     return int(value);
+}
+
+std::optional<int> InterimCommandPercent(int clct, const QString& output, int base, int range,
+                                         const QString& logTag)
+{
+    if (clct != clctInterim)
+        return std::nullopt;
+    try {
+        if (const std::optional<TCommandProgress> line = ReadCommandProgress(output))
+            return CommandProgressPercent(*line, base, range);
+    } catch (const Exception& e) {
+        WriteLog(logTag, QStringLiteral("%1 raised in CommandCallback : %2").arg(e.className(), e.message()));
+    }
+    return std::nullopt;
 }

@@ -38,19 +38,10 @@ void TRegistStateChecker::Report(TCallbackType rsc, int progress)
 
 void TRegistStateChecker::CommandCallback(TCommandLineUnit*, int clct, const QString& text)
 {
-    if (clct != clctInterim)
-        return;
-    try {
-        const std::optional<TCommandProgress> line = ReadCommandProgress(text);
-        if (!line)
-            return;
-        const std::optional<int> progress = CommandProgressPercent(*line, 0, 100);
-        if (progress && *progress != FSyncProgress) {
-            FSyncProgress = *progress;
-            Report(rscInterim, *progress);
-        }
-    } catch (const Exception& e) {
-        WriteLog(LogTag(), QStringLiteral("%1 raised in CommandCallback : %2").arg(e.className(), e.message()));
+    const std::optional<int> progress = InterimCommandPercent(clct, text, 0, 100, LogTag());
+    if (progress && *progress != FSyncProgress) {
+        FSyncProgress = *progress;
+        Report(rscInterim, *progress);
     }
 }
 
