@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     (void)DecodeCloudKoujiName(text);
-    QStringDecoder strict(QStringDecoder::Utf8);
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     const QString name = strict.decode(bytes);
     if (!strict.hasError() && !name.isEmpty()) {
         if (DecodeCloudKoujiName(QString::fromLatin1(name.toUtf8().toBase64())) != name)

@@ -11,9 +11,12 @@ namespace {
 
 const QString kTag = QStringLiteral("TCloudKoujiListGetter");
 
+// A name keeps every character it was given: a leading U+FEFF is part of the name, not
+// a byte order mark to drop, so a name decodes back to exactly what was encoded.
 std::optional<QString> StrictUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
