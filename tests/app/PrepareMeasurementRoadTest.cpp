@@ -627,3 +627,43 @@ TEST_F(PrepareMeasurementRoad, StartUpCommandDataOnlyAndACommandDuringTheUploadI
     Click(Wizard()->PBBack);
     EXPECT_TRUE(SpinUntil([&] { return !Wizard() && FMenu->isVisible() && !FMenu->Controller().WizardOpen(); }));
 }
+
+// Closing the wizard while the upload stands in its middle: the window goes at once,
+// the transfer is told to stop and lets go of nothing the window owned (its books and
+// installations are its own shares and copies), and none of its reports reaches the
+// closed window.
+TEST_F(PrepareMeasurementRoad, ClosingDuringTheUploadStopsTheTransfer)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWizard());
+    ASSERT_NO_FATAL_FAILURE(ChooseBothTablets());
+    ASSERT_TRUE(ReachMode(C::mmSelectKijun));
+    Click(Page<TSelectKijunKindFrame>()->Button(2), QPoint(5, 5));
+    ClickNext();
+    ASSERT_NO_FATAL_FAILURE(ChooseBookShelf(kCalsKouji));
+    ASSERT_TRUE(ReachMode(C::mmSelectTransferType));
+    Click(Page<TSelectTransferTypeFrame>()->Button(tdtData));
+    ClickNext();
+    ASSERT_NO_FATAL_FAILURE(ClickFileBook(11));
+    ASSERT_NO_FATAL_FAILURE(ClickFileBook(12));
+
+    FCloud.AddFault(QStringLiteral("/dekigata/app/api/createuploads3url"), QStringLiteral("status"), 1, 500);
+    FClock.Hold();
+    ClickNext();
+    QPointer<TPrepareMeasurementForm> wizard(Wizard());
+    ASSERT_TRUE(SpinUntil([&] { return FClock.Waiting() > 0; }));
+    QPointer<TDekigataDataTransfer> transfer(wizard->Controller().DataTransfer());
+    ASSERT_NE(transfer, nullptr);
+
+    FAsked.clear();
+    wizard->close();
+    ASSERT_TRUE(SpinUntil([&] { return !wizard && !FMenu->Controller().WizardOpen() && FMenu->isVisible(); }));
+    ASSERT_TRUE(transfer);
+    EXPECT_TRUE(transfer->Terminated());
+
+    FClock.Release();
+    ASSERT_TRUE(SpinUntil([&] { return TWorker::LiveCount() == 0; }));
+    EXPECT_TRUE(FAsked.isEmpty()) << FAsked.join('/').toStdString();
+    for (const TRecordedRequest& r : FCloud.Requests())
+        EXPECT_NE(r.Method, QStringLiteral("PUT")) << r.Target.toStdString();
+    EXPECT_EQ(FMenu->Controller().MainMode(), mmReady);
+}
