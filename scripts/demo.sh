@@ -4,10 +4,12 @@
 # (program information with one notice and no update, template catalogues of both
 # tablet apps, signed upload URLs, storage of uploads), the album product stand-in with
 # a CALS and a general construction and its as-built client with both constructions'
-# file books, an older edition with two bookshelves, two tablets in Installations.json,
+# file books, an older edition with two bookshelves, two blackboard and two as-built
+# tablets in Installations.json,
 # and an iPad on "USB" (the folder tablet) with the photos of two constructions.
 # When the program ends, the stand-ins stop and the
-# script prints what the cloud received and where the data root is kept.
+# script prints what the cloud received (blackboard packages and as-built data, each
+# with its tablet) and where the data root is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
