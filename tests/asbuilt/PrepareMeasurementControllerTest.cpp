@@ -32,6 +32,8 @@ public:
     bool JobTaken = false;
     int JobsBegun = 0;
     int PageType = -1;
+    // Runs when a question is asked, before it is answered.
+    std::function<void(const QString&)> OnAsk;
 
     void ShowPage(C::TMainMode mode) override { Pages.push_back(mode); }
     void SetTitle(const QString& text, bool) override { Title = text; }
@@ -41,6 +43,8 @@ public:
     void Ask(const QString& text, bool, bool, TAnswer answer) override
     {
         Questions << text;
+        if (OnAsk)
+            OnAsk(text);
         bool value = true;
         if (!Script.empty()) {
             value = Script.front();
@@ -187,8 +191,9 @@ TEST_F(PrepareMeasurementControllerTest, DataImportFailuresAreToldInTheirOrder)
     }
 }
 
-// A client that is already running is asked about; yes runs the data import again
-// once the failed one has given the job back.
+// A client whose as-built view is already in use (code 476) is asked about; yes runs
+// the data import again once the failed one has given the job back, and the import
+// that then succeeds asks before the transfer.
 TEST_F(PrepareMeasurementControllerTest, AlreadyRunningClientRetriesTheDataImport)
 {
     FCli.SetStore(77, StoreJson(QStringLiteral("市道改良工事"),
@@ -196,19 +201,20 @@ TEST_F(PrepareMeasurementControllerTest, AlreadyRunningClientRetriesTheDataImpor
                                           DocumentJson(11, QStringLiteral("擁壁"), {QStringLiteral("No.1")}, {QStringLiteral("W")}))}));
     ASSERT_NO_FATAL_FAILURE(ToFileBookPage());
     FController->FileBooks()[0]->SetSelected(true);
-    FCli.SetScenario(QStringLiteral("get-dekigata-data code 409\n"));
-    FView.Script = {true, false};  // retry once, then refuse the transfer
+    FCli.SetScenario(QStringLiteral("get-dekigata-data code 476\n"));
+    // The retry is answered while the failed import still holds the job; the client
+    // is free again by then.
+    FView.OnAsk = [&](const QString& text) {
+        if (text == C::kDekigataRunningRetry)
+            FCli.SetScenario(QString());
+    };
+    FView.Script = {true, false};  // retry, then refuse the transfer
     FView.Questions.clear();
     FController->DoNext();
-    // The stand-in's code 409 is not the already-running state: the code is told.
-    ASSERT_TRUE(SpinUntil([&] { return !FView.Questions.isEmpty() && !FView.JobTaken; }));
-    EXPECT_EQ(FView.Questions, QStringList{C::CliErrorCodeText(409)});
-
-    FCli.SetScenario(QString());
-    FView.Questions.clear();
-    FController->DoNext();
-    ASSERT_TRUE(SpinUntil([&] { return !FView.Questions.isEmpty() && !FView.JobTaken; }));
-    EXPECT_EQ(FView.Questions, QStringList{C::kConfirmDataTransfer});
+    ASSERT_TRUE(SpinUntil([&] { return FView.Questions.size() == 2 && !FView.JobTaken && !FController->AnyJobRunning(); }))
+        << FView.Questions.join('/').toStdString();
+    EXPECT_EQ(FView.Questions, (QStringList{C::kDekigataRunningRetry, C::kConfirmDataTransfer}));
+    EXPECT_EQ(FView.JobsBegun, 3);  // archive import, the failed data import, the retry
     EXPECT_FALSE(FController->DataTransfer());  // answered no
 }
 
