@@ -817,9 +817,9 @@ void TPrepareMeasurementController::KoujiMasterImportCallback(TKoujiMasterImport
             [this](bool yes) {
                 if (!yes)
                     return;
-                // The reading that asked may still be ending: the next one starts after it.
-                if (FKoujiMasterImporter2)
-                    FKoujiMasterImporter2 = nullptr;
+                // The reading that asked may still be ending: it is let go (its last
+                // report is ignored) and the reading of the master starts at once.
+                FKoujiMasterImporter2 = nullptr;
                 StartKoujiMasterImport(true);
             });
         break;
