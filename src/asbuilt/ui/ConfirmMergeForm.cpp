@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -38,8 +39,16 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        DrawPngResourceCentered(painter, rect(),
-                                FOn() ? QStringLiteral("USERINFO_RADIO_ON") : QStringLiteral("USERINFO_RADIO_OFF"));
+        const bool on = FOn();
+        DrawPngResourceCentered(painter, rect(), on ? QStringLiteral("USERINFO_RADIO_ON") : QStringLiteral("USERINFO_RADIO_OFF"));
+        if (on) {
+            // The chosen row's mark: the accent dot inside the ring.
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 204, 0));
+            const qreal r = std::min(width(), height()) / 4.0;
+            painter.drawEllipse(QRectF(rect()).center(), r, r);
+        }
     }
 
 private:
