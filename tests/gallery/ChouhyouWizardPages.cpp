@@ -7,6 +7,7 @@
 #include "blackboard/InstallationSource.h"
 #include "gallery/Gallery.h"
 #include "shell/FileFunctions.h"
+#include "shell/ui/ConfilmDialogForm.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,8 +66,17 @@ void RegisterChouhyouWizardPages(TGallery& gallery)
         TConfirmMergeForm::ShowConfirmMerge(OpenConfirmation(host), {});
         TConfirmMergeForm::Current()->SetMergeFileBook(false);
     });
+    // The completion message (the finish step has no page of its own).
+    gallery.Add(QStringLiteral("asbuilt_report_finished"), [](QWidget* host) {
+        CloseConfirmDialog();
+        OpenWizard(host)->Controller().SetMainMode(C::mmFinished);
+    });
+    // The as-built view starting: the step's title under the progress overlay.
     gallery.Add(QStringLiteral("asbuilt_report_boot"), [](QWidget* host) {
+        CloseConfirmDialog();
         TCreateChouhyouForm* form = OpenWizard(host);
+        form->Controller().SetMainMode(C::mmFinished);
+        CloseConfirmDialog();
         static_cast<TBaseForm*>(form)->SetTitle(QStringLiteral("出来形管理ソフトを起動しています。"));
         static_cast<TBaseForm*>(form)->ShowProgress(QStringLiteral("出来形管理ソフトを起動しています。"));
     });
