@@ -411,8 +411,9 @@ TEST_F(CreateChouhyouControllerTest, StartsTheAsBuiltSoftwareOffTheMainThread)
             FView->Answer(false);
         EXPECT_EQ(FView->Asked, c.Asked);
         EXPECT_EQ(FView->Closed, c.Closed);
-        if (c.Scenario.contains(QLatin1String("500")))
+        if (c.Scenario.contains(QLatin1String("500"))) {
             EXPECT_EQ(FController->MainMode(), C::mmClose);
+        }
     }
     FCli.SetScenario(QString());
 }
