@@ -430,16 +430,18 @@ void TCreateChouhyouController::KoujiListGetCallback(TCustomCloudKoujiThread* se
     FKoujiListGetter = nullptr;
     FView.EndJob();
     if (type == ckctFailed) {
-        const int code = getter->ResultCode();
-        if (code >= 12001)
+        switch (getter->ResultKind()) {
+        case clrkNetworkError:
             Ask(kCommunicationRetry, false, 0, [this](bool yes) {
                 if (yes && FMode == mmSelectPairingKey)
                     StartKoujiListGet();
             });
-        else if (code > 0)
-            Message(QStringLiteral("工事情報の取得に失敗しました。\r\n(code=%1)").arg(code));
-        else
-            Message(QStringLiteral("出来形データの取得に失敗しました。"));
+            break;
+        case clrkServiceRefused:
+            Message(QStringLiteral("工事情報の取得に失敗しました。\r\n(code=%1)").arg(getter->ResultCode()));
+            break;
+        default: Message(QStringLiteral("出来形データの取得に失敗しました。")); break;
+        }
     } else if (type == ckctAborted) {
         Message(QStringLiteral("工事情報の取得は中止されました。"));
     } else {

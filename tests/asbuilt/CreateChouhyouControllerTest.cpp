@@ -13,6 +13,7 @@
 #include "shell/ZipUtils.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -416,4 +417,34 @@ TEST_F(CreateChouhyouControllerTest, StartsTheAsBuiltSoftwareOffTheMainThread)
         }
     }
     FCli.SetScenario(QString());
+}
+
+TEST_F(CreateChouhyouControllerTest, NetworkFailuresOfTheListAndTheDownloadAskToRetry)
+{
+    // Every attempt of the HTTP client fails once: the list, then the package.
+    FCloud.AddFault(QStringLiteral("/dekigata/app/api/getdekigatadata"), QStringLiteral("reset"), 5);
+    FController->FirstIdle();
+    FController->SelectIdChanged(FController->PairingInfos());
+    FController->DoNext();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(FView->Asked, QStringList{C::kCommunicationRetry});
+    EXPECT_EQ(FController->MainMode(), C::mmSelectPairingKey);
+    EXPECT_FALSE(FView->JobTaken);
+    FView->Answer(true);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(FController->MainMode(), C::mmSelectCloudKouji);
+
+    TDekigataCloudKouji* kouji = CloudKouji(QStringLiteral("新設工事"));
+    ASSERT_NE(kouji, nullptr);
+    FCloud.AddFault(QUrl(kouji->DownloadUrl()).path(), QStringLiteral("reset"), 5);
+    FController->CloudKoujiSelected(kouji);
+    FController->DoNext();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(FView->Asked, (QStringList{C::kCommunicationRetry, C::kCommunicationRetry}));
+    EXPECT_EQ(FController->MainMode(), C::mmSelectCloudKouji);
+    FClock.Advance(1000);
+    FView->Answer(true);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(FController->MainMode(), C::mmConfirmFileBooks);
+    EXPECT_EQ(FController->SelectedCloudKouji()->DekigataDataCount(), 1);
 }
