@@ -2,6 +2,7 @@
 
 #include "app/SelectChoiceFrame.h"
 #include "app/WizardFactory.h"
+#include "asbuilt/ui/CreateChouhyouForm.h"
 #include "asbuilt/ui/PrepareMeasurementForm.h"
 #include "blackboard/ui/RegistKokubanForm.h"
 #include "photo/WPDUtils.h"
@@ -59,6 +60,14 @@ TFirstMenuForm::TFirstMenuForm(TFirstMenuServices services, QWidget* parent) : T
                             TWizardResults results;
                             results.NeedUpdateConnect = wizard->NeedUpdateConnect();
                             results.PellaroBooted = static_cast<TPrepareMeasurementForm*>(wizard)->PellaroBooted();
+                            return results;
+                        }});
+    FWizards->Register(TWizardKind::CreateChouhyou,
+                       {[](QWidget* owner, const TWizardInputs&) -> TBaseForm* { return new TCreateChouhyouForm(owner); },
+                        [](TBaseForm* wizard) {
+                            TWizardResults results;
+                            results.NeedUpdateConnect = wizard->NeedUpdateConnect();
+                            results.Completed = static_cast<TCreateChouhyouForm*>(wizard)->Completed();
                             return results;
                         }});
     if (!services.Wizards)

@@ -79,6 +79,7 @@ int main(int argc, char** argv)
     RegisterAsBuiltWizardPages(gallery);
     RegisterAlbumWizardPages(gallery);
     RegisterMeasureWizardPages(gallery);
+    RegisterChouhyouWizardPages(gallery);
     int failed = 0;
     for (const TGalleryPage& page : gallery.Pages()) {
         auto host = MakeHost();

@@ -38,6 +38,7 @@ void RegisterRegistWizardPages(TGallery& gallery);
 void RegisterAsBuiltWizardPages(TGallery& gallery);
 void RegisterAlbumWizardPages(TGallery& gallery);
 void RegisterMeasureWizardPages(TGallery& gallery);
+void RegisterChouhyouWizardPages(TGallery& gallery);
 
 // Clicks the tile of that index as the mouse does.
 void ClickTile(TTileGridView* page, int index);
