@@ -218,6 +218,32 @@ TEST_F(PrepareMeasurementControllerTest, AlreadyRunningClientRetriesTheDataImpor
     EXPECT_FALSE(FController->DataTransfer());  // answered no
 }
 
+// A construction without file books stays on its page with the notice; the job is
+// given back, so Next asks the client again.
+TEST_F(PrepareMeasurementControllerTest, ConstructionWithoutFileBooksStaysOnItsPage)
+{
+    FCli.SetStore(77, StoreJson(QStringLiteral("市道改良工事"), {}));
+    FController->FirstIdle();
+    ASSERT_TRUE(WaitMode(C::mmSelectPairingKey));
+    FController->SelectIdChanged(FController->PairingInfos());
+    FController->DoNext();
+    ASSERT_TRUE(WaitMode(C::mmSelectKijun));
+    const auto bks = TPellaroBookShelf::ParseBookShelf(
+        QStringLiteral(R"({"constructionId":77,"constructionName":"市道改良工事","knack":{"knackId":9},"dataFolder":"/d"})"));
+    ASSERT_NE(bks, nullptr);
+    FController->SetMainMode(C::mmSelectPellaroKouji);
+    FController->BookShelfSelected(bks.get());
+    for (int pass = 1; pass <= 2; ++pass) {
+        FView.Questions.clear();
+        FController->DoNext();
+        ASSERT_TRUE(SpinUntil([&] { return !FView.Questions.isEmpty() && !FView.JobTaken && !FController->AnyJobRunning(); }));
+        EXPECT_EQ(FView.Questions, QStringList{C::kNoTransferData});
+        EXPECT_EQ(FController->MainMode(), C::mmSelectPellaroKouji);
+        EXPECT_FALSE(FController->ModeRequested());
+        EXPECT_EQ(FView.JobsBegun, pass);
+    }
+}
+
 // A start-up command whose construction cannot be read (here the album product is not
 // installed, so the look-up raises) is dropped with its document id: the wizard stays
 // open and goes on as without a command.
