@@ -1,7 +1,5 @@
 #include "asbuilt/CreateChouhyouController.h"
 
-#include "blackboard/InstallationSource.h"
-#include "blackboard/InstallationStores.h"
 #include "shell/BusyCursor.h"
 #include "shell/Log.h"
 
@@ -43,7 +41,13 @@ QString TCreateChouhyouController::ModeName(TMainMode mode)
 }
 
 TCreateChouhyouController::TCreateChouhyouController(ICreateChouhyouView& view, TTargetAppType app, QObject* parent)
-    : QObject(parent), FView(view), FTargetAppType(app)
+    : QObject(parent),
+      FView(view),
+      FTargetAppType(app),
+      FPairing(view, app,
+               {[this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, 0, std::move(answer)); },
+                [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); },
+                [this] { SetMainMode(mmSelectPairingKey); }})
 {
 }
 
@@ -88,7 +92,7 @@ TCreateChouhyouController::TStepPage TCreateChouhyouController::PageOf(TMainMode
     case mmNone:
     case mmClose: return {};
     case mmInitPairingInfos: return {QStringLiteral("登録情報を確認しています..."), false, false};
-    case mmSelectPairingKey: return {QStringLiteral("シリアルIDを選んでください"), true, FManageMode};
+    case mmSelectPairingKey: return {QStringLiteral("シリアルIDを選んでください"), true, FPairing.ManageMode()};
     case mmSelectCloudKouji: return {QStringLiteral("帳票を作成する工事を選択してください。"), true, false};
     case mmConfirmFileBooks: {
         const int count = FSelectedCloudKouji ? FSelectedCloudKouji->DekigataDataCount() : 0;
@@ -151,10 +155,10 @@ void TCreateChouhyouController::EnterStep(TMainMode mode)
 bool TCreateChouhyouController::ButtonShown(TChouhyouButton button) const
 {
     switch (button) {
-    case TChouhyouButton::AddPairingKey: return FMode == mmSelectPairingKey && !FManageMode;
+    case TChouhyouButton::AddPairingKey: return FMode == mmSelectPairingKey && !FPairing.ManageMode();
     case TChouhyouButton::SerialGroup:
     case TChouhyouButton::SerialEdit:
-    case TChouhyouButton::SerialDelete: return FMode == mmSelectPairingKey && FManageMode;
+    case TChouhyouButton::SerialDelete: return FMode == mmSelectPairingKey && FPairing.ManageMode();
     }
     return false;
 }
@@ -162,9 +166,9 @@ bool TCreateChouhyouController::ButtonShown(TChouhyouButton button) const
 bool TCreateChouhyouController::ButtonEnabled(TChouhyouButton button) const
 {
     switch (button) {
-    case TChouhyouButton::SerialGroup: return FSerialGroupEnabled;
-    case TChouhyouButton::SerialEdit: return FSerialEditEnabled;
-    case TChouhyouButton::SerialDelete: return FSerialDeleteEnabled;
+    case TChouhyouButton::SerialGroup: return FPairing.SerialGroupEnabled();
+    case TChouhyouButton::SerialEdit: return FPairing.SerialEditEnabled();
+    case TChouhyouButton::SerialDelete: return FPairing.SerialDeleteEnabled();
     default: return true;
     }
 }
@@ -206,9 +210,7 @@ void TCreateChouhyouController::DoNext()
 {
     switch (FMode) {
     case mmSelectPairingKey:
-        if (FManageMode)
-            SetManageMode(false);
-        else if (!FSelectedPairingInfos.isEmpty())
+        if (FPairing.Next())
             StartKoujiListGet();
         break;
     case mmSelectCloudKouji: {
@@ -289,72 +291,6 @@ void TCreateChouhyouController::CloseQuery()
 // ---------------------------------------------------------------------------------
 // Installations
 
-void TCreateChouhyouController::ListupPairingInfos()
-{
-    FView.ShowProgress(QStringLiteral("登録情報を確認しています..."));
-    FPairingInfos.clear();
-    FSelectedPairingInfos.clear();
-    TInstallationList list;
-    try {
-        list = TInstallationSource::ListInstallations(FTargetAppType);
-    } catch (...) {
-        FView.HideProgress();
-        throw;
-    }
-    FView.HideProgress();
-    if (list.ResultCode >= 12001) {
-        Ask(kCommunicationRetry, false, 0, [this](bool yes) {
-            if (yes)
-                ListupPairingInfos();
-            else
-                CloseWindow();
-        });
-        return;
-    }
-    FPairingInfos = list.Installations;
-    if (list.CarriedOver)
-        FView.ShowSerialIdInfo([answer = Bound([this](bool) { SetMainMode(mmSelectPairingKey); })] { answer(true); });
-    else
-        SetMainMode(mmSelectPairingKey);
-}
-
-void TCreateChouhyouController::UpdateNextOnPairingPage()
-{
-    FView.SetNextEnabled(FManageMode || !FSelectedPairingInfos.isEmpty());
-}
-
-void TCreateChouhyouController::SetManageMode(bool value)
-{
-    FManageMode = value;
-    UpdateNextOnPairingPage();
-    FView.SetBackEnabled(!value);
-    FView.UpdateButtons();
-    FView.SetPageManageMode(value);
-}
-
-void TCreateChouhyouController::SerialIdActionsChanged(bool group, bool comment, bool del)
-{
-    FSerialGroupEnabled = group;
-    FSerialEditEnabled = comment;
-    FSerialDeleteEnabled = del;
-    FView.UpdateButtons();
-}
-
-void TCreateChouhyouController::SelectIdChanged(const TPairingInfoArray& infos)
-{
-    FSelectedPairingInfos = infos;
-    UpdateNextOnPairingPage();
-}
-
-void TCreateChouhyouController::DeleteSerialId(const TPairingInfoPtr& info)
-{
-    if (!info || !FPairingInfos.removeOne(info))
-        return;
-    FSelectedPairingInfos.removeIf([this](const TPairingInfoPtr& p) { return !FPairingInfos.contains(p); });
-    TInstallationStores::DeleteSerialId(FTargetAppType, info->SerialId());
-    UpdateNextOnPairingPage();
-}
-
 // ---------------------------------------------------------------------------------
 // Page choices
 
@@ -396,10 +332,10 @@ void TCreateChouhyouController::ReleaseCloudKoujis()
 void TCreateChouhyouController::StartKoujiListGet()
 {
     ReleaseCloudKoujis();
-    if (FKoujiListGetter || FSelectedPairingInfos.isEmpty() || !FView.TryBeginJob())
+    if (FKoujiListGetter || FPairing.SelectedPairingInfos().isEmpty() || !FView.TryBeginJob())
         return;
     auto* worker = new TCloudKoujiListGetter(this);
-    worker->SetSerialId(FSelectedPairingInfos.first()->SerialId());
+    worker->SetSerialId(FPairing.SelectedPairingInfos().first()->SerialId());
     worker->SetCallback([this](TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress) {
         KoujiListGetCallback(sender, type, progress);
     });

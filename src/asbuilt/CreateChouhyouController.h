@@ -21,6 +21,7 @@
 #include "asbuilt/ShowDekigataThread.h"
 #include "album/PellaroBookShelf.h"
 #include "blackboard/PairingInfo.h"
+#include "blackboard/PairingStep.h"
 #include "shell/AppTypes.h"
 
 #include <QObject>
@@ -82,22 +83,22 @@ public:
 
     bool ButtonShown(TChouhyouButton button) const;
     bool ButtonEnabled(TChouhyouButton button) const;
-    bool BackShown() const { return !(FMode == mmSelectPairingKey && FManageMode); }
+    bool BackShown() const { return !(FMode == mmSelectPairingKey && FPairing.ManageMode()); }
     void ButtonClicked(TChouhyouButton button);
 
     // Page reports.
-    void SerialIdActionsChanged(bool group, bool comment, bool del);
-    void SelectIdChanged(const TPairingInfoArray& infos);
-    void DeleteSerialId(const TPairingInfoPtr& info);
+    void SerialIdActionsChanged(bool group, bool comment, bool del) { FPairing.SerialIdActionsChanged(group, comment, del); }
+    void SelectIdChanged(const TPairingInfoArray& infos) { FPairing.SelectIdChanged(infos); }
+    void DeleteSerialId(const TPairingInfoPtr& info) { FPairing.DeleteSerialId(info); }
     void CloudKoujiSelected(TDekigataCloudKouji* kouji);
     void BookShelfSelected(const TPellaroBookShelf* bks);
     void ChangeKoujiClicked();
 
     // State the pages are built from.
     TTargetAppType TargetAppType() const { return FTargetAppType; }
-    const TPairingInfoArray& PairingInfos() const { return FPairingInfos; }
-    const TPairingInfoArray& SelectedPairingInfos() const { return FSelectedPairingInfos; }
-    bool ManageMode() const { return FManageMode; }
+    const TPairingInfoArray& PairingInfos() const { return FPairing.PairingInfos(); }
+    const TPairingInfoArray& SelectedPairingInfos() const { return FPairing.SelectedPairingInfos(); }
+    bool ManageMode() const { return FPairing.ManageMode(); }
     // The cloud constructions of the last list, newest first.
     std::vector<TDekigataCloudKouji*> CloudKoujis() const;
     TDekigataCloudKouji* SelectedCloudKouji() const { return FSelectedCloudKouji.get(); }
@@ -116,7 +117,7 @@ public:
     bool Busy() const;
 
     // The jobs.
-    void ListupPairingInfos();
+    void ListupPairingInfos() { FPairing.ListupPairingInfos(); }
     void StartKoujiListGet();
     void StartKoujiDownload();
     void FindRegistKouji();
@@ -136,8 +137,8 @@ private:
     };
     TStepPage PageOf(TMainMode mode) const;
     void EnterStep(TMainMode mode);
-    void SetManageMode(bool value);
-    void UpdateNextOnPairingPage();
+    void SetManageMode(bool value) { FPairing.SetManageMode(value); }
+    void UpdateNextOnPairingPage() { FPairing.UpdateNextOnPairingPage(); }
     void ReleaseCloudKoujis();
     void CloseWindow();
     void Message(const QString& text, int fontSize = 0, std::function<void()> after = {});
@@ -163,12 +164,7 @@ private:
     bool FClosing = false;
     bool FCompleted = false;
 
-    TPairingInfoArray FPairingInfos;
-    TPairingInfoArray FSelectedPairingInfos;
-    bool FManageMode = false;
-    bool FSerialGroupEnabled = false;
-    bool FSerialEditEnabled = false;
-    bool FSerialDeleteEnabled = false;
+    TPairingStep FPairing;
 
     TDekigataCloudKoujiList FCloudKoujiArray;
     TDekigataCloudKoujiPtr FSelectedCloudKouji;
@@ -189,7 +185,9 @@ private:
 };
 
 // What the controller asks of its window.
-class ICreateChouhyouView {
+// The progress, Next and Back, the buttons, the manage mode, the carried-over notice and
+// closing are the installation step's view's.
+class ICreateChouhyouView : public IPairingStepView {
 public:
     using TAnswer = std::function<void(bool)>;
     // OK pressed, merge chosen.
@@ -199,25 +197,14 @@ public:
     // Replaces the page by the one of the step (none for the steps without a page).
     virtual void ShowPage(TCreateChouhyouController::TMainMode mode) = 0;
     virtual void SetTitle(const QString& text) = 0;
-    virtual void SetBackEnabled(bool value) = 0;
-    virtual void SetNextEnabled(bool value) = 0;
-    // The bitmap buttons and the Back button's visibility from the controller's state.
-    virtual void UpdateButtons() = 0;
     // The overlay confirm dialog (fontSize 0: the default); answer may be empty.
     virtual void Ask(const QString& text, bool oneButton, int fontSize, TAnswer answer) = 0;
-    // The notice that the installations were carried over; closed calls answered.
-    virtual void ShowSerialIdInfo(std::function<void()> answered) = 0;
     // The merge dialog over the window; nothing while one is shown.
     virtual void ConfirmMerge(TMergeAnswer answer) = 0;
-    virtual void ShowProgress(const QString& title) = 0;
     // The progress overlay that ticks on by itself by step while the main thread waits.
     virtual void ShowDummyProgress(const QString& title, int step) = 0;
     virtual void SetProgress(int value) = 0;
-    virtual void HideProgress() = 0;
     // The common window's job semaphore.
     virtual bool TryBeginJob() = 0;
     virtual void EndJob() = 0;
-    // Closes the window (its close handling runs).
-    virtual void CloseWindow() = 0;
-    virtual void SetPageManageMode(bool value) = 0;
 };

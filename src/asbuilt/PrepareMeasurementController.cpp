@@ -4,8 +4,6 @@
 #include "album/KoujiMasterItem.h"
 #include "album/KoujiRegistValues.h"
 #include "album/P2019.h"
-#include "blackboard/InstallationSource.h"
-#include "blackboard/InstallationStores.h"
 #include "blackboard/KokubanTmpl.h"
 #include "platform/Clock.h"
 #include "shell/AppFolders.h"
@@ -17,7 +15,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -97,7 +94,12 @@ QString TPrepareMeasurementController::ModeName(TMainMode mode)
 }
 
 TPrepareMeasurementController::TPrepareMeasurementController(IPrepareMeasurementView& view, QObject* parent)
-    : QObject(parent), FView(view)
+    : QObject(parent),
+      FView(view),
+      FPairing(view, tatDekigata,
+               {[this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, false, std::move(answer)); },
+                [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); },
+                [this] { RequestMainMode(mmSelectPairingKey); }})
 {
 }
 
@@ -136,7 +138,7 @@ TPrepareMeasurementController::TPage TPrepareMeasurementController::PageOf(TMain
     switch (mode) {
     case mmNone: return {};
     case mmInitPairingInfos: return {QStringLiteral("登録情報を確認しています..."), false, false, false};
-    case mmSelectPairingKey: return {QStringLiteral("シリアルIDを選んでください"), false, true, FManageMode};
+    case mmSelectPairingKey: return {QStringLiteral("シリアルIDを選んでください"), false, true, FPairing.ManageMode()};
     case mmNoPellaro: return {QStringLiteral("「Pellaro」の2020が必要です。"), true, true, false};
     case mmSelectKijun: return {QStringLiteral("対象工事の要領を選択してください"), false, true, false};
     case mmSelectPellaroKouji: return {QStringLiteral("データを送信する工事を選択してください。"), false, true, false};
@@ -243,8 +245,8 @@ bool TPrepareMeasurementController::ButtonShown(TMeasureButton button) const
     switch (button) {
     case TMeasureButton::SerialGroup:
     case TMeasureButton::SerialEdit:
-    case TMeasureButton::SerialDelete: return FMainMode == mmSelectPairingKey && FManageMode;
-    case TMeasureButton::AddPairingKey: return FMainMode == mmSelectPairingKey && !FManageMode;
+    case TMeasureButton::SerialDelete: return FMainMode == mmSelectPairingKey && FPairing.ManageMode();
+    case TMeasureButton::AddPairingKey: return FMainMode == mmSelectPairingKey && !FPairing.ManageMode();
     case TMeasureButton::AddPellaroKouji: return FMainMode == mmSelectPellaroKouji;
     case TMeasureButton::AddKokuban:
     case TMeasureButton::Green:
@@ -259,9 +261,9 @@ bool TPrepareMeasurementController::ButtonShown(TMeasureButton button) const
 bool TPrepareMeasurementController::ButtonEnabled(TMeasureButton button) const
 {
     switch (button) {
-    case TMeasureButton::SerialGroup: return FSerialGroupEnabled;
-    case TMeasureButton::SerialEdit: return FSerialEditEnabled;
-    case TMeasureButton::SerialDelete: return FSerialDeleteEnabled;
+    case TMeasureButton::SerialGroup: return FPairing.SerialGroupEnabled();
+    case TMeasureButton::SerialEdit: return FPairing.SerialEditEnabled();
+    case TMeasureButton::SerialDelete: return FPairing.SerialDeleteEnabled();
     case TMeasureButton::Pdf: return FPdfEnabled;
     default: return true;
     }
@@ -338,9 +340,7 @@ void TPrepareMeasurementController::DoNext()
 {
     switch (FMainMode) {
     case mmSelectPairingKey:
-        if (FManageMode)
-            SetManageMode(false);
-        else if (!FSelectedPairingInfos.isEmpty())
+        if (FPairing.Next())
             SelectCommandBookShelf();
         break;
     case mmSelectKijun: RequestMainMode(IsPellaroInstalled() ? mmSelectPellaroKouji : mmNoPellaro); break;
@@ -448,74 +448,6 @@ void TPrepareMeasurementController::CloseQuery()
 // ---------------------------------------------------------------------------------
 // Installations
 
-void TPrepareMeasurementController::ListupPairingInfos()
-{
-    FView.ShowProgress(QStringLiteral("登録情報を確認しています..."));
-    FSelectedPairingInfos.clear();
-    FPairingInfos.clear();
-    TInstallationList list;
-    try {
-        list = TInstallationSource::ListInstallations(tatDekigata);
-    } catch (...) {
-        FView.HideProgress();
-        throw;
-    }
-    FView.HideProgress();
-    if (list.ResultCode >= 12001) {
-        Ask(kCommunicationRetry, false, false, [this](bool yes) {
-            if (yes)
-                ListupPairingInfos();
-            else
-                CloseWindow();
-        });
-        return;
-    }
-    FPairingInfos = list.Installations;
-    if (list.CarriedOver)
-        FView.ShowSerialIdInfo([answer = Bound([this](bool) { RequestMainMode(mmSelectPairingKey); })] {
-            answer(true);
-        });
-    else
-        RequestMainMode(mmSelectPairingKey);
-}
-
-void TPrepareMeasurementController::UpdateNextOnPairingPage()
-{
-    FView.SetNextEnabled(FManageMode || !FSelectedPairingInfos.isEmpty());
-}
-
-void TPrepareMeasurementController::SetManageMode(bool value)
-{
-    FManageMode = value;
-    UpdateNextOnPairingPage();
-    FView.SetBackEnabled(!value);
-    FView.UpdateButtons();
-    FView.SetPageManageMode(value);
-}
-
-void TPrepareMeasurementController::SerialIdActionsChanged(bool group, bool comment, bool del)
-{
-    FSerialGroupEnabled = group;
-    FSerialEditEnabled = comment;
-    FSerialDeleteEnabled = del;
-    FView.UpdateButtons();
-}
-
-void TPrepareMeasurementController::SelectIdChanged(const TPairingInfoArray& infos)
-{
-    FSelectedPairingInfos = infos;
-    UpdateNextOnPairingPage();
-}
-
-void TPrepareMeasurementController::DeleteSerialId(const TPairingInfoPtr& info)
-{
-    if (!info || !FPairingInfos.removeOne(info))
-        return;
-    FSelectedPairingInfos.removeIf([this](const TPairingInfoPtr& p) { return !FPairingInfos.contains(p); });
-    TInstallationStores::DeleteSerialId(tatDekigata, info->SerialId());
-    UpdateNextOnPairingPage();
-}
-
 void TPrepareMeasurementController::SelectCommandBookShelf()
 {
     if (!FCommandBks) {
@@ -610,14 +542,6 @@ void TPrepareMeasurementController::ButtonClicked(TMeasureButton button)
     case TMeasureButton::Pdf: PdfClicked(); break;
     default: break;  // the installation page's operations are the window's
     }
-}
-
-std::vector<int> TPrepareMeasurementController::PriorityKokubanTypes() const
-{
-    std::set<int> types;
-    for (const TPairingInfoPtr& info : FSelectedPairingInfos)
-        types.insert(info->PriorityKokubanTypes().begin(), info->PriorityKokubanTypes().end());
-    return {types.begin(), types.end()};
 }
 
 int TPrepareMeasurementController::SavedKokubanType() const
@@ -1016,12 +940,12 @@ void TPrepareMeasurementController::StartDataTransfer()
     // The construction is recorded for every chosen installation before the transfer
     // runs, and stays recorded when the transfer fails.
     const TDateTime now = NowDateTime();
-    for (const TPairingInfoPtr& info : FSelectedPairingInfos)
+    for (const TPairingInfoPtr& info : FPairing.SelectedPairingInfos())
         KoujiCache()->AddKoujiInfo(FKoujiName, FCompanyName, FCalsReferenceNumber, now, info->PairingKey());
 
     auto* worker = new TDekigataDataTransfer(this);
     worker->SetTransferDataType(FTransferDataType);
-    worker->SetPairingInfos(FSelectedPairingInfos);
+    worker->SetPairingInfos(FPairing.SelectedPairingInfos());
     worker->SetConstructionName(FKoujiName);
     worker->SetReferenceNumber(FCalsReferenceNumber);
     worker->SetFileBookArray(books);

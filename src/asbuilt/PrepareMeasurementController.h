@@ -27,6 +27,7 @@
 #include "blackboard/KokubanTypes.h"
 #include "blackboard/PDFCreator.h"
 #include "blackboard/PairingInfo.h"
+#include "blackboard/PairingStep.h"
 #include "blackboard/TmplCacheItem.h"
 #include "blackboard/TmplDownloader.h"
 #include "shell/AppTypes.h"
@@ -125,14 +126,14 @@ public:
 
     bool ButtonShown(TMeasureButton button) const;
     bool ButtonEnabled(TMeasureButton button) const;
-    bool BackShown() const { return !(FMainMode == mmSelectPairingKey && FManageMode); }
+    bool BackShown() const { return !(FMainMode == mmSelectPairingKey && FPairing.ManageMode()); }
     bool ColorSelected(TKokubanColor color) const { return FKokubanColor == color; }
     void ButtonClicked(TMeasureButton button);
 
     // Page reports.
-    void SerialIdActionsChanged(bool group, bool comment, bool del);
-    void SelectIdChanged(const TPairingInfoArray& infos);
-    void DeleteSerialId(const TPairingInfoPtr& info);
+    void SerialIdActionsChanged(bool group, bool comment, bool del) { FPairing.SerialIdActionsChanged(group, comment, del); }
+    void SelectIdChanged(const TPairingInfoArray& infos) { FPairing.SelectIdChanged(infos); }
+    void DeleteSerialId(const TPairingInfoPtr& info) { FPairing.DeleteSerialId(info); }
     void SelectKijun(TPellaroKijunKind value);
     void BookShelfSelected(const TPellaroBookShelf* bks);
     void TransferTypeChanged(TTransferDataType type);
@@ -145,9 +146,9 @@ public:
 
     // State the pages are built from.
     TTargetAppType TargetAppType() const { return tatDekigata; }
-    const TPairingInfoArray& PairingInfos() const { return FPairingInfos; }
-    const TPairingInfoArray& SelectedPairingInfos() const { return FSelectedPairingInfos; }
-    bool ManageMode() const { return FManageMode; }
+    const TPairingInfoArray& PairingInfos() const { return FPairing.PairingInfos(); }
+    const TPairingInfoArray& SelectedPairingInfos() const { return FPairing.SelectedPairingInfos(); }
+    bool ManageMode() const { return FPairing.ManageMode(); }
     TPellaroKijunKind KijunKind() const { return FKijunKind; }
     TPellaroKijunGroups KijunGroups() const;
     int KoujiId() const { return FKoujiId; }
@@ -163,7 +164,7 @@ public:
     int KokubanType() const { return FKokubanType; }
     TKokubanColor KokubanColor() const { return FKokubanColor; }
     const TKokubanTypes& InitializedKokubanTypes() const { return FInitializedKokubanTypes; }
-    std::vector<int> PriorityKokubanTypes() const;
+    std::vector<int> PriorityKokubanTypes() const { return FPairing.PriorityKokubanTypes(); }
     int SavedKokubanType() const;
     TKoujiMasterItem* KoujiMasterRoot() const { return FKoujiMasterRoot.get(); }
     QString NoPellaroText() const;
@@ -180,7 +181,7 @@ public:
     bool AnyJobRunning() const;
 
     // The jobs.
-    void ListupPairingInfos();
+    void ListupPairingInfos() { FPairing.ListupPairingInfos(); }
     void StartArchiveImport();
     void StartKoujiMasterImport(bool useMaster);
     void StartDekigataDataImport();
@@ -212,8 +213,8 @@ private:
     TPage PageOf(TMainMode mode) const;
     void EnterPage(TMainMode mode);
     void ApplyRequestedMode();
-    void SetManageMode(bool value);
-    void UpdateNextOnPairingPage();
+    void SetManageMode(bool value) { FPairing.SetManageMode(value); }
+    void UpdateNextOnPairingPage() { FPairing.UpdateNextOnPairingPage(); }
     void SelectCommandBookShelf();
     void CloseWindow();
     void Message(const QString& text, bool large = false, std::function<void()> after = {});
@@ -250,12 +251,7 @@ private:
     TMainMode FMainMode = mmNone;
     TMainMode FNextMode = mmNone;
     bool FNextModeExists = false;
-    TPairingInfoArray FPairingInfos;
-    TPairingInfoArray FSelectedPairingInfos;
-    bool FManageMode = false;
-    bool FSerialGroupEnabled = false;
-    bool FSerialEditEnabled = false;
-    bool FSerialDeleteEnabled = false;
+    TPairingStep FPairing;
     TPellaroKijunKind FKijunKind = pkkUnknown;
     int FKoujiId = 0;
     QString FKoujiName;
@@ -290,7 +286,9 @@ private:
 };
 
 // What the controller asks of its window.
-class IPrepareMeasurementView {
+// The progress, Next and Back, the buttons, the manage mode, the carried-over notice and
+// closing are the installation step's view's.
+class IPrepareMeasurementView : public IPairingStepView {
 public:
     using TAnswer = std::function<void(bool)>;
     virtual ~IPrepareMeasurementView() = default;
@@ -299,31 +297,24 @@ public:
     // the page is built from the controller's state.
     virtual void ShowPage(TPrepareMeasurementController::TMainMode mode) = 0;
     virtual void SetTitle(const QString& text, bool alert) = 0;
-    virtual void SetBackEnabled(bool value) = 0;
-    virtual void SetNextEnabled(bool value) = 0;
     // The bitmap buttons, Back's visibility and the faces of Next and Back are shown
     // again from the controller's state.
     virtual void UpdateButtons() = 0;
     // The overlay confirm dialog (large: font size 14); answer may be empty.
     virtual void Ask(const QString& text, bool oneButton, bool large, TAnswer answer) = 0;
-    virtual void ShowSerialIdInfo(std::function<void()> answered) = 0;
     virtual void ConfirmKokuban(const QImage& image, TAnswer answer) = 0;
-    virtual void ShowProgress(const QString& title) = 0;
     virtual void SetProgress(int value) = 0;
-    virtual void HideProgress() = 0;
     virtual void ShowProcessExistsError() = 0;
     virtual void ShowCloudUpdatedError() = 0;
     virtual void ShowCloudBusyError() = 0;
     virtual bool TryBeginJob() = 0;
     virtual void EndJob() = 0;
-    virtual void CloseWindow() = 0;
     // Runs fn with the common window's handling of what it raises.
     virtual void Guard(const std::function<void()>& fn) = 0;
 
     // The current page's state.
     virtual int PageKokubanType() const = 0;
     virtual void SetPageKokubanColor(TKokubanColor color) = 0;
-    virtual void SetPageManageMode(bool value) = 0;
     virtual TTmplCacheItemArray PageSelectedTmpls() const = 0;
 
     // The save of the PDF: the chosen path, nullopt when cancelled.

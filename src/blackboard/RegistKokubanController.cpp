@@ -4,8 +4,6 @@
 #include "album/KoujiMasterItem.h"
 #include "album/KoujiRegistValues.h"
 #include "album/P2019.h"
-#include "blackboard/InstallationSource.h"
-#include "blackboard/InstallationStores.h"
 #include "blackboard/KokubanTmpl.h"
 #include "blackboard/MaxCountChecker.h"
 #include "platform/AtomicFile.h"
@@ -20,7 +18,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <exception>
-#include <set>
 
 namespace {
 
@@ -79,7 +76,13 @@ QString TRegistKokubanController::ModeName(TMainMode mode)
 }
 
 TRegistKokubanController::TRegistKokubanController(IRegistKokubanView& view, TTargetAppType app, QObject* parent)
-    : QObject(parent), FView(view), FTargetAppType(app)
+    : QObject(parent),
+      FView(view),
+      FTargetAppType(app),
+      FPairing(view, app,
+               {[this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, std::move(answer)); },
+                [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); },
+                [this] { SetMainMode(mmSelectPairingKey); }})
 {
 }
 
@@ -117,7 +120,7 @@ TRegistKokubanController::TStepPage TRegistKokubanController::PageOf(TMainMode m
     switch (mode) {
     case mmNone: return {QString(), false, false, false};
     case mmInitPairingInfos: return {kTitleInitPairingInfos, false, false, false};
-    case mmSelectPairingKey: return {QStringLiteral("シリアルIDを選んでください"), false, true, FManageMode};
+    case mmSelectPairingKey: return {QStringLiteral("シリアルIDを選んでください"), false, true, FPairing.ManageMode()};
     case mmSelectTCIMUse: return {QString(), false, true, false};
     case mmSelectKijun: return {QStringLiteral("対象工事の要領を選択してください"), false, true, false};
     case mmSelectPadKouji:
@@ -218,10 +221,10 @@ bool TRegistKokubanController::ButtonShown(TRegistButton button) const
 {
     const bool editor = FMode == mmCalsData || FMode == mmNormalData;
     switch (button) {
-    case TRegistButton::AddPairingKey: return FMode == mmSelectPairingKey && !FManageMode;
+    case TRegistButton::AddPairingKey: return FMode == mmSelectPairingKey && !FPairing.ManageMode();
     case TRegistButton::SerialGroup:
     case TRegistButton::SerialEdit:
-    case TRegistButton::SerialDelete: return FMode == mmSelectPairingKey && FManageMode;
+    case TRegistButton::SerialDelete: return FMode == mmSelectPairingKey && FPairing.ManageMode();
     case TRegistButton::SelectPellaroKouji: return FMode == mmSelectPadKouji;
     case TRegistButton::AddPellaroKouji: return FMode == mmSelectPellaroKouji;
     case TRegistButton::AddKokuban:
@@ -241,9 +244,9 @@ bool TRegistKokubanController::ButtonShown(TRegistButton button) const
 bool TRegistKokubanController::ButtonEnabled(TRegistButton button) const
 {
     switch (button) {
-    case TRegistButton::SerialGroup: return FSerialGroupEnabled;
-    case TRegistButton::SerialEdit: return FSerialEditEnabled;
-    case TRegistButton::SerialDelete: return FSerialDeleteEnabled;
+    case TRegistButton::SerialGroup: return FPairing.SerialGroupEnabled();
+    case TRegistButton::SerialEdit: return FPairing.SerialEditEnabled();
+    case TRegistButton::SerialDelete: return FPairing.SerialDeleteEnabled();
     default: return true;
     }
 }
@@ -298,9 +301,7 @@ void TRegistKokubanController::DoNext()
 {
     switch (FMode) {
     case mmSelectPairingKey:
-        if (FManageMode)
-            SetManageMode(false);
-        else if (!FSelectedPairingInfos.isEmpty())
+        if (FPairing.Next())
             SetMainMode(mmSelectTCIMUse);
         break;
     case mmSelectTCIMUse:
@@ -413,75 +414,6 @@ void TRegistKokubanController::DoBack()
 }
 
 // ---------------------------------------------------------------------------------
-// Installations
-
-void TRegistKokubanController::ListupPairingInfos()
-{
-    FView.ShowProgress(kTitleInitPairingInfos);
-    FPairingInfos.clear();
-    FSelectedPairingInfos.clear();
-    TInstallationList list;
-    try {
-        list = TInstallationSource::ListInstallations(FTargetAppType);
-    } catch (...) {
-        FView.HideProgress();
-        throw;
-    }
-    FView.HideProgress();
-    if (list.ResultCode >= 12001) {
-        Ask(kCommunicationRetry, false, [this](bool yes) {
-            if (yes)
-                ListupPairingInfos();
-            else
-                CloseWindow();
-        });
-        return;
-    }
-    FPairingInfos = list.Installations;
-    if (list.CarriedOver)
-        FView.ShowSerialIdInfo([answer = Bound([this](bool) { SetMainMode(mmSelectPairingKey); })] { answer(true); });
-    else
-        SetMainMode(mmSelectPairingKey);
-}
-
-void TRegistKokubanController::UpdateNextOnPairingPage()
-{
-    FView.SetNextEnabled(FManageMode || !FSelectedPairingInfos.isEmpty());
-}
-
-void TRegistKokubanController::SetManageMode(bool value)
-{
-    FManageMode = value;
-    UpdateNextOnPairingPage();
-    FView.SetBackEnabled(!value);
-    FView.UpdateButtons();
-    FView.SetPageManageMode(value);
-}
-
-void TRegistKokubanController::SerialIdActionsChanged(bool group, bool comment, bool del)
-{
-    FSerialGroupEnabled = group;
-    FSerialEditEnabled = comment;
-    FSerialDeleteEnabled = del;
-    FView.UpdateButtons();
-}
-
-void TRegistKokubanController::SelectIdChanged(const TPairingInfoArray& infos)
-{
-    FSelectedPairingInfos = infos;
-    UpdateNextOnPairingPage();
-}
-
-void TRegistKokubanController::DeleteSerialId(const TPairingInfoPtr& info)
-{
-    if (!info || !FPairingInfos.removeOne(info))
-        return;
-    FSelectedPairingInfos.removeIf([this](const TPairingInfoPtr& p) { return !FPairingInfos.contains(p); });
-    TInstallationStores::DeleteSerialId(FTargetAppType, info->SerialId());
-    UpdateNextOnPairingPage();
-}
-
-// ---------------------------------------------------------------------------------
 // Choices of the pages
 
 void TRegistKokubanController::SelectUse(TTCIMUse value)
@@ -537,14 +469,6 @@ void TRegistKokubanController::SetKokubanColor(int value)
     FView.UpdateButtons();
     if (FMode == mmSelectKokuban)
         FView.SetPageKokubanColor(FKokubanColor);
-}
-
-std::vector<int> TRegistKokubanController::PriorityKokubanTypes() const
-{
-    std::set<int> types;
-    for (const TPairingInfoPtr& info : FSelectedPairingInfos)
-        types.insert(info->PriorityKokubanTypes().begin(), info->PriorityKokubanTypes().end());
-    return {types.begin(), types.end()};
 }
 
 int TRegistKokubanController::SavedKokubanType() const
@@ -976,7 +900,7 @@ void TRegistKokubanController::StartExport()
     // and stays recorded when the export fails. The program's cache stays loaded (the
     // next registration of this run reads it); the program writes it when it ends.
     const TDateTime now = NowDateTime();
-    for (const TPairingInfoPtr& info : FSelectedPairingInfos)
+    for (const TPairingInfoPtr& info : FPairing.SelectedPairingInfos())
         KoujiCache()->AddKoujiInfo(FKoujiName, FCompanyName, FCalsReferenceNumber, now, info->PairingKey());
 
     auto* worker = new TIPadKokubanExporter(this);
@@ -991,7 +915,7 @@ void TRegistKokubanController::StartExport()
     else
         worker->SetKokubanDatasNormal(FKokubanDataList);
     worker->SetTCIMUse(FTCIMUse == tcimUse);
-    worker->SetPairingInfos(FSelectedPairingInfos);
+    worker->SetPairingInfos(FPairing.SelectedPairingInfos());
     worker->SetCallback([this](TIPadKokubanExporter* sender, TIPadKokubanExporterCallbackType type, int progress) {
         ExporterProgress(sender, type, progress);
     });

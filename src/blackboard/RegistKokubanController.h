@@ -21,6 +21,7 @@
 #include "blackboard/KokubanTypes.h"
 #include "blackboard/PDFCreator.h"
 #include "blackboard/PairingInfo.h"
+#include "blackboard/PairingStep.h"
 #include "blackboard/RegistChoices.h"
 #include "blackboard/TmplCacheItem.h"
 #include "blackboard/TmplDownloader.h"
@@ -117,7 +118,7 @@ public:
     // Whether a bitmap button shows on the current step.
     bool ButtonShown(TRegistButton button) const;
     bool ButtonEnabled(TRegistButton button) const;
-    bool BackShown() const { return !(FMode == mmSelectPairingKey && FManageMode); }
+    bool BackShown() const { return !(FMode == mmSelectPairingKey && FPairing.ManageMode()); }
     bool TCIMMarkShown() const;
     bool ColorSelected(TKokubanColor color) const { return FKokubanColor == color; }
     // The bitmap buttons' clicks.
@@ -126,9 +127,9 @@ public:
     // editor: the window handles those two buttons itself.
 
     // Page reports.
-    void SerialIdActionsChanged(bool group, bool comment, bool del);
-    void SelectIdChanged(const TPairingInfoArray& infos);
-    void DeleteSerialId(const TPairingInfoPtr& info);
+    void SerialIdActionsChanged(bool group, bool comment, bool del) { FPairing.SerialIdActionsChanged(group, comment, del); }
+    void SelectIdChanged(const TPairingInfoArray& infos) { FPairing.SelectIdChanged(infos); }
+    void DeleteSerialId(const TPairingInfoPtr& info) { FPairing.DeleteSerialId(info); }
     void SelectUse(TTCIMUse value);
     void SelectKijun(TPellaroKijunKind value);
     void KoujiCacheSelected(const TKoujiCacheItem* item);
@@ -141,9 +142,9 @@ public:
 
     // State the pages are built from.
     TTargetAppType TargetAppType() const { return FTargetAppType; }
-    const TPairingInfoArray& PairingInfos() const { return FPairingInfos; }
-    const TPairingInfoArray& SelectedPairingInfos() const { return FSelectedPairingInfos; }
-    bool ManageMode() const { return FManageMode; }
+    const TPairingInfoArray& PairingInfos() const { return FPairing.PairingInfos(); }
+    const TPairingInfoArray& SelectedPairingInfos() const { return FPairing.SelectedPairingInfos(); }
+    bool ManageMode() const { return FPairing.ManageMode(); }
     TTCIMUse TCIMUse() const { return FTCIMUse; }
     TPellaroKijunKind KijunKind() const { return FKijunKind; }
     TPellaroKijunGroups KijunGroups() const;
@@ -157,7 +158,7 @@ public:
     TKokubanColor KokubanColor() const { return FKokubanColor; }
     const TKokubanTypes& InitializedKokubanTypes() const { return FInitializedKokubanTypes; }
     // The union of the chosen installations' preferred types, ascending.
-    std::vector<int> PriorityKokubanTypes() const;
+    std::vector<int> PriorityKokubanTypes() const { return FPairing.PriorityKokubanTypes(); }
     // The per-construction template type saved for the construction.
     int SavedKokubanType() const;
     // The constructions of the construction cache of the chosen kind's groups.
@@ -178,7 +179,7 @@ public:
     TPDFCreator* PDFCreator() const { return FPDFCreator; }
 
     // The jobs.
-    void ListupPairingInfos();
+    void ListupPairingInfos() { FPairing.ListupPairingInfos(); }
     void StartExport();
     void StartTmplInitializer();
     void StartTmplDownloader();
@@ -208,8 +209,8 @@ private:
     };
     TStepPage PageOf(TMainMode mode) const;
     void EnterStep(TMainMode mode);
-    void SetManageMode(bool value);
-    void UpdateNextOnPairingPage();
+    void SetManageMode(bool value) { FPairing.SetManageMode(value); }
+    void UpdateNextOnPairingPage() { FPairing.UpdateNextOnPairingPage(); }
     void FreeKokubans();
     void FreeKokubanTree();
     void LookupBookShelf();
@@ -255,12 +256,7 @@ private:
     TKokubanColor FKokubanColor = kcGreen;
     bool FKokubanInitialized = false;
     TKokubanTypes FInitializedKokubanTypes;
-    TPairingInfoArray FPairingInfos;
-    TPairingInfoArray FSelectedPairingInfos;
-    bool FManageMode = false;
-    bool FSerialGroupEnabled = false;
-    bool FSerialEditEnabled = false;
-    bool FSerialDeleteEnabled = false;
+    TPairingStep FPairing;
     std::unique_ptr<TKoujiMasterItem> FKoujiMasterRoot;
     bool FKoujiMasterRootIsPellaroMaster = false;
     std::vector<std::unique_ptr<TKokubanData>> FKokubanDataList;
@@ -283,7 +279,10 @@ private:
 };
 
 // What the controller asks of its window.
-class IRegistKokubanView {
+// The progress, Next and Back, the buttons, the manage mode, the carried-over notice and
+// closing are the installation step's view's; here UpdateButtons also shows the colour
+// marks and the mark of the partner-system mode again.
+class IRegistKokubanView : public IPairingStepView {
 public:
     using TAnswer = std::function<void(bool)>;
     virtual ~IRegistKokubanView() = default;
@@ -292,21 +291,12 @@ public:
     // and mmInitializeKokuban); the page is built from the controller's state.
     virtual void ShowPage(TRegistKokubanController::TMainMode mode) = 0;
     virtual void SetTitle(const QString& text, bool alert) = 0;
-    virtual void SetBackEnabled(bool value) = 0;
-    virtual void SetNextEnabled(bool value) = 0;
-    // The bitmap buttons, the Back button's visibility, the colour marks and the mark
-    // of the partner-system mode are shown again from the controller's state.
-    virtual void UpdateButtons() = 0;
     // The overlay confirm dialog; answer may be empty.
     virtual void Ask(const QString& text, bool oneButton, TAnswer answer) = 0;
-    // The notice that the installations were carried over; closed calls answered.
-    virtual void ShowSerialIdInfo(std::function<void()> answered) = 0;
     // The blackboard confirmation overlay with the template's middle-size image.
     virtual void ConfirmKokuban(const QImage& image, TAnswer answer) = 0;
-    virtual void ShowProgress(const QString& title) = 0;
     virtual void SetProgress(int value) = 0;
     virtual void SetProgressWithTitle(int value, const QString& title) = 0;
-    virtual void HideProgress() = 0;
     // Hides the page frame (the export has finished; the next step replaces it).
     virtual void HidePage() = 0;
     // The common window's messages about the album product.
@@ -316,14 +306,11 @@ public:
     // The common window's job semaphore.
     virtual bool TryBeginJob() = 0;
     virtual void EndJob() = 0;
-    // Closes the window (its close handling runs).
-    virtual void CloseWindow() = 0;
 
     // The current page's state.
     virtual int PageKokubanType() const = 0;
     virtual TKokubanColor PageKokubanColor() const = 0;
     virtual void SetPageKokubanColor(TKokubanColor color) = 0;
-    virtual void SetPageManageMode(bool value) = 0;
     virtual TTmplCacheItemArray PageSelectedTmpls() const = 0;
     // The grid editor (mmNormalData).
     virtual int GridModifiedCount() const = 0;
