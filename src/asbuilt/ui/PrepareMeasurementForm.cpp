@@ -9,6 +9,7 @@
 #include "blackboard/ui/AddKokubanFrame.h"
 #include "blackboard/ui/ConfirmRegistKokubanFrame.h"
 #include "blackboard/ui/KokubanHint.h"
+#include "blackboard/ui/PdfSaveDialog.h"
 #include "blackboard/ui/SelectChoiceFrames.h"
 #include "blackboard/ui/SelectKokubanFrame.h"
 #include "blackboard/ui/SelectSerialIdFrame.h"
@@ -21,9 +22,7 @@
 #include "shell/ui/ConfirmKokubanForm2.h"
 #include "shell/ui/NoPdfViewerForm.h"
 
-#include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
 
 namespace {
 
@@ -31,51 +30,9 @@ using C = TPrepareMeasurementController;
 
 QImage Art(const QString& name) { return LoadPngResourceOrNull(name, QStringLiteral("TPrepareMeasurementForm")); }
 
-// The save dialog of the PDF: before it closes on OK it asks whether files that the
-// output would write may be overwritten; No keeps it open.
-class TSavePdfDialog : public QFileDialog {
-public:
-    TSavePdfDialog(QWidget* owner, int count) : QFileDialog(owner), FCount(count) {}
-
-protected:
-    void accept() override
-    {
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty() && TPDFCreator::PdfFileExists(files.first(), FCount)) {
-            const auto answer =
-                QMessageBox::warning(this, QStringLiteral("上書き保存の確認"),
-                                     QStringLiteral("既に存在しているファイルは上書きされます\r\nよろしいですか？"),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-            if (answer != QMessageBox::Yes)
-                return;
-        }
-        QFileDialog::accept();
-    }
-
-private:
-    int FCount;
-};
-
-std::optional<QString> DefaultPdfChooser(QWidget* owner, const QString& folder, const QString& fileName, int count)
-{
-    TSavePdfDialog dialog(owner, count);
-    dialog.setWindowTitle(QStringLiteral("PDFの保存先を選択してください"));
-    dialog.setNameFilters({QStringLiteral("PDFファイル (*.pdf)"), QStringLiteral("全てのファイル (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDirectory(folder);
-    dialog.selectFile(fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
-}
-
 TPrepareMeasurementForm::TSaveChooser& PdfChooser()
 {
-    static TPrepareMeasurementForm::TSaveChooser chooser = DefaultPdfChooser;
+    static TPrepareMeasurementForm::TSaveChooser chooser = ChoosePdfSavePath;
     return chooser;
 }
 
@@ -113,7 +70,7 @@ void CentreOn(QWidget* w, const QWidget* ref, int x) { w->move(x, ref->y() + (re
 
 void TPrepareMeasurementForm::SetPdfChooser(TSaveChooser chooser)
 {
-    PdfChooser() = chooser ? std::move(chooser) : TSaveChooser(DefaultPdfChooser);
+    PdfChooser() = chooser ? std::move(chooser) : TSaveChooser(ChoosePdfSavePath);
 }
 
 void TPrepareMeasurementForm::SetFileOpener(std::function<void(const QString&)> opener)

@@ -13,6 +13,7 @@
 #include "blackboard/ui/ConfirmRegistKokubanFrame.h"
 #include "blackboard/ui/KokubanDataFrame.h"
 #include "blackboard/ui/KokubanHint.h"
+#include "blackboard/ui/PdfSaveDialog.h"
 #include "blackboard/ui/RegistMessageFrames.h"
 #include "blackboard/ui/SelectChoiceFrames.h"
 #include "blackboard/ui/SelectKokubanFrame.h"
@@ -33,7 +34,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 
 namespace {
 
@@ -41,59 +41,11 @@ using TMode = TRegistKokubanController::TMainMode;
 
 QImage Art(const QString& name) { return LoadPngResourceOrNull(name, QStringLiteral("TRegistKokubanForm")); }
 
-// The save dialog of the PDF: before it closes on OK it asks whether files that the
-// output would write may be overwritten; No keeps it open.
-class TSavePdfDialog : public QFileDialog {
-public:
-    TSavePdfDialog(QWidget* owner, int count) : QFileDialog(owner), FCount(count) {}
-
-protected:
-    void accept() override
-    {
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty() && TPDFCreator::PdfFileExists(files.first(), FCount)) {
-            const auto answer =
-                QMessageBox::warning(this, QStringLiteral("上書き保存の確認"),
-                                     QStringLiteral("既に存在しているファイルは上書きされます\r\nよろしいですか？"),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-            if (answer != QMessageBox::Yes)
-                return;
-        }
-        QFileDialog::accept();
-    }
-
-private:
-    int FCount;
-};
-
-std::optional<QString> RunSaveDialog(QFileDialog& dialog, const QString& folder, const QString& fileName)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDirectory(folder);
-    dialog.selectFile(fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
-}
-
 std::optional<QString> DefaultWzbChooser(QWidget* owner, const QString& folder, const QString& fileName, int)
 {
     QFileDialog dialog(owner);
     dialog.setNameFilter(QStringLiteral("wzb (*.wzb)"));
     dialog.setDefaultSuffix(QStringLiteral("wzb"));
-    return RunSaveDialog(dialog, folder, fileName);
-}
-
-std::optional<QString> DefaultPdfChooser(QWidget* owner, const QString& folder, const QString& fileName, int count)
-{
-    TSavePdfDialog dialog(owner, count);
-    dialog.setWindowTitle(QStringLiteral("PDFの保存先を選択してください"));
-    dialog.setNameFilters({QStringLiteral("PDFファイル (*.pdf)"), QStringLiteral("全てのファイル (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    // The overwrite question is the dialog's own, for every file of the output.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     return RunSaveDialog(dialog, folder, fileName);
 }
 
@@ -105,7 +57,7 @@ TRegistKokubanForm::TSaveChooser& WzbChooser()
 
 TRegistKokubanForm::TSaveChooser& PdfChooser()
 {
-    static TRegistKokubanForm::TSaveChooser chooser = DefaultPdfChooser;
+    static TRegistKokubanForm::TSaveChooser chooser = ChoosePdfSavePath;
     return chooser;
 }
 
@@ -155,7 +107,7 @@ void TRegistKokubanForm::SetWzbChooser(TSaveChooser chooser)
 
 void TRegistKokubanForm::SetPdfChooser(TSaveChooser chooser)
 {
-    PdfChooser() = chooser ? std::move(chooser) : TSaveChooser(DefaultPdfChooser);
+    PdfChooser() = chooser ? std::move(chooser) : TSaveChooser(ChoosePdfSavePath);
 }
 
 void TRegistKokubanForm::SetFileOpener(std::function<void(const QString&)> opener)
