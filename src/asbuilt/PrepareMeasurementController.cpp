@@ -99,7 +99,10 @@ TPrepareMeasurementController::TPrepareMeasurementController(IPrepareMeasurement
       FPairing(view, tatDekigata,
                {[this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, false, std::move(answer)); },
                 [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); },
-                [this] { RequestMainMode(mmSelectPairingKey); }})
+                [this] { RequestMainMode(mmSelectPairingKey); }}),
+      FReports(view,
+               {[this](const QString& text, std::function<void()> after) { Message(text, false, std::move(after)); },
+                [this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, false, std::move(answer)); }})
 {
 }
 
@@ -676,16 +679,9 @@ void TPrepareMeasurementController::StartKoujiMasterImport(bool useMaster)
 {
     if (FKoujiMasterImporter2)
         return;
-    QString daibunruiName;
-    if (FKoujiMasterRoot) {
-        if (useMaster && FKoujiMasterRoot->ChildCount() == 1) {
-            const int number = FCalsReferenceNumber;
-            if (TPellaroBookShelf::IsNormalDoboku(number) ||
-                (TPellaroBookShelf::IsCals(number) && !TPellaroBookShelf::IsEizen(number)))
-                daibunruiName = FKoujiMasterRoot->FirstChildName();
-        }
-        FKoujiMasterRoot.reset();
-    }
+    const QString daibunruiName =
+        TKokubanStepReports::MasterDaibunruiName(FKoujiMasterRoot.get(), FCalsReferenceNumber, useMaster);
+    FKoujiMasterRoot.reset();
     auto* worker = new TKoujiMasterImporter2(this);
     worker->SetKoujiId(FKoujiId);
     worker->SetKoujiName(FKoujiName);
@@ -703,52 +699,28 @@ void TPrepareMeasurementController::StartKoujiMasterImport(bool useMaster)
 void TPrepareMeasurementController::KoujiMasterImportCallback(TKoujiMasterImporter2* sender,
                                                               TKoujiMasterImporter2::TCallbackType type, int progress)
 {
-    if (sender != FKoujiMasterImporter2)
+    if (sender != FKoujiMasterImporter2 || !FReports.ImporterReport(sender, type, progress))
         return;
-    switch (type) {
-    case TKoujiMasterImporter2::kmiStarted:
-        FView.ShowProgress(QStringLiteral("Pellaroから写真整理情報を読み込んでいます。\r\nしばらくお待ちください。"));
-        break;
-    case TKoujiMasterImporter2::kmiInterim: FView.SetProgress(progress); break;
-    case TKoujiMasterImporter2::kmiFailed:
-        FView.HideProgress();
-        if (sender->PellaroProcessExistsErrorRaised())
-            FView.ShowProcessExistsError();
-        else if (sender->PellaroCloudUpdatedErrorRaised())
-            FView.ShowCloudUpdatedError();
-        else if (sender->PellaroCloudBusyErrorRaised())
-            FView.ShowCloudBusyError();
-        else
-            Message(QStringLiteral("写真整理情報の読込に失敗しました。"));
-        break;
-    case TKoujiMasterImporter2::kmiAborted:
-        FView.HideProgress();
-        Message(QStringLiteral("写真整理情報の読込は中止されました。"));
-        break;
-    case TKoujiMasterImporter2::kmiFinished: {
-        FView.HideProgress();
-        FKoujiMasterRoot = sender->ReleaseResult();
-        FKoujiMasterRootIsPellaroMaster = sender->UsePellaroMaster();
-        if (FKoujiMasterRoot && (FKoujiMasterRoot->ChildCount() > 1 || FKoujiMasterRoot->HasGrandson())) {
-            SetMainMode(mmSelectFileBook);
-            break;
-        }
-        if (FKoujiMasterRootIsPellaroMaster) {
-            Message(QStringLiteral("工事マスターの読込みに失敗しました。"));
-            break;
-        }
-        Ask(QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？"), false, false,
-            [this](bool yes) {
-                if (!yes)
-                    return;
-                // The reading that asked may still be ending: it is let go (its last
-                // report is ignored) and the reading of the master starts at once.
-                FKoujiMasterImporter2 = nullptr;
-                StartKoujiMasterImport(true);
-            });
-        break;
+    FView.HideProgress();
+    FKoujiMasterRoot = sender->ReleaseResult();
+    FKoujiMasterRootIsPellaroMaster = sender->UsePellaroMaster();
+    if (FKoujiMasterRoot && (FKoujiMasterRoot->ChildCount() > 1 || FKoujiMasterRoot->HasGrandson())) {
+        SetMainMode(mmSelectFileBook);
+        return;
     }
+    if (FKoujiMasterRootIsPellaroMaster) {
+        Message(QStringLiteral("工事マスターの読込みに失敗しました。"));
+        return;
     }
+    Ask(QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？"), false, false,
+        [this](bool yes) {
+            if (!yes)
+                return;
+            // The reading that asked may still be ending: it is let go (its last
+            // report is ignored) and the reading of the master starts at once.
+            FKoujiMasterImporter2 = nullptr;
+            StartKoujiMasterImport(true);
+        });
 }
 
 void TPrepareMeasurementController::KoujiMasterImportTerminated(TWorker* sender)
@@ -849,14 +821,7 @@ void TPrepareMeasurementController::InitializerCallback(TKokubanTmplInitializer*
 {
     if (sender != FInitializer)
         return;
-    switch (state) {
-    case ktisStarted: FView.ShowProgress(QStringLiteral("黒板情報を初期化しています...")); break;
-    case ktisInterim: FView.SetProgress(progress); break;
-    default:
-        FView.SetProgress(100);
-        FView.HideProgress();
-        break;
-    }
+    FReports.InitializerReport(state, progress);
 }
 
 void TPrepareMeasurementController::InitializerTerminated(TWorker* sender)
@@ -892,24 +857,8 @@ void TPrepareMeasurementController::DownloaderCallback(TTmplDownloader* sender, 
 {
     if (sender != FTmplDownloader)
         return;
-    switch (type) {
-    case TTmplDownloader::tdctStarted: FView.ShowProgress(QStringLiteral("黒板をダウンロードしています...")); break;
-    case TTmplDownloader::tdctInterim: FView.SetProgress(progress); break;
-    case TTmplDownloader::tdctCompleted:
-        FView.HideProgress();
-        FKokubanInitialized = false;
-        Message(QStringLiteral("%1個の黒板をダウンロードしました。").arg(sender->DLCount()), false,
-                [this] { RequestMainMode(mmSelectKokuban); });
-        break;
-    case TTmplDownloader::tdctAborted:
-        FView.HideProgress();
-        Message(QStringLiteral("ダウンロードは中止されました。"));
-        break;
-    case TTmplDownloader::tdctFailed:
-        FView.HideProgress();
-        Message(QStringLiteral("ダウンロードに失敗しました。"));
-        break;
-    }
+    FReports.DownloaderReport(
+        sender, type, progress, [this] { FKokubanInitialized = false; }, [this] { RequestMainMode(mmSelectKokuban); });
 }
 
 void TPrepareMeasurementController::DownloaderTerminated(TWorker* sender)
@@ -1068,27 +1017,7 @@ void TPrepareMeasurementController::PdfCallback(TPDFCreator* sender, TPDFCreator
 {
     if (sender != FPDFCreator)
         return;
-    switch (type) {
-    case pcctStarted: FView.ShowProgress(QStringLiteral("PDFファイルを出力しています...")); break;
-    case pcctInterim: FView.SetProgress(progress); break;
-    case pcctCompleted:
-        FView.HideProgress();
-        FSavedPDFFileList = sender->GetSaveFileList();
-        Ask(QStringLiteral("PDFファイルの出力が完了しました。\r\n作成したPDFを表示しますか？"), false, false,
-            [this](bool yes) {
-                if (yes)
-                    FView.OpenFiles(FSavedPDFFileList);
-            });
-        break;
-    case pcctAborted:
-        FView.HideProgress();
-        Message(QStringLiteral("PDFファイルの出力は中止されました。"));
-        break;
-    case pcctFailed:
-        FView.HideProgress();
-        Message(QStringLiteral("PDFファイルの出力に失敗しました。"));
-        break;
-    }
+    FReports.PdfReport(sender, type, progress);
 }
 
 void TPrepareMeasurementController::PdfTerminated(TWorker* sender)

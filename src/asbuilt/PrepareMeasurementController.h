@@ -23,6 +23,7 @@
 #include "asbuilt/DekigataDataTransfer.h"
 #include "asbuilt/TransferDataType.h"
 #include "blackboard/DekigataFileBook.h"
+#include "blackboard/KokubanStepReports.h"
 #include "blackboard/KokubanTmplInitializer.h"
 #include "blackboard/KokubanTypes.h"
 #include "blackboard/PDFCreator.h"
@@ -168,7 +169,7 @@ public:
     int SavedKokubanType() const;
     TKoujiMasterItem* KoujiMasterRoot() const { return FKoujiMasterRoot.get(); }
     QString NoPellaroText() const;
-    const QStringList& SavedPDFFileList() const { return FSavedPDFFileList; }
+    const QStringList& SavedPDFFileList() const { return FReports.SavedPDFFileList(); }
 
     // Running jobs (empty when none runs).
     TDekigataArchiveImporter* ArchivesImporter() const { return FArchivesImporter; }
@@ -252,6 +253,7 @@ private:
     TMainMode FNextMode = mmNone;
     bool FNextModeExists = false;
     TPairingStep FPairing;
+    TKokubanStepReports FReports;
     TPellaroKijunKind FKijunKind = pkkUnknown;
     int FKoujiId = 0;
     QString FKoujiName;
@@ -267,7 +269,6 @@ private:
     TKokubanColor FKokubanColor = kcGreen;
     std::unique_ptr<TKoujiMasterItem> FKoujiMasterRoot;
     bool FKoujiMasterRootIsPellaroMaster = false;
-    QStringList FSavedPDFFileList;
     bool FPdfEnabled = false;
     int FCommandKoujiId = 0;
     int FCommandDocumentId = 0;
@@ -287,8 +288,9 @@ private:
 
 // What the controller asks of its window.
 // The progress, Next and Back, the buttons, the manage mode, the carried-over notice and
-// closing are the installation step's view's.
-class IPrepareMeasurementView : public IPairingStepView {
+// closing are the installation step's view's, the messages of the album product and the
+// opening of files the job reports'.
+class IPrepareMeasurementView : public IKokubanStepView {
 public:
     using TAnswer = std::function<void(bool)>;
     virtual ~IPrepareMeasurementView() = default;
@@ -303,10 +305,6 @@ public:
     // The overlay confirm dialog (large: font size 14); answer may be empty.
     virtual void Ask(const QString& text, bool oneButton, bool large, TAnswer answer) = 0;
     virtual void ConfirmKokuban(const QImage& image, TAnswer answer) = 0;
-    virtual void SetProgress(int value) = 0;
-    virtual void ShowProcessExistsError() = 0;
-    virtual void ShowCloudUpdatedError() = 0;
-    virtual void ShowCloudBusyError() = 0;
     virtual bool TryBeginJob() = 0;
     virtual void EndJob() = 0;
     // Runs fn with the common window's handling of what it raises.
@@ -321,5 +319,4 @@ public:
     virtual std::optional<QString> ChoosePdfPath(const QString& folder, const QString& fileName, int count) = 0;
     virtual bool CheckPdfViewer() = 0;
     virtual void ShowNoPdfInfo() = 0;
-    virtual void OpenFiles(const QStringList& paths) = 0;
 };

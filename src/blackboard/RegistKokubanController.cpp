@@ -82,7 +82,9 @@ TRegistKokubanController::TRegistKokubanController(IRegistKokubanView& view, TTa
       FPairing(view, app,
                {[this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, std::move(answer)); },
                 [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); },
-                [this] { SetMainMode(mmSelectPairingKey); }})
+                [this] { SetMainMode(mmSelectPairingKey); }}),
+      FReports(view, {[this](const QString& text, std::function<void()> after) { Message(text, std::move(after)); },
+                      [this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, std::move(answer)); }})
 {
 }
 
@@ -725,14 +727,7 @@ void TRegistKokubanController::InitializerProgress(TKokubanTmplInitializer* send
 {
     if (sender != FInitializer)
         return;
-    switch (state) {
-    case ktisStarted: FView.ShowProgress(QStringLiteral("黒板情報を初期化しています...")); break;
-    case ktisInterim: FView.SetProgress(progress); break;
-    default:
-        FView.SetProgress(100);
-        FView.HideProgress();
-        break;
-    }
+    FReports.InitializerReport(state, progress);
 }
 
 void TRegistKokubanController::InitializerTerminated(TWorker* sender)
@@ -771,24 +766,8 @@ void TRegistKokubanController::DownloaderProgress(TTmplDownloader* sender, TTmpl
 {
     if (sender != FTmplDownloader)
         return;
-    switch (type) {
-    case TTmplDownloader::tdctStarted: FView.ShowProgress(QStringLiteral("黒板をダウンロードしています...")); break;
-    case TTmplDownloader::tdctInterim: FView.SetProgress(progress); break;
-    case TTmplDownloader::tdctCompleted:
-        FView.HideProgress();
-        FKokubanInitialized = false;
-        Message(QStringLiteral("%1個の黒板をダウンロードしました。").arg(sender->DLCount()),
-                [this] { SetMainMode(mmSelectKokuban); });
-        break;
-    case TTmplDownloader::tdctAborted:
-        FView.HideProgress();
-        Message(QStringLiteral("ダウンロードは中止されました。"));
-        break;
-    case TTmplDownloader::tdctFailed:
-        FView.HideProgress();
-        Message(QStringLiteral("ダウンロードに失敗しました。"));
-        break;
-    }
+    FReports.DownloaderReport(
+        sender, type, progress, [this] { FKokubanInitialized = false; }, [this] { SetMainMode(mmSelectKokuban); });
 }
 
 void TRegistKokubanController::DownloaderTerminated(TWorker* sender)
@@ -804,13 +783,8 @@ void TRegistKokubanController::StartKoujiMasterImport(bool usePellaroMaster)
 {
     if (FKoujiMasterImporter2)
         return;
-    QString daibunruiName;
-    if (usePellaroMaster && FKoujiMasterRoot && FKoujiMasterRoot->ChildCount() == 1) {
-        const int number = FCalsReferenceNumber;
-        if (TPellaroBookShelf::IsNormalDoboku(number) ||
-            (TPellaroBookShelf::IsCals(number) && !TPellaroBookShelf::IsEizen(number)))
-            daibunruiName = FKoujiMasterRoot->FirstChildName();
-    }
+    const QString daibunruiName =
+        TKokubanStepReports::MasterDaibunruiName(FKoujiMasterRoot.get(), FCalsReferenceNumber, usePellaroMaster);
     FKoujiMasterRoot.reset();
     auto* worker = new TKoujiMasterImporter2(this);
     worker->SetKoujiId(FKoujiId);
@@ -831,28 +805,8 @@ void TRegistKokubanController::ImporterProgress(TKoujiMasterImporter2* sender, T
 {
     if (sender != FKoujiMasterImporter2)
         return;
-    switch (type) {
-    case TKoujiMasterImporter2::kmiStarted:
-        FView.ShowProgress(QStringLiteral("Pellaroから写真整理情報を読み込んでいます。\r\nしばらくお待ちください。"));
-        break;
-    case TKoujiMasterImporter2::kmiInterim: FView.SetProgress(progress); break;
-    case TKoujiMasterImporter2::kmiFailed:
-        FView.HideProgress();
-        if (sender->PellaroProcessExistsErrorRaised())
-            FView.ShowProcessExistsError();
-        else if (sender->PellaroCloudUpdatedErrorRaised())
-            FView.ShowCloudUpdatedError();
-        else if (sender->PellaroCloudBusyErrorRaised())
-            FView.ShowCloudBusyError();
-        else
-            Message(QStringLiteral("写真整理情報の読込に失敗しました。"));
-        break;
-    case TKoujiMasterImporter2::kmiAborted:
-        FView.HideProgress();
-        Message(QStringLiteral("写真整理情報の読込は中止されました。"));
-        break;
-    case TKoujiMasterImporter2::kmiFinished: ImportFinished(sender); break;
-    }
+    if (FReports.ImporterReport(sender, type, progress))
+        ImportFinished(sender);
 }
 
 void TRegistKokubanController::ImportFinished(TKoujiMasterImporter2* sender)
@@ -1092,27 +1046,7 @@ void TRegistKokubanController::PdfProgress(TPDFCreator* sender, TPDFCreatorCallb
 {
     if (sender != FPDFCreator)
         return;
-    switch (type) {
-    case pcctStarted: FView.ShowProgress(QStringLiteral("PDFファイルを出力しています...")); break;
-    case pcctInterim: FView.SetProgress(progress); break;
-    case pcctCompleted:
-        FView.HideProgress();
-        FSavedPDFFileList = sender->GetSaveFileList();
-        Ask(QStringLiteral("PDFファイルの出力が完了しました。\r\n作成したPDFを表示しますか？"), false,
-                  [this](bool yes) {
-                      if (yes)
-                          FView.OpenFiles(FSavedPDFFileList);
-                  });
-        break;
-    case pcctAborted:
-        FView.HideProgress();
-        Message(QStringLiteral("PDFファイルの出力は中止されました。"));
-        break;
-    case pcctFailed:
-        FView.HideProgress();
-        Message(QStringLiteral("PDFファイルの出力に失敗しました。"));
-        break;
-    }
+    FReports.PdfReport(sender, type, progress);
 }
 
 void TRegistKokubanController::PdfTerminated(TWorker* sender)

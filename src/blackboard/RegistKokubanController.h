@@ -16,6 +16,7 @@
 #include "album/PellaroBookShelf.h"
 #include "blackboard/IPadKokubanExporter.h"
 #include "blackboard/KokubanData.h"
+#include "blackboard/KokubanStepReports.h"
 #include "blackboard/KokubanTmplInitializer.h"
 #include "blackboard/KokubanTypeList.h"
 #include "blackboard/KokubanTypes.h"
@@ -257,6 +258,7 @@ private:
     bool FKokubanInitialized = false;
     TKokubanTypes FInitializedKokubanTypes;
     TPairingStep FPairing;
+    TKokubanStepReports FReports;
     std::unique_ptr<TKoujiMasterItem> FKoujiMasterRoot;
     bool FKoujiMasterRootIsPellaroMaster = false;
     std::vector<std::unique_ptr<TKokubanData>> FKokubanDataList;
@@ -266,7 +268,6 @@ private:
     bool FSupportNewKokubanColor = false;
     int FCommandKoujiId = 0;
     std::unique_ptr<TPellaroBookShelf> FCommandBks;
-    QStringList FSavedPDFFileList;
     bool FPellaroBooted = false;
     bool FClosing = false;
 
@@ -280,9 +281,10 @@ private:
 
 // What the controller asks of its window.
 // The progress, Next and Back, the buttons, the manage mode, the carried-over notice and
-// closing are the installation step's view's; here UpdateButtons also shows the colour
+// closing are the installation step's view's, the messages of the album product and the
+// opening of files the job reports'; here UpdateButtons also shows the colour
 // marks and the mark of the partner-system mode again.
-class IRegistKokubanView : public IPairingStepView {
+class IRegistKokubanView : public IKokubanStepView {
 public:
     using TAnswer = std::function<void(bool)>;
     virtual ~IRegistKokubanView() = default;
@@ -295,14 +297,9 @@ public:
     virtual void Ask(const QString& text, bool oneButton, TAnswer answer) = 0;
     // The blackboard confirmation overlay with the template's middle-size image.
     virtual void ConfirmKokuban(const QImage& image, TAnswer answer) = 0;
-    virtual void SetProgress(int value) = 0;
     virtual void SetProgressWithTitle(int value, const QString& title) = 0;
     // Hides the page frame (the export has finished; the next step replaces it).
     virtual void HidePage() = 0;
-    // The common window's messages about the album product.
-    virtual void ShowProcessExistsError() = 0;
-    virtual void ShowCloudUpdatedError() = 0;
-    virtual void ShowCloudBusyError() = 0;
     // The common window's job semaphore.
     virtual bool TryBeginJob() = 0;
     virtual void EndJob() = 0;
@@ -329,7 +326,5 @@ public:
     // Whether a PDF viewer is registered; its notice otherwise.
     virtual bool CheckPdfViewer() = 0;
     virtual void ShowNoPdfInfo() = 0;
-    // Opens the files one after the other.
-    virtual void OpenFiles(const QStringList& paths) = 0;
 };
 
