@@ -3,6 +3,7 @@
 #include "app/SelectChoiceFrame.h"
 #include "app/WizardFactory.h"
 #include "blackboard/ui/RegistKokubanForm.h"
+#include "photo/ui/CreateDaichouForm.h"
 #include "photo/WPDUtils.h"
 #include "platform/HandOver.h"
 #include "platform/NestedEventLoop.h"
@@ -45,6 +46,20 @@ TFirstMenuForm::TFirstMenuForm(TFirstMenuServices services, QWidget* parent) : T
                             TWizardResults results;
                             results.NeedUpdateConnect = wizard->NeedUpdateConnect();
                             results.PellaroBooted = static_cast<TRegistKokubanForm*>(wizard)->PellaroBooted();
+                            return results;
+                        }});
+    FWizards->Register(TWizardKind::CreateDaichou,
+                       {[](QWidget* owner, const TWizardInputs& inputs) -> TBaseForm* {
+                            auto* wizard = new TCreateDaichouForm(owner);
+                            wizard->SetDevicePnpId(inputs.DevicePnpId);
+                            wizard->SetCommandKoujiId(inputs.CommandKoujiId);
+                            wizard->SetAcceptDekigataPhoto(inputs.AcceptDekigataPhoto);
+                            return wizard;
+                        },
+                        [](TBaseForm* wizard) {
+                            TWizardResults results;
+                            results.NeedUpdateConnect = wizard->NeedUpdateConnect();
+                            results.Completed = static_cast<TCreateDaichouForm*>(wizard)->Completed();
                             return results;
                         }});
     if (!services.Wizards)
