@@ -7,7 +7,10 @@
 # file books, an older edition with two bookshelves, two tablets in Installations.json,
 # and an iPad on "USB" (the folder tablet) with the photos of two constructions.
 # When the program ends, the stand-ins stop and the
-# script prints what the cloud received and where the data root is kept.
+# script prints what the cloud received, what the album creation imported and
+# registered, and where the data root is kept.
+# With --autoplay as the first argument the program starts as the desktop's AutoPlay
+# starts it for the connected iPad (the device named on its command line).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -58,6 +61,10 @@ done <"$ROOT/cloud-dekigata/list.tsv"
 echo "Data root of this demo: $ROOT"
 echo "Cloud stand-in: $BASE"
 STATUS=0
+if [ "${1:-}" = "--autoplay" ]; then
+  shift
+  set -- "/StiDevice:folder#ipad" "/StiEvent:x-content/image-dcf" "$@"
+fi
 "$BUILD/src/app/TovelinConnect2020" "$@" || STATUS=$?
 
 curl --noproxy '*' -sSf "$BASE/_control/requests" >"$ROOT/cloud-requests.json" || true
@@ -66,5 +73,8 @@ wait "$CLOUD_PID" 2>/dev/null || true
 echo
 echo "What the cloud stand-in received (all requests: $ROOT/cloud-requests.json):"
 "$BUILD/tests/fakes/demo/demosetup" --report "$ROOT/cloud-requests.json" || true
+echo
+echo "What the album creation did:"
+"$BUILD/tests/fakes/demo/demosetup" --album-report || true
 echo "The demo's data root is kept: $ROOT"
 exit "$STATUS"

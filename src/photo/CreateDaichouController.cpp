@@ -220,7 +220,9 @@ void TCreateDaichouController::FormShow()
     if (FShown)
         return;
     FShown = true;
-    RequestMainMode(mmCheckDevice);
+    // The wizard starts at the tablet check, unless a page is shown already.
+    if (FMainMode == mmNone)
+        RequestMainMode(mmCheckDevice);
 }
 
 void TCreateDaichouController::RequestMainMode(TMainMode mode)

@@ -34,8 +34,6 @@ QImage Art(const QString& name) { return LoadPngResourceOrNull(name, QStringLite
 TCreateDaichouForm::TCreateDaichouForm(QWidget* owner) : TBaseForm(owner)
 {
     setObjectName(QStringLiteral("TCreateDaichouForm"));
-    // An own taskbar entry.
-    setWindowFlag(Qt::Window, true);
     SetBtnBackEnabled(false);
     SetBtnNextEnabled(false);
     FController = std::make_unique<TCreateDaichouController>(static_cast<ICreateDaichouView&>(*this));
