@@ -1,4 +1,5 @@
 #include "app/FirstMenuForm.h"
+#include "photo/ui/CreateDaichouForm.h"
 
 #include "app/SelectChoiceFrame.h"
 #include "app/WizardFactory.h"
@@ -61,7 +62,7 @@ TBaseForm* ShownWizard(const TFirstMenuForm& menu)
     return nullptr;
 }
 
-QString WizardText(TBaseForm* wizard)
+[[maybe_unused]] QString WizardText(TBaseForm* wizard)
 {
     for (QLabel* label : wizard->findChildren<QLabel*>())
         if (label->text() == TWizardFactory::NotBuiltText())
@@ -143,9 +144,7 @@ TEST(FirstMenuFormTest, HandOverReceived)
 
     EXPECT_EQ(form.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=registerPhoto\",\"constructionId=0\""))), 1);
     ASSERT_TRUE(SpinUntil([&] { return ShownWizard(form) != nullptr; }));
-    TBaseForm* first = ShownWizard(form);
-    EXPECT_EQ(first->Title(), QStringLiteral("台帳の作成"));
-    EXPECT_EQ(WizardText(first), TWizardFactory::NotBuiltText());
+    EXPECT_NE(qobject_cast<TCreateDaichouForm*>(ShownWizard(form)), nullptr);
 
     EXPECT_EQ(form.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=createBlackboard\",\"constructionId=5\""))), 1);
     ASSERT_TRUE(SpinUntil([&] {
