@@ -1,4 +1,4 @@
-// TWinInetUtils::HttpPut: a stream sent in 8 KiB pieces with its Content-Length.
+// TWinInetUtils::HttpPut: a stream read in 8 KiB pieces and sent with its Content-Length.
 
 #include "shell/CurlEasy.h"
 #include "shell/HttpRetry.h"
@@ -21,23 +21,31 @@ struct TPutContext {
     bool ReadFailed = false;
 };
 
+// Fills libcurl's upload buffer from 8 KiB reads of the stream, reporting progress after
+// each piece: the pieces and their progress are those of a write per piece, while the
+// bytes leave in libcurl's larger sends.
 size_t PutRead(char* buffer, size_t size, size_t count, void* userdata)
 {
     auto* c = static_cast<TPutContext*>(userdata);
-    const qint64 want = std::min<qint64>({qint64(size * count), kPutPiece, c->Size - c->Total});
-    if (want <= 0)
-        return 0;
-    const qint64 got = c->Stream->read(buffer, want);
-    if (got <= 0) {
-        c->ReadFailed = true;
-        return CURL_READFUNC_ABORT;
+    const qint64 room = std::min<qint64>(qint64(size * count), c->Size - c->Total);
+    qint64 filled = 0;
+    while (filled < room) {
+        const qint64 want = std::min<qint64>(kPutPiece, room - filled);
+        const qint64 got = c->Stream->read(buffer + filled, want);
+        if (got <= 0) {
+            c->ReadFailed = true;
+            return CURL_READFUNC_ABORT;
+        }
+        filled += got;
+        c->Total += got;
+        if (!c->Progress->ReportInTransfer(TTransferProgress::Percent(c->Total, c->Size))) {
+            c->Stopped = true;
+            return CURL_READFUNC_ABORT;
+        }
+        if (got < want)
+            break;
     }
-    c->Total += got;
-    if (!c->Progress->ReportInTransfer(TTransferProgress::Percent(c->Total, c->Size))) {
-        c->Stopped = true;
-        return CURL_READFUNC_ABORT;
-    }
-    return size_t(got);
+    return size_t(filled);
 }
 
 // libcurl rewinds the body when it has to send it again (proxy authentication).
