@@ -15,6 +15,7 @@
 #include "shell/ui/ProxyAuthForm.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 
 namespace {
 const QString kLogTag = QStringLiteral("TFirstMenuForm");
@@ -161,6 +162,9 @@ void TFirstMenuForm::CloseMenu()
 {
     FProgramClose = true;
     close();
+    // The program ends. A menu hidden behind a wizard that has just closed is no last
+    // window closing, so the event loop is told to end here (nothing while none runs).
+    QCoreApplication::quit();
 }
 
 void TFirstMenuForm::closeEvent(QCloseEvent* event)

@@ -55,7 +55,12 @@ void TCreateDaichouController::ImportCallback(TIPadImporter* sender, TIPadImport
     default:
         // The full bar shows a moment before the overlay goes.
         FView.SetProgress(100);
-        TClock::Instance().Sleep(50);
+        {
+            QPointer<TCreateDaichouController> self(this);
+            TClock::Instance().Sleep(50);
+            if (!self)
+                return;
+        }
         FView.HideProgress();
         break;
     }
@@ -320,6 +325,8 @@ void TCreateDaichouController::BootAlbumProduct()
         if (!self || FClosing)
             return;
         TClock::Instance().Sleep(100);
+        if (!self || FClosing)
+            return;
     }
     if (running) {
         FView.HideProgress();

@@ -242,3 +242,24 @@ TEST(FirstMenuFormTest, AHandOverIsDeliveredOnlyOutsideNestedEventLoops)
     EXPECT_TRUE(minimizedInside);
     EXPECT_FALSE(form.isMinimized());
 }
+
+// The menu hidden behind a wizard that finished the work closes without the return
+// question and the program's event loop ends: a hidden window's close is no last window
+// closing.
+TEST(FirstMenuFormTest, ClosingTheHiddenMenuEndsTheEventLoop)
+{
+    TTestDataRoot root;
+    TClearedCommand cleared;
+    WriteNoInstallations();
+    TFirstMenuForm form(TFirstMenuServices{nullptr, nullptr, NullTabletDevices(), nullptr, nullptr});
+    form.show();
+    ASSERT_TRUE(SpinUntil([&] { return form.Controller().MainMode() == mmReady; }));
+    form.HideMenu();
+    bool ended = false;
+    QTimer::singleShot(0, &form, [&] { form.CloseMenu(); });
+    // A bound for a loop that would not end: the test fails instead of hanging.
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    ended = QCoreApplication::exec() == 0;
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(form.isVisible());
+}
