@@ -183,6 +183,27 @@ void TAtomicFile::cancelWriting()
     QFile::remove(fileName());
 }
 
+bool TAtomicFile::SyncFileSystemOf(const QString& folder, QString* reason)
+{
+#ifdef Q_OS_UNIX
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    const bool synced = ::syncfs(handle) == 0;
+    if (!synced && reason)
+        *reason = QString::fromLocal8Bit(strerror(errno));
+    ::close(handle);
+    return synced;
+#else
+    (void)folder;
+    (void)reason;
+    return true;
+#endif
+}
+
 bool TAtomicFile::IsTemporaryName(const QString& fileName)
 {
     return TemporaryNamePattern().match(fileName).hasMatch();

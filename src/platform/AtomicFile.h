@@ -44,6 +44,11 @@ public:
     using TStepHook = std::function<void(const QString& step, const QString& path)>;
     static void SetStepHookForTesting(TStepHook hook);
 
+    // Syncs everything written to the file system that holds the folder: one sync for a
+    // batch of work files (TFileSync::None) that must be on the disk before the batch is
+    // reported done. False (with the reason) when the sync failed.
+    static bool SyncFileSystemOf(const QString& folder, QString* reason = nullptr);
+
     // Whether a file name is that of a temporary file of this class.
     static bool IsTemporaryName(const QString& fileName);
     // Removes the temporary files left in the folders (and their subfolders when

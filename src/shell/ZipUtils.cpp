@@ -224,8 +224,8 @@ void ExtractFile(zip_t* archive, const TPlannedEntry& entry, const QString& targ
 
     // Written beside the target and renamed into place only when the whole entry read
     // back with the right size and checksum (a wrong password that passes the check
-    // byte shows here).
-    TAtomicFile out(target);
+    // byte shows here). The extraction syncs once when every entry is written.
+    TAtomicFile out(target, TFileSync::None);
     if (!out.open(QIODevice::WriteOnly))
         Fail(QStringLiteral("can not create %1. (%2)").arg(target, out.errorString()));
     QByteArray buffer(ReadChunkSize, Qt::Uninitialized);
@@ -530,6 +530,11 @@ bool ExtractArchive(const QString& archivePath, const QString& destDir, const QS
         }
         ExtractFile(archive, entry, target, doneBytes, totalBytes, relay);
     }
+    // One sync for the whole extraction instead of one per entry: the files are on the
+    // disk before the extraction reports itself done.
+    QString reason;
+    if (!plan.isEmpty() && !TAtomicFile::SyncFileSystemOf(root, &reason))
+        Fail(QStringLiteral("can not sync %1. (%2)").arg(root, reason));
     relay.Report(1.0);
     if (relay.Aborted())
         relay.RaiseAbort(QStringLiteral("extraction of ") + archivePath);

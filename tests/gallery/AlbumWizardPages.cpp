@@ -12,6 +12,7 @@
 #include "photo/ui/ConfirmSameRegistTypeFrame.h"
 #include "photo/ui/SelectAlbumRegistType2Frame.h"
 #include "photo/ui/SelectKoujiFrame.h"
+#include "photo/ui/SelectRegistBookShelfFrame.h"
 #include "photo/ui/SelectRegistTypeOFrame.h"
 #include "photo/ui/SelectRegistTypeKFrame.h"
 
@@ -193,6 +194,16 @@ void RegisterAlbumWizardPages(TGallery& gallery)
             frame->SetKoujiItem(RoadWorks());
         });
     }
+    gallery.Add(QStringLiteral("album_wizard_bookshelf"), [](QWidget* host) {
+        auto* frame = Place<TSelectRegistBookShelfFrame>(host);
+        frame->ShowBookShelfNames({QStringLiteral("工事写真"), QStringLiteral("1工区 護岸工（左岸 No.0〜No.25）"),
+                                   QStringLiteral("2工区 護岸工（右岸 No.25〜No.48）"), QStringLiteral("品質管理写真"),
+                                   QStringLiteral("新しい本棚")});
+        frame->SetBookShelfName(QStringLiteral("2工区 護岸工（右岸 No.25〜No.48）"));
+    });
+    gallery.Add(QStringLiteral("album_wizard_bookshelf_new"), [](QWidget* host) {
+        Place<TSelectRegistBookShelfFrame>(host)->ShowBookShelfNames({});
+    });
     gallery.Add(QStringLiteral("album_wizard_alert"), [](QWidget* host) {
         Place<TAlertFrame>(host)->SetAlertMessage(
             QStringLiteral("Pellaroに『県道123号線道路改良工事（その2）』という名前の工事が登録されていません。\r\n（通常）"));
