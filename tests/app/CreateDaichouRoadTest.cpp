@@ -18,6 +18,7 @@
 #include "photo/ui/CreateDaichouForm.h"
 #include "photo/ui/SelectAlbumRegistType2Frame.h"
 #include "photo/ui/SelectKoujiFrame.h"
+#include "photo/ui/SelectRegistBookShelfFrame.h"
 #include "photo/ui/SelectRegistTypeKFrame.h"
 #include "album/KoujiCache.h"
 #include "shell/AppFolders.h"
@@ -36,6 +37,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -309,6 +311,23 @@ TEST_F(CreateDaichouRoad, TabletPhotosIntoAlbumsAndNothingNewTheSecondTime)
     auto* confirm = Page<TConfirmRegistKoujiFrame>();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->RegistKoujiName(), kRoad);
+    EXPECT_EQ(confirm->RegistBookShelfName(), u"新しい本棚"_qs);
+    // The bookshelf link: the construction does not exist yet, so its one bookshelf
+    // is the new one; choosing it leads back to the confirmation.
+    Click(confirm->BookShelfRow->Link);
+    ASSERT_TRUE(ReachMode(D::mmSelectRegistBookShelf));
+    auto* shelves = Page<TSelectRegistBookShelfFrame>();
+    ASSERT_NE(shelves, nullptr);
+    ASSERT_EQ(shelves->LBBookShelfName->count(), 1);
+    // The current bookshelf comes chosen.
+    EXPECT_EQ(shelves->BookShelfName(), u"新しい本棚"_qs);
+    EXPECT_TRUE(Wizard()->BtnNextEnabled());
+    QListWidget* rows = shelves->LBBookShelfName;
+    Click(rows->viewport(), rows->visualItemRect(rows->item(0)).center());
+    ClickNext();
+    ASSERT_TRUE(ReachMode(D::mmConfirmBookShelf));
+    confirm = Page<TConfirmRegistKoujiFrame>();
+    ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->RegistBookShelfName(), u"新しい本棚"_qs);
     ClickNext();
 

@@ -236,6 +236,8 @@ void RegisterAlbumWizardPages(TGallery& gallery)
     });
     gallery.Add(QStringLiteral("album_wizard_window_preview"),
                 [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmCustomizeAlbum); });
+    gallery.Add(QStringLiteral("album_wizard_window_bookshelf"),
+                [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmSelectRegistBookShelf); });
     gallery.Add(QStringLiteral("album_wizard_window_no_regist_photo"),
                 [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmNoRegsitPhoto); });
     gallery.Add(QStringLiteral("album_wizard_window_no_pellaro"),

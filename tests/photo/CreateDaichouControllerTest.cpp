@@ -514,3 +514,35 @@ TEST_F(CreateDaichouControllerTest, StartUpConstructionIsTakenOrReportedMissing)
     ASSERT_TRUE(SpinUntil([&] { return FView->Closed; }));
     EXPECT_TRUE(FView->Seen.contains(u"ask:"_qs + C::kNoPhotoTaken));
 }
+
+// The bookshelf page: the same bookshelf again keeps the tree, another one rebuilds it
+// under the new name; Back returns to the confirmation.
+TEST_F(CreateDaichouControllerTest, AnotherBookshelfRebuildsTheTree)
+{
+    ASSERT_NO_FATAL_FAILURE(ToConfirmation());
+    const std::shared_ptr<TAlbumRegistNode> first = FWizard->RootAlbumRegistNode();
+    ASSERT_NE(first, nullptr);
+    FWizard->ChangeBookShelfClicked();
+    ASSERT_TRUE(Reach(C::mmSelectRegistBookShelf));
+    FWizard->BookShelfSelected(u"新しい本棚"_qs);
+    FWizard->DoNext();
+    ASSERT_TRUE(Reach(C::mmConfirmBookShelf));
+    EXPECT_EQ(FWizard->RootAlbumRegistNode(), first);
+
+    FWizard->ChangeBookShelfClicked();
+    ASSERT_TRUE(Reach(C::mmSelectRegistBookShelf));
+    FWizard->DoBack();
+    ASSERT_TRUE(Reach(C::mmConfirmBookShelf));
+    FWizard->ChangeBookShelfClicked();
+    ASSERT_TRUE(Reach(C::mmSelectRegistBookShelf));
+    FWizard->BookShelfSelected(u"工事写真"_qs);
+    FWizard->DoNext();
+    ASSERT_TRUE(Reach(C::mmConfirmBookShelf));
+    EXPECT_EQ(FWizard->RegistPellaroBookShelfName(), u"工事写真"_qs);
+    ASSERT_NE(FWizard->RootAlbumRegistNode(), nullptr);
+    EXPECT_NE(FWizard->RootAlbumRegistNode(), first);
+    TAlbumRegistNodeArray shelves;
+    FWizard->RootAlbumRegistNode()->ListupChilds(arntBookShelf, shelves, false);
+    ASSERT_EQ(shelves.size(), 1u);
+    EXPECT_EQ(shelves[0]->Name(), u"工事写真"_qs);
+}

@@ -9,16 +9,12 @@
 #include "photo/ui/SelectAlbumRegistType2Frame.h"
 #include "photo/ui/SelectKoujiFrame.h"
 #include "photo/ui/SelectRegistTypeKFrame.h"
+#include "photo/ui/SelectRegistBookShelfFrame.h"
 #include "photo/ui/SelectRegistTypeOFrame.h"
 #include "platform/NestedEventLoop.h"
 #include "shell/ArtResources.h"
 #include "shell/ui/ConfilmDialogForm.h"
 #include "shell/ui/DisConnectForm.h"
-
-#if __has_include("photo/ui/SelectRegistBookShelfFrame.h")
-#include "photo/ui/SelectRegistBookShelfFrame.h"
-#define TC_HAS_BOOKSHELF_PAGE 1
-#endif
 
 #include <QLabel>
 #include <QTimer>
@@ -220,7 +216,6 @@ QWidget* TCreateDaichouForm::CreatePage(C::TMainMode mode)
         frame->SetBookShelfGroups(c.RegistKoujiGroups());
         return frame;
     }
-#ifdef TC_HAS_BOOKSHELF_PAGE
     case C::mmSelectRegistBookShelf: {
         auto* frame = new TSelectRegistBookShelfFrame(this);
         connect(frame, &TSelectRegistBookShelfFrame::OnSelectBookShelf, this,
@@ -231,7 +226,6 @@ QWidget* TCreateDaichouForm::CreatePage(C::TMainMode mode)
         frame->SetBookShelfName(c.RegistPellaroBookShelfName());
         return frame;
     }
-#endif
     case C::mmRegistError:
     case C::mmRegistAborted: {
         auto* frame = new TRegistAlbumErrorFrame(this);
