@@ -4,7 +4,9 @@
 # (program information with one notice and no update, template catalogues of both
 # tablet apps, signed upload URLs, storage of uploads), the album product stand-in with
 # a CALS and a general construction and its as-built client with both constructions'
-# file books, an older edition with two bookshelves, two tablets in Installations.json,
+# file books, the as-built tablet's constructions in the cloud (one of them named as an album
+# construction with a file book of the same name), an older edition with two bookshelves,
+# two tablets in Installations.json,
 # and an iPad on "USB" (the folder tablet) with the photos of two constructions.
 # When the program ends, the stand-ins stop and the
 # script prints what the cloud received, what the album creation imported and
@@ -76,5 +78,8 @@ echo "What the cloud stand-in received (all requests: $ROOT/cloud-requests.json)
 echo
 echo "What the album creation did:"
 "$BUILD/tests/fakes/demo/demosetup" --album-report || true
+echo
+echo "What the album product's as-built client was given (出来形帳票):"
+"$BUILD/tests/fakes/demo/demosetup" --asbuilt-report || true
 echo "The demo's data root is kept: $ROOT"
 exit "$STATUS"

@@ -2,6 +2,7 @@
 
 #include "app/SelectChoiceFrame.h"
 #include "app/WizardFactory.h"
+#include "asbuilt/ui/CreateChouhyouForm.h"
 #include "blackboard/ui/RegistKokubanForm.h"
 #include "photo/ui/CreateDaichouForm.h"
 #include "photo/WPDUtils.h"
@@ -61,6 +62,14 @@ TFirstMenuForm::TFirstMenuForm(TFirstMenuServices services, QWidget* parent) : T
                             TWizardResults results;
                             results.NeedUpdateConnect = wizard->NeedUpdateConnect();
                             results.Completed = static_cast<TCreateDaichouForm*>(wizard)->Completed();
+                            return results;
+                        }});
+    FWizards->Register(TWizardKind::CreateChouhyou,
+                       {[](QWidget* owner, const TWizardInputs&) -> TBaseForm* { return new TCreateChouhyouForm(owner); },
+                        [](TBaseForm* wizard) {
+                            TWizardResults results;
+                            results.NeedUpdateConnect = wizard->NeedUpdateConnect();
+                            results.Completed = static_cast<TCreateChouhyouForm*>(wizard)->Completed();
                             return results;
                         }});
     if (!services.Wizards)

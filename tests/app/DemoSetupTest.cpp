@@ -138,9 +138,10 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
     const TDekigataGetDataResult listed = TAppServices::GetDekigataData(serial);
     ASSERT_EQ(listed.FResultCode, 200);
     const TDekigataCloudKoujiList kouji = ParseCloudKoujiList(listed.FJsonArrayText);
-    ASSERT_EQ(kouji.size(), 2u);
+    ASSERT_EQ(kouji.size(), 3u);
     EXPECT_EQ(kouji[0]->ConstructionName(), QStringLiteral("県道改良工事"));
     EXPECT_EQ(kouji[1]->ConstructionName(), QStringLiteral("橋梁補修工事"));
+    EXPECT_EQ(kouji[2]->ConstructionName(), QStringLiteral("市道中央線側溝改修工事"));
     for (const TDekigataCloudKoujiPtr& k : kouji) {
         QTemporaryDir out;
         SaveFileBytes(out.filePath(QStringLiteral("p.zip")), Download(k->DownloadUrl()));

@@ -6,6 +6,7 @@
 //        demosetup --report <requests.json>
 //        demosetup --tablet <folder tablet root>
 //        demosetup --album-report
+//        demosetup --asbuilt-report
 //
 // Into the data root it writes:
 //  - the machine-wide settings that point the program's three service bases at the
@@ -40,6 +41,10 @@
 // With --album-report (after a walk) it prints what the album creation did: the photos
 // imported from the tablet into the Pictures folder, the albums and photos in the
 // album product stand-in's store, and how the album product was started.
+//
+// With --asbuilt-report it prints what the as-built client stand-in was asked to do
+// in the data root (the reports handed over and the as-built views opened) and the
+// file books its store holds afterwards.
 //
 // With --report it reads what the cloud stand-in recorded (its /_control/requests
 // answer) and prints each blackboard package that was uploaded, with its tablet.
@@ -391,6 +396,57 @@ int Report(const QString& requestsFile)
     return 0;
 }
 
+// What the as-built client stand-in did: each update-dekigata-data with its merge
+// instructions, each dekigata-show, then every construction's file books.
+int AsBuiltReport()
+{
+    QTextStream out(stdout);
+    const QString dir = TPlatformFolders::ProgramFiles() + QStringLiteral("/Merdane/Pellaro2021");
+    int shown = 0;
+    QDirIterator calls(dir + QStringLiteral("/cli-record"), QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList folders;
+    while (calls.hasNext())
+        folders << calls.next();
+    folders.sort();
+    for (const QString& folder : folders) {
+        const QStringList args = QString::fromUtf8(ReadFile(folder + QStringLiteral("/args.txt"))).split(QLatin1Char('\n'));
+        const QString word = args.value(int(args.indexOf(QStringLiteral("--command"))) + 1);
+        const QString id = args.value(int(args.indexOf(QStringLiteral("--constructionId"))) + 1);
+        if (word == QLatin1String("dekigata-show")) {
+            out << QStringLiteral("  出来形管理ソフトの起動: 工事ID %1\n").arg(id);
+            ++shown;
+        } else if (word == QLatin1String("update-dekigata-data")) {
+            const QString in = QFileInfo(args.value(int(args.indexOf(QStringLiteral("--inDekigataDataPath"))) + 1)).fileName();
+            const json file = json::parse(ReadFile(folder + QLatin1Char('/') + in).toStdString(), nullptr, false);
+            QStringList merges;
+            if (file.is_object() && file.contains("merge") && file["merge"].is_array())
+                for (const json& m : file["merge"])
+                    merges << (m.value("mergeType", 0) == 1 ? QStringLiteral("文書%1→上書き(%2)").arg(m.value("documentId", 0)).arg(m.value("targetId", 0))
+                                                           : QStringLiteral("文書%1→新規").arg(m.value("documentId", 0)));
+            out << QStringLiteral("  帳票の作成: 工事ID %1 [%2]\n").arg(id, merges.join(QStringLiteral(", ")));
+        }
+    }
+    if (shown == 0)
+        out << QStringLiteral("  (出来形管理ソフトは起動されませんでした)\n");
+    QDirIterator stores(dir + QStringLiteral("/dekigata-store"), {QStringLiteral("*.json")}, QDir::Files);
+    QStringList files;
+    while (stores.hasNext())
+        files << stores.next();
+    files.sort();
+    for (const QString& path : files) {
+        const json store = json::parse(ReadFile(path).toStdString(), nullptr, false);
+        if (!store.is_object())
+            continue;
+        QStringList books;
+        for (const json& b : store.value("books", json::array()))
+            books << QString::fromStdString(b.value("name", std::string()));
+        out << QStringLiteral("  工事ID %1「%2」のファイルブック: %3\n")
+                   .arg(QFileInfo(path).baseName(), QString::fromStdString(store.value("constructionName", std::string())),
+                        books.join(QStringLiteral(" / ")));
+    }
+    return 0;
+}
+
 }  // namespace
 
 // The as-built constructions of the demo's as-built tablet, as the cloud holds them.
@@ -453,12 +509,16 @@ void WriteDekigataPackages(const QString& dir)
         const char* listedName;  // as the list gives it
         QString name;
         int documents;
+        QStringList documentNames = {};  // named "出来形管理図表 n" without
     };
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QString list;
     int n = 0;
     for (const Kouji& k : {Kouji{"55yM6YGT5pS56Imv5bel5LqL", QStringLiteral("県道改良工事"), 2},
-                           Kouji{"%E6%A9%8B%E6%A2%81%E8%A3%9C%E4%BF%AE%E5%B7%A5%E4%BA%8B", QStringLiteral("橋梁補修工事"), 1}}) {
+                           Kouji{"%E6%A9%8B%E6%A2%81%E8%A3%9C%E4%BF%AE%E5%B7%A5%E4%BA%8B", QStringLiteral("橋梁補修工事"), 1},
+                           // The album product's construction of that name holds a file book "側溝工".
+                           Kouji{"5biC6YGT5Lit5aSu57ea5YG05rqd5pS55L+u5bel5LqL", QStringLiteral("市道中央線側溝改修工事"), 2,
+                                 {QStringLiteral("側溝工"), QStringLiteral("縁石工")}}}) {
         ++n;
         json dekigata = json::array();
         for (int d = 1; d <= k.documents; ++d) {
@@ -466,7 +526,7 @@ void WriteDekigataPackages(const QString& dir)
             for (int s = 1; s <= 3; ++s)
                 stations.push_back({{"stationId", s}, {"stationName", QStringLiteral("No.%1").arg(s).toStdString()}});
             dekigata.push_back({{"documentId", d},
-                                {"documentName", QStringLiteral("出来形管理図表 %1").arg(d).toStdString()},
+                                {"documentName", k.documentNames.value(d - 1, QStringLiteral("出来形管理図表 %1").arg(d)).toStdString()},
                                 {"division1", "道路土工"},
                                 {"division2", "掘削工"},
                                 {"stationPoints", stations},
@@ -507,6 +567,9 @@ int main(int argc, char** argv)
     if (args.size() == 2 && args[1] == QLatin1String("--album-report")
         && !qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT"))
         return AlbumReport();
+    if (args.size() == 2 && args[1] == QLatin1String("--asbuilt-report")
+        && !qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT"))
+        return AsBuiltReport();
     if (args.size() == 3 && args[1] == QLatin1String("--tablet")) {
         WriteDemoTablet(args[2]);
         return 0;

@@ -35,6 +35,8 @@
 //   file <text>       write the text as the output file in place of its content
 //   progress <p> <t>  print {"total":<t>,"progress":<p>} before the answer
 //   out <text>        print the text as a line before the answer
+//   stay              before answering, keep running until the file "cli-release"
+//                     appears beside the executable (or 120 s passed)
 //
 // Record: every call makes the next free folder "cli-record/0001", ... holding
 // "args.txt" (each argument on its own line, UTF-8, LF) and a copy of the input file
@@ -42,9 +44,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -96,6 +100,7 @@ struct TScenario {
     std::optional<QString> CodeText;
     std::optional<QString> Answer;
     bool NoFile = false;
+    bool Stay = false;
     std::optional<QString> File;
     QList<QByteArray> Before;
 };
@@ -128,6 +133,8 @@ TScenario ReadScenario(const QString& word)
             s.Before.append(QStringLiteral("{\"total\":%1,\"progress\":%2}").arg(parts.value(3), parts.value(2)).toUtf8());
         else if (verb == QLatin1String("out"))
             s.Before.append(rest.toUtf8());
+        else if (verb == QLatin1String("stay"))
+            s.Stay = true;
     }
     return s;
 }
@@ -311,6 +318,12 @@ int main(int argc, char** argv)
     const TScenario s = ReadScenario(word);
     for (const QByteArray& line : s.Before)
         Print(line);
+    if (s.Stay) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(gHome + QStringLiteral("/cli-release")) && waited.elapsed() < 120000)
+            QThread::msleep(20);
+    }
     int code = 0;
     if (s.Code)
         code = *s.Code;

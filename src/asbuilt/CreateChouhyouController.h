@@ -1,0 +1,223 @@
+#pragma once
+// The decisions of the as-built report wizard, without widgets: one tablet
+// installation, the as-built constructions the cloud holds for it, the download of the
+// chosen one and its documents, the album construction that receives them (found by
+// name, chosen from the list, or a new one), the check for file books of the same name
+// with the merge choice, the report creation, and the as-built software started on the
+// construction at the end.
+//
+// The window (TCreateChouhyouForm) builds the page of a step from the controller's
+// state, forwards its pages' choices and its buttons, and answers the questions and
+// the merge choice. Every report of a worker reaches the controller on the main
+// thread, only while the controller exists and has not closed, and only from the
+// worker in its field. The workers share ownership of the cloud construction they
+// fill, check and hand over, so a job left running by a closed window never writes
+// into freed memory.
+
+#include "asbuilt/ChouhyouCreator.h"
+#include "asbuilt/CloudKoujiDownloader.h"
+#include "asbuilt/CloudKoujiListGetter.h"
+#include "asbuilt/ExistsFileBookChecker.h"
+#include "asbuilt/ShowDekigataThread.h"
+#include "album/PellaroBookShelf.h"
+#include "blackboard/PairingInfo.h"
+#include "shell/AppTypes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class ICreateChouhyouView;
+
+// The wizard's own bitmap buttons (the installation page's).
+enum class TChouhyouButton { AddPairingKey, SerialGroup, SerialEdit, SerialDelete };
+
+class TCreateChouhyouController : public QObject {
+    Q_OBJECT
+public:
+    // The steps of the wizard, in this order.
+    enum TMainMode {
+        mmNone,
+        mmInitPairingInfos,
+        mmSelectPairingKey,
+        mmSelectCloudKouji,
+        mmConfirmFileBooks,
+        mmConfirmRegistPellaroKouji,
+        mmSelectRegistKouji,
+        mmFinished,
+        mmBootDekigata,
+        mmBootDekigataFailed,
+        mmClose,
+    };
+    static QString ModeName(TMainMode mode);
+
+    static const QString kCommunicationRetry;
+    static const QString kDekigataRunningRetry;
+    static const QString kCliNotInstalled;
+    static const QString kSeveralKouji;
+    static const QString kCompleted;
+    static const QString kBootFailed;
+    // The message of an unexpected client answer, with its code.
+    static QString CliErrorCodeText(int code);
+
+    TCreateChouhyouController(ICreateChouhyouView& view, TTargetAppType app, QObject* parent = nullptr);
+    ~TCreateChouhyouController() override;
+
+    // Result read by the first menu: the report was created.
+    bool Completed() const { return FCompleted; }
+
+    // The window's first idle: the wizard starts (once).
+    void FirstIdle();
+    void SetMainMode(TMainMode mode);
+    TMainMode MainMode() const { return FMode; }
+    void DoNext();
+    void DoBack();
+    // The window is closing: the workers are stopped and let go, no answer of a
+    // question still open reaches the wizard, the step becomes mmNone.
+    void CloseQuery();
+    // Asked by the common window after its message that the album product must be quit.
+    bool CanCloseOnProcessExists();
+
+    bool ButtonShown(TChouhyouButton button) const;
+    bool ButtonEnabled(TChouhyouButton button) const;
+    bool BackShown() const { return !(FMode == mmSelectPairingKey && FManageMode); }
+    void ButtonClicked(TChouhyouButton button);
+
+    // Page reports.
+    void SerialIdActionsChanged(bool group, bool comment, bool del);
+    void SelectIdChanged(const TPairingInfoArray& infos);
+    void DeleteSerialId(const TPairingInfoPtr& info);
+    void CloudKoujiSelected(TDekigataCloudKouji* kouji);
+    void BookShelfSelected(const TPellaroBookShelf* bks);
+    void ChangeKoujiClicked();
+
+    // State the pages are built from.
+    TTargetAppType TargetAppType() const { return FTargetAppType; }
+    const TPairingInfoArray& PairingInfos() const { return FPairingInfos; }
+    const TPairingInfoArray& SelectedPairingInfos() const { return FSelectedPairingInfos; }
+    bool ManageMode() const { return FManageMode; }
+    // The cloud constructions of the last list, newest first.
+    std::vector<TDekigataCloudKouji*> CloudKoujis() const;
+    TDekigataCloudKouji* SelectedCloudKouji() const { return FSelectedCloudKouji.get(); }
+    TDekigataCloudKouji* PageCloudKouji() const { return FPageCloudKouji; }
+    int RegistPellaroKoujiId() const { return FRegistPellaroKoujiId; }
+    const QString& RegistPellaroKoujiName() const { return FRegistPellaroKoujiName; }
+    bool MergeFileBook() const { return FMergeFileBook; }
+    static TPellaroKijunGroups RegistKoujiGroups();
+
+    // Running workers (empty when none runs).
+    TCloudKoujiListGetter* KoujiListGetter() const { return FKoujiListGetter; }
+    TCloudKoujiDownloader* KoujiDownloader() const { return FKoujiDownloader; }
+    TExistsFileBookChecker* ExistsFileBookChecker() const { return FExistsFileBookChecker; }
+    TChouhyouCreator* ChouhyouCreator() const { return FChouhyouCreator; }
+    TShowDekigataThread* DekigataShower() const { return FDekigataShower; }
+    bool Busy() const;
+
+    // The jobs.
+    void ListupPairingInfos();
+    void StartKoujiListGet();
+    void StartKoujiDownload();
+    void FindRegistKouji();
+    void StartExistsFileBookCheck();
+    void StartChouhyouCreate();
+    void BootDekigata();
+
+signals:
+    // The step changed (for the log and tests).
+    void ModeChanged(TMainMode mode);
+
+private:
+    struct TStepPage {
+        QString Title;
+        bool Back = false;
+        bool Next = false;
+    };
+    TStepPage PageOf(TMainMode mode) const;
+    void EnterStep(TMainMode mode);
+    void SetManageMode(bool value);
+    void UpdateNextOnPairingPage();
+    void ReleaseCloudKoujis();
+    void CloseWindow();
+    void Message(const QString& text, int fontSize = 0, std::function<void()> after = {});
+    void Ask(const QString& text, bool oneButton, int fontSize, std::function<void(bool)> answer);
+    std::function<void(bool)> Bound(std::function<void(bool)> answer);
+    // The client job's failure: the already-running question (yes runs retry), the
+    // client-missing message or the code.
+    void ShowCliFailure(TCustomPellaroCliThread* sender, std::function<void()> retry);
+
+    // Worker reports.
+    void KoujiListGetCallback(TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress);
+    void KoujiDownloadCallback(TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress);
+    void ExistsFileBookCheckCallback(TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress);
+    void ChouhyouCreateCallback(TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress);
+    void DekigataShown(TWorker* sender);
+
+    ICreateChouhyouView& FView;
+    TTargetAppType FTargetAppType;
+    TMainMode FMode = mmNone;
+    TMainMode FPrevMode = mmNone;
+    TMainMode FSelectRegistKoujiFrom = mmConfirmRegistPellaroKouji;
+    bool FFirstInitialized = false;
+    bool FClosing = false;
+    bool FCompleted = false;
+
+    TPairingInfoArray FPairingInfos;
+    TPairingInfoArray FSelectedPairingInfos;
+    bool FManageMode = false;
+    bool FSerialGroupEnabled = false;
+    bool FSerialEditEnabled = false;
+    bool FSerialDeleteEnabled = false;
+
+    TDekigataCloudKoujiList FCloudKoujiArray;
+    TDekigataCloudKoujiPtr FSelectedCloudKouji;
+    // The row chosen on the cloud page, one of FCloudKoujiArray.
+    TDekigataCloudKouji* FPageCloudKouji = nullptr;
+    int FRegistPellaroKoujiId = 0;
+    QString FRegistPellaroKoujiName;
+    bool FMergeFileBook = false;
+    // The construction chosen on the album product's list, until Next takes it.
+    int FPageKoujiId = 0;
+    QString FPageKoujiName;
+
+    QPointer<TCloudKoujiListGetter> FKoujiListGetter;
+    QPointer<TCloudKoujiDownloader> FKoujiDownloader;
+    QPointer<TExistsFileBookChecker> FExistsFileBookChecker;
+    QPointer<TChouhyouCreator> FChouhyouCreator;
+    QPointer<TShowDekigataThread> FDekigataShower;
+};
+
+// What the controller asks of its window.
+class ICreateChouhyouView {
+public:
+    using TAnswer = std::function<void(bool)>;
+    // OK pressed, merge chosen.
+    using TMergeAnswer = std::function<void(bool ok, bool merge)>;
+    virtual ~ICreateChouhyouView() = default;
+
+    // Replaces the page by the one of the step (none for the steps without a page).
+    virtual void ShowPage(TCreateChouhyouController::TMainMode mode) = 0;
+    virtual void SetTitle(const QString& text) = 0;
+    virtual void SetBackEnabled(bool value) = 0;
+    virtual void SetNextEnabled(bool value) = 0;
+    // The bitmap buttons and the Back button's visibility from the controller's state.
+    virtual void UpdateButtons() = 0;
+    // The overlay confirm dialog (fontSize 0: the default); answer may be empty.
+    virtual void Ask(const QString& text, bool oneButton, int fontSize, TAnswer answer) = 0;
+    // The notice that the installations were carried over; closed calls answered.
+    virtual void ShowSerialIdInfo(std::function<void()> answered) = 0;
+    // The merge dialog over the window; nothing while one is shown.
+    virtual void ConfirmMerge(TMergeAnswer answer) = 0;
+    virtual void ShowProgress(const QString& title) = 0;
+    // The progress overlay that ticks on by itself by step while the main thread waits.
+    virtual void ShowDummyProgress(const QString& title, int step) = 0;
+    virtual void SetProgress(int value) = 0;
+    virtual void HideProgress() = 0;
+    // The common window's job semaphore.
+    virtual bool TryBeginJob() = 0;
+    virtual void EndJob() = 0;
+    // Closes the window (its close handling runs).
+    virtual void CloseWindow() = 0;
+    virtual void SetPageManageMode(bool value) = 0;
+};

@@ -1,0 +1,386 @@
+// The as-built report walked end to end: the program's first menu built in this
+// process as the program builds it, offscreen, against the stand-ins (the cloud with
+// the as-built tablet's constructions, the album product in store mode with its
+// as-built client and the client's store of file books). The user is played through
+// the widgets' own input; the one-button messages are answered through the confirm
+// asker, the merge dialog by clicks on its rows and buttons.
+
+#include "album/P2019.h"
+#include "album/PellaroApplications.h"
+#include "album/ui/SelectBksFrame2.h"
+#include "app/AppMenuCollaborators.h"
+#include "app/FirstMenuForm.h"
+#include "app/SelectChoiceFrame.h"
+#include "asbuilt/DekigataDataTransfer.h"
+#include "asbuilt/ui/AsBuiltPageFrames.h"
+#include "asbuilt/ui/ConfirmMergeForm.h"
+#include "asbuilt/ui/CreateChouhyouForm.h"
+#include "blackboard/ui/SelectSerialIdFrame.h"
+#include "photo/ui/AlbumMessageFrames.h"
+#include "platform/Folders.h"
+#include "shell/AppFolders.h"
+#include "shell/Json.h"
+#include "shell/Log.h"
+#include "shell/ProgramBlock.h"
+#include "shell/Worker.h"
+#include "shell/ZipUtils.h"
+#include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/ImageButton.h"
+#include "support/AlbumProductStandIn.h"
+#include "support/CloudStandIn.h"
+#include "support/PellaroCliStandIn.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using C = TCreateChouhyouController;
+
+const QString kSerial = QStringLiteral("現場事務所-iPad-01");
+const QString kStoreConstruction = QStringLiteral("県道123号線道路改良工事");  // 101 in the demo's store
+const QString kSideDitch = QStringLiteral("市道中央線側溝改修工事");           // 102
+const QString kBridge = QStringLiteral("橋梁補修工事");                        // 103 and 104, added here
+const QString kNewRoad = QStringLiteral("新設道路工事");                       // none
+
+// A cloud package: DekigataData.json with one document per name (ids from 1).
+QByteArray Package(const QString& name, const QStringList& documents)
+{
+    QTemporaryDir dir;
+    TJson docs = TJson::array();
+    for (int i = 0; i < documents.size(); ++i)
+        docs.push_back({{"documentId", i + 1},
+                        {"documentName", documents[i].toStdString()},
+                        {"division1", "道路土工"},
+                        {"stationPoints", TJson::array({{{"stationId", 1}, {"stationName", "No.1"}}})},
+                        {"examPoints", TJson::array({{{"examId", 1}, {"examName", "幅"}, {"symbol", "W"}, {"unit", "mm"}}})},
+                        {"measurements", TJson::array({{{"stationId", 1}, {"examId", 1}, {"plan", 100}, {"actual", 101}}})}});
+    const TJson file = {{"constructionId", 7}, {"constructionName", name.toStdString()}, {"dekigata", docs}};
+    WriteTestFile(dir.filePath(QStringLiteral("src/DekigataData.json")), QByteArray::fromStdString(file.dump()));
+    EXPECT_TRUE(ZipFolderWithPassword(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("p.zip")),
+                                      TDekigataDataTransfer::DipPassword()));
+    return ReadTestFile(dir.filePath(QStringLiteral("p.zip")));
+}
+
+class CreateChouhyouRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FCloud.Running());
+        QProcess setup;
+        setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
+                    {FCloud.BaseUrl(), TAlbumProductStandIn::BuiltExe(), FCloudFiles.path()});
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+        setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
+                    {QStringLiteral("--asbuilt-client"), TAlbumProductStandIn::BuiltExe()});
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+        QDirIterator it(FCloudFiles.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QDir(FCloudFiles.path()).relativeFilePath(path);
+            if (name != QLatin1String("getinfo.json")) {
+                FCloud.PutFile(name, ReadTestFile(path));
+                continue;
+            }
+            std::optional<TJson> info = ParseJsonObject(ReadTestFile(path));
+            ASSERT_TRUE(info);
+            (*info)["info_list"] = TJson::array();
+            FCloud.SetReply(QStringLiteral("/connect/koujikokuban/getinfo"), QByteArray::fromStdString(info->dump()));
+        }
+        // Two album constructions of one name, each with a file book of the cloud's.
+        const QString storeFile = InstallDir() + QStringLiteral("/store/constructions.json");
+        std::optional<TJson> store = ParseJsonObject(ReadTestFile(storeFile));
+        ASSERT_TRUE(store);
+        for (int id : {103, 104}) {
+            TJson k = (*store)["constructions"][1];
+            k["constructionId"] = id;
+            k["constructionName"] = kBridge.toStdString();
+            (*store)["constructions"].push_back(k);
+            FCli.SetStore(id, QStringLiteral(R"({"constructionName":"%1","books":[{"type":"Book","archiveId":1,)"
+                                             R"("documentId":31,"name":"支承工","document":{"documentId":31,)"
+                                             R"("documentName":"支承工","stationPoints":[]}}]})")
+                                  .arg(kBridge)
+                                  .toUtf8());
+        }
+        (*store)["nextConstructionId"] = 105;
+        WriteTestFile(storeFile, QByteArray::fromStdString(store->dump()));
+
+        const qint64 week = 4102444800;
+        FCloud.AddDekigata(kSerial, QString::fromLatin1(kNewRoad.toUtf8().toBase64()),
+                           Package(kNewRoad, {QStringLiteral("舗装工"), QStringLiteral("区画線工")}), 1700000300, week);
+        FCloud.AddDekigata(kSerial, QString::fromLatin1(kSideDitch.toUtf8().toBase64()),
+                           Package(kSideDitch, {QStringLiteral("側溝工"), QStringLiteral("路盤工")}), 1700000200, week);
+        FCloud.AddDekigata(kSerial, QString::fromLatin1(kBridge.toUtf8().toBase64()),
+                           Package(kBridge, {QStringLiteral("支承工")}), 1700000100, week);
+
+        ASSERT_TRUE(ForceAppDataDir());
+        OpenAppLog();
+        TP2019::InitializePellaroPath();
+        PellaroApplications().Initialize();
+        SetConfirmAsker([this](const TConfirmRequest& request) -> std::optional<bool> {
+            FAsked << request.Text;
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        TConfirmMergeForm::CloseConfirmMerge();
+        if (TCreateChouhyouForm* wizard = Wizard())
+            wizard->close();
+        if (FMenu) {
+            SpinUntil([&] { return !FMenu->Controller().WizardOpen(); }, 10000);
+            FMenu->CloseMenu();
+            FMenu.reset();
+        }
+        CloseConfirmDialog();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(TWorker::TerminateAll(30000));
+        CloseLogFile();
+        SetConfirmAsker({});
+    }
+
+    static QString InstallDir() { return TPlatformFolders::ProgramFiles() + QStringLiteral("/Merdane/Pellaro2021"); }
+
+    TCreateChouhyouForm* Wizard() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TCreateChouhyouForm*>(w); form && form->isVisible())
+                return form;
+        return nullptr;
+    }
+    ::testing::AssertionResult ReachMode(C::TMainMode mode)
+    {
+        const bool reached = SpinUntil([&] {
+            TCreateChouhyouForm* w = Wizard();
+            return w && w->Controller().MainMode() == mode && !w->Progress() && !w->Controller().Busy();
+        });
+        if (reached)
+            return ::testing::AssertionSuccess();
+        TCreateChouhyouForm* w = Wizard();
+        return ::testing::AssertionFailure() << "step " << (w ? C::ModeName(w->Controller().MainMode()).toStdString() : "-")
+                                             << " instead of " << C::ModeName(mode).toStdString()
+                                             << "; asked: " << FAsked.join(QStringLiteral(" / ")).toStdString();
+    }
+    template <typename TPage>
+    TPage* Page() const
+    {
+        TCreateChouhyouForm* wizard = Wizard();
+        return wizard ? qobject_cast<TPage*>(wizard->MainFrame()) : nullptr;
+    }
+    void Click(QWidget* widget, const QPoint& pos = QPoint())
+    {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? widget->rect().center() : pos);
+    }
+    void ClickNext()
+    {
+        TCreateChouhyouForm* wizard = Wizard();
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(wizard->BtnNextEnabled()) << C::ModeName(wizard->Controller().MainMode()).toStdString();
+        Click(wizard->PBNext);
+    }
+
+    // A fresh start of the program: the first menu, the as-built app, 出来形帳票, the
+    // installation and the cloud list.
+    void OpenWizardAtCloudList()
+    {
+        TFirstMenuServices services;
+        services.Updates = AppUpdateCheck();
+        services.Notices = ServerNotices();
+        FMenu = std::make_unique<TFirstMenuForm>(std::move(services));
+        FMenu->show();
+        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmSelectApp; }));
+        auto* apps = qobject_cast<TSelectTargetAppFrame*>(FMenu->MainFrame());
+        ASSERT_NE(apps, nullptr);
+        Click(apps->Buttons().at(1));
+        Click(FMenu->PBNext);
+        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmReady; }));
+        auto* linkage = qobject_cast<TSelectRenkeiDekigataFrame*>(FMenu->MainFrame());
+        ASSERT_NE(linkage, nullptr);
+        Click(linkage->Buttons().at(1));
+        Click(FMenu->PBNext);
+        ASSERT_TRUE(ReachMode(C::mmSelectPairingKey));
+
+        auto* tablets = Page<TSelectSerialIdFrame>();
+        ASSERT_NE(tablets, nullptr);
+        TSelectSerialIdModel& model = tablets->Model();
+        for (int row = 0; row < model.RowCount() && Wizard()->Controller().SelectedPairingInfos().isEmpty(); ++row)
+            for (int column = 0; column < 4; ++column) {
+                const QRect tile = model.TileRect(row, column);
+                if (!tile.isEmpty() && model.ItemAt(tile.center()) && !model.ItemAt(tile.center())->IsGroup()) {
+                    Click(tablets->viewport(), tile.topLeft() + QPoint(100, 30) - QPoint(0, tablets->TopOffset()));
+                    break;
+                }
+            }
+        ASSERT_EQ(Wizard()->Controller().SelectedPairingInfos().size(), 1);
+        ClickNext();
+        ASSERT_TRUE(ReachMode(C::mmSelectCloudKouji));
+    }
+
+    // The cloud construction of that name, downloaded: the document list.
+    void ChooseCloudKouji(const QString& name, const QStringList& documents)
+    {
+        auto* page = Page<TSelectCloudKoujiFrame>();
+        ASSERT_NE(page, nullptr);
+        QListWidget* list = page->LBKoujiName;
+        ASSERT_EQ(list->count(), 3);
+        int row = -1;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == name)
+                row = i;
+        ASSERT_GE(row, 0);
+        EXPECT_FALSE(Wizard()->BtnNextEnabled());
+        Click(list->viewport(), list->visualItemRect(list->item(row)).center());
+        ClickNext();
+        ASSERT_TRUE(ReachMode(C::mmConfirmFileBooks));
+        EXPECT_EQ(Wizard()->Title(), QStringLiteral("データを%1冊のファイルブックとして取り込みます。").arg(documents.size()));
+        QListWidget* docs = Page<TConfirmFileBookFrame>()->LBFileBook;
+        QStringList shown;
+        for (int i = 0; i < docs->count(); ++i)
+            shown << docs->item(i)->text();
+        EXPECT_EQ(shown, documents);
+        ClickNext();
+    }
+
+    void ChooseAlbumKouji(int id)
+    {
+        ASSERT_TRUE(ReachMode(C::mmSelectRegistKouji));
+        auto* page = Page<TSelectBksFrame2>();
+        ASSERT_NE(page, nullptr);
+        QTableView* grid = page->DGBks();
+        ASSERT_TRUE(SpinUntil([&] { return grid->model()->rowCount() > 0; }));
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            Click(grid->viewport(), grid->visualRect(grid->model()->index(r, 1)).center());
+            if (page->SelectedBookShelf() && page->SelectedBookShelf()->KoiujiID() == id)
+                break;
+        }
+        ASSERT_TRUE(page->SelectedBookShelf());
+        ASSERT_EQ(page->SelectedBookShelf()->KoiujiID(), id);
+        ClickNext();
+        ASSERT_TRUE(ReachMode(C::mmConfirmRegistPellaroKouji));
+        EXPECT_EQ(Wizard()->Controller().RegistPellaroKoujiId(), id);
+    }
+
+    // The merge dialog over the wizard: the row chosen, then OK or Cancel.
+    void AnswerMerge(bool merge, bool ok)
+    {
+        ASSERT_TRUE(SpinUntil([] { return TConfirmMergeForm::Current() != nullptr; }));
+        TConfirmMergeForm* dialog = TConfirmMergeForm::Current();
+        EXPECT_TRUE(dialog->MergeFileBook());  // preselected
+        EXPECT_EQ(dialog->OwnerForm(), Wizard());
+        Click(merge ? dialog->LBMerge : dialog->LBNew);
+        EXPECT_EQ(dialog->MergeFileBook(), merge);
+        Click(ok ? dialog->PBOK : dialog->PBCancel);
+        EXPECT_EQ(TConfirmMergeForm::Current(), nullptr);
+    }
+
+    // The report created, the as-built view started for the construction and the
+    // program ended.
+    void ExpectFinished(int id)
+    {
+        ASSERT_TRUE(SpinUntil([&] { return !FMenu->isVisible() && !FMenu->Controller().WizardOpen(); }))
+            << FAsked.join('/').toStdString();
+        EXPECT_TRUE(FAsked.contains(C::kCompleted));
+        const QList<TPellaroCliStandIn::TCall> calls = FCli.Calls();
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls.last().Args, (QStringList{QStringLiteral("--command"), QStringLiteral("dekigata-show"),
+                                                  QStringLiteral("--constructionId"), QString::number(id)}));
+        FMenu.reset();
+        FCli.ClearCalls();
+        FAsked.clear();
+    }
+
+    // "name documentId:documentName" of each book of the client's store.
+    QStringList Books(int id) const
+    {
+        QStringList books;
+        const std::optional<TJson> store = ParseJsonObject(FCli.Store(id));
+        if (!store)
+            return books;
+        for (const TJson& b : (*store)["books"])
+            books << QStringLiteral("%1 %2:%3")
+                         .arg(QString::fromStdString(b.value("name", std::string())))
+                         .arg(b.value("documentId", 0))
+                         .arg(QString::fromStdString(b["document"].value("documentName", std::string())));
+        return books;
+    }
+
+    TTestDataRoot FRoot;
+    TFakeClock FClock;
+    TEnvVar FNoProxy{"no_proxy", "127.0.0.1,localhost"};
+    TCloudStandIn FCloud;
+    QTemporaryDir FCloudFiles;
+    TPellaroCliStandIn FCli{InstallDir()};
+    QStringList FAsked;
+    std::unique_ptr<TFirstMenuForm> FMenu;
+};
+
+}  // namespace
+
+// None of the album constructions has the name: a new one is registered with the report.
+TEST_F(CreateChouhyouRoad, NewConstructionRegisteredWithTheReport)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWizardAtCloudList());
+    ASSERT_NO_FATAL_FAILURE(ChooseCloudKouji(kNewRoad, {QStringLiteral("舗装工"), QStringLiteral("区画線工")}));
+    ASSERT_TRUE(ReachMode(C::mmConfirmRegistPellaroKouji));
+    EXPECT_EQ(Page<TConfirmRegistKoujiFrame>()->PBMsg->Text(), QStringLiteral("『%1』に\r\n帳票を作成します。").arg(kNewRoad));
+    EXPECT_EQ(Wizard()->Controller().RegistPellaroKoujiId(), 0);
+    ClickNext();
+    ASSERT_NO_FATAL_FAILURE(ExpectFinished(105));
+    EXPECT_EQ(Books(105), (QStringList{QStringLiteral("舗装工 1:舗装工"), QStringLiteral("区画線工 2:区画線工")}));
+}
+
+// One album construction of the name: its file book of the same name is found; the
+// user cancels, takes another construction whose check finds another book of the
+// same name, and overwrites it. The first construction's match never reaches the
+// second one's merge instructions.
+TEST_F(CreateChouhyouRoad, OneConstructionThenAnotherWithMerge)
+{
+    const QStringList before102 = Books(102);
+    ASSERT_NO_FATAL_FAILURE(OpenWizardAtCloudList());
+    ASSERT_NO_FATAL_FAILURE(ChooseCloudKouji(kSideDitch, {QStringLiteral("側溝工"), QStringLiteral("路盤工")}));
+    ASSERT_TRUE(ReachMode(C::mmConfirmRegistPellaroKouji));
+    EXPECT_EQ(Wizard()->Controller().RegistPellaroKoujiId(), 102);
+    ClickNext();
+    ASSERT_NO_FATAL_FAILURE(AnswerMerge(true, false));
+    ASSERT_TRUE(ReachMode(C::mmConfirmRegistPellaroKouji));
+
+    Click(Page<TConfirmRegistKoujiFrame>()->KoujiRow->Link);
+    ASSERT_NO_FATAL_FAILURE(ChooseAlbumKouji(101));
+    ClickNext();
+    ASSERT_NO_FATAL_FAILURE(AnswerMerge(true, true));
+    ASSERT_NO_FATAL_FAILURE(ExpectFinished(101));
+    EXPECT_EQ(Books(101), (QStringList{QStringLiteral("擁壁工（A区間） 11:擁壁工（A区間）"),
+                                       QStringLiteral("路盤工 12:路盤工"), QStringLiteral("側溝工 13:側溝工")}));
+    const std::optional<TJson> store = ParseJsonObject(FCli.Store(101));
+    ASSERT_TRUE(store);
+    EXPECT_EQ((*store)["books"][1]["document"].value("division1", std::string()), "道路土工");  // the cloud's document
+    EXPECT_EQ(Books(102), before102);
+}
+
+// Two album constructions of the name: the user picks one from the list and saves
+// the data as new file books beside the book of the same name.
+TEST_F(CreateChouhyouRoad, SeveralConstructionsChosenFromTheListSavedAsNew)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWizardAtCloudList());
+    ASSERT_NO_FATAL_FAILURE(ChooseCloudKouji(kBridge, {QStringLiteral("支承工")}));
+    ASSERT_NO_FATAL_FAILURE(ChooseAlbumKouji(104));
+    EXPECT_TRUE(FAsked.contains(C::kSeveralKouji));
+    ClickNext();
+    ASSERT_NO_FATAL_FAILURE(AnswerMerge(false, true));
+    ASSERT_NO_FATAL_FAILURE(ExpectFinished(104));
+    EXPECT_EQ(Books(104), (QStringList{QStringLiteral("支承工 31:支承工"), QStringLiteral("支承工 32:支承工")}));
+    EXPECT_EQ(Books(103).size(), 1);
+}
