@@ -6,11 +6,12 @@
 # a CALS and a general construction and its as-built client with both constructions'
 # file books, the as-built tablet's constructions in the cloud (one of them named as an album
 # construction with a file book of the same name), an older edition with two bookshelves,
-# two tablets in Installations.json,
+# two blackboard and two as-built tablets in Installations.json,
 # and an iPad on "USB" (the folder tablet) with the photos of two constructions.
 # When the program ends, the stand-ins stop and the
-# script prints what the cloud received, what the album creation imported and
-# registered, and where the data root is kept.
+# script prints what the cloud received (blackboard packages and as-built data, each
+# with its tablet), what the album creation imported and registered, and where the data
+# root is kept.
 # With --autoplay as the first argument the program starts as the desktop's AutoPlay
 # starts it for the connected iPad (the device named on its command line).
 set -euo pipefail

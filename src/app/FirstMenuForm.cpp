@@ -3,6 +3,7 @@
 #include "app/SelectChoiceFrame.h"
 #include "app/WizardFactory.h"
 #include "asbuilt/ui/CreateChouhyouForm.h"
+#include "asbuilt/ui/PrepareMeasurementForm.h"
 #include "blackboard/ui/RegistKokubanForm.h"
 #include "photo/ui/CreateDaichouForm.h"
 #include "photo/WPDUtils.h"
@@ -62,6 +63,19 @@ TFirstMenuForm::TFirstMenuForm(TFirstMenuServices services, QWidget* parent) : T
                             TWizardResults results;
                             results.NeedUpdateConnect = wizard->NeedUpdateConnect();
                             results.Completed = static_cast<TCreateDaichouForm*>(wizard)->Completed();
+                            return results;
+                        }});
+    FWizards->Register(TWizardKind::PrepareMeasurement,
+                       {[](QWidget* owner, const TWizardInputs& inputs) -> TBaseForm* {
+                            auto* wizard = new TPrepareMeasurementForm(owner);
+                            wizard->SetCommandKoujiId(inputs.CommandKoujiId);
+                            wizard->SetCommandDocumentId(inputs.CommandDocumentId);
+                            return wizard;
+                        },
+                        [](TBaseForm* wizard) {
+                            TWizardResults results;
+                            results.NeedUpdateConnect = wizard->NeedUpdateConnect();
+                            results.PellaroBooted = static_cast<TPrepareMeasurementForm*>(wizard)->PellaroBooted();
                             return results;
                         }});
     FWizards->Register(TWizardKind::CreateChouhyou,

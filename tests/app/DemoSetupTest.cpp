@@ -123,7 +123,7 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
     EXPECT_TRUE(QFileInfo(GetMyPicturesPath()).isDir());
     EXPECT_TRUE(QFileInfo(GetDesktopPath()).isDir());
     EXPECT_EQ(TInstallationSource::ListInstallations(tatNormal).Installations.size(), 2);
-    EXPECT_EQ(TInstallationSource::ListInstallations(tatDekigata).Installations.size(), 1);
+    EXPECT_EQ(TInstallationSource::ListInstallations(tatDekigata).Installations.size(), 2);
 
     // The as-built constructions the cloud holds for the as-built tablet: listed, and
     // each package opens with the package password into a construction.

@@ -78,6 +78,7 @@ int main(int argc, char** argv)
     RegisterRegistWizardPages(gallery);
     RegisterAsBuiltWizardPages(gallery);
     RegisterAlbumWizardPages(gallery);
+    RegisterMeasureWizardPages(gallery);
     RegisterChouhyouWizardPages(gallery);
     int failed = 0;
     for (const TGalleryPage& page : gallery.Pages()) {

@@ -37,6 +37,7 @@ void RegisterRegistPages(TGallery& gallery);
 void RegisterRegistWizardPages(TGallery& gallery);
 void RegisterAsBuiltWizardPages(TGallery& gallery);
 void RegisterAlbumWizardPages(TGallery& gallery);
+void RegisterMeasureWizardPages(TGallery& gallery);
 void RegisterChouhyouWizardPages(TGallery& gallery);
 
 // Clicks the tile of that index as the mouse does.

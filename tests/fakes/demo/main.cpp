@@ -47,7 +47,8 @@
 // file books its store holds afterwards.
 //
 // With --report it reads what the cloud stand-in recorded (its /_control/requests
-// answer) and prints each blackboard package that was uploaded, with its tablet.
+// answer) and prints each blackboard package and each as-built package that was
+// uploaded, with its tablet.
 
 #include "album/PeImageWriter.h"
 #include "platform/Folders.h"
@@ -68,6 +69,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <deque>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <nlohmann/json.hpp>
@@ -359,8 +361,10 @@ int Report(const QString& requestsFile)
     struct TUpload {
         std::string App, Kind;
         int Count = 0;
+        std::string Serial, Construction;  // an as-built package
     };
     std::map<std::string, TUpload> planned;  // upload id -> what it was for
+    std::deque<TUpload> dips;                // as-built packages asked for, not yet uploaded
     int next = 1;
     QTextStream out(stdout);
     int packages = 0;
@@ -377,8 +381,32 @@ int Report(const QString& requestsFile)
                                                                  item.value("kokuban_tmpl_type", ""),
                                                                  item.value("kokuban_number", 0)};
         } else if (method == "POST" && path == "/dekigata/app/api/createuploads3url") {
-            planned["dip-" + std::to_string(next++)] = {"", "出来形データ", 0};
+            // An as-built package: the tablet is named by its serial id, the construction
+            // by its Base64 name.
+            const json b = json::parse(body.toStdString(), nullptr, false);
+            std::string serial, construction;
+            if (b.is_object()) {
+                serial = b.value("serial_id", "");
+                construction = QByteArray::fromBase64(QByteArray::fromStdString(b.value("construction_name", ""))
+                                                          .replace("\r\n", ""))
+                                   .toStdString();
+            }
+            // Its upload follows before the next address is asked for: matched in order
+            // (the stand-in numbers its stored constructions with the same counter).
+            dips.push_back({"", "出来形データ", 0, serial, construction});
+            ++next;
         } else if (method == "PUT" && path.rfind("/upload/", 0) == 0) {
+            if (path.rfind("/upload/dip-", 0) == 0) {
+                if (dips.empty())
+                    continue;
+                const TUpload u = dips.front();
+                dips.pop_front();
+                out << QStringLiteral("  %1. 出来形タブレット「%2」: 工事「%3」の出来形データ, %4 バイト\n")
+                           .arg(++packages)
+                           .arg(QString::fromStdString(u.Serial), QString::fromStdString(u.Construction),
+                                Grouped(r.value("body_size", qint64(0))));
+                continue;
+            }
             const auto it = planned.find(path.substr(8));
             if (it == planned.end() || it->second.App.empty())
                 continue;
@@ -392,7 +420,7 @@ int Report(const QString& requestsFile)
         }
     }
     if (packages == 0)
-        out << QStringLiteral("  (黒板パッケージは送信されませんでした)\n");
+        out << QStringLiteral("  (黒板パッケージも出来形データも送信されませんでした)\n");
     return 0;
 }
 

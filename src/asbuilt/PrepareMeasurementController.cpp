@@ -1,0 +1,1174 @@
+#include "asbuilt/PrepareMeasurementController.h"
+
+#include "album/KoujiCache.h"
+#include "album/KoujiMasterItem.h"
+#include "album/KoujiRegistValues.h"
+#include "album/P2019.h"
+#include "blackboard/InstallationSource.h"
+#include "blackboard/InstallationStores.h"
+#include "blackboard/KokubanTmpl.h"
+#include "platform/Clock.h"
+#include "shell/AppFolders.h"
+#include "shell/Compat.h"
+#include "shell/Log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+const QString kLogTag = QStringLiteral("TPrepareMeasurementForm");
+
+QString& PdfFolderStore()
+{
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+const QString TPrepareMeasurementController::kCommunicationRetry =
+    QStringLiteral("通信エラーが発生しました。\r\nインターネット接続状態を確認してください。\r\nリトライしますか？");
+const QString TPrepareMeasurementController::kNoTransferData = QStringLiteral("転送するデータがありません。");
+const QString TPrepareMeasurementController::kDekigataRunningRetry =
+    QStringLiteral("出来形管理ソフトが既に起動してます。\r\n出来形管理ソフトを終了させてください。\r\nリトライしますか？");
+const QString TPrepareMeasurementController::kCliNotInstalled =
+    QStringLiteral("予期しないエラーが発生しました。\r\nTovelin☆オンラインへお問い合わせください。\r\n\r\n"
+                   "（PELLAROCLI not exists.）");
+const QString TPrepareMeasurementController::kNoTransferableData =
+    QStringLiteral("ファイルブックに転送可能な出来形データがあり\r\nません。Tovelin出来形管理で豆図・規格値・設\r\n"
+                   "計値などの出来形データを登録してください。");
+const QString TPrepareMeasurementController::kConfirmDataTransfer =
+    QStringLiteral("出来形データをモバイルへ登録します。\r\nよろしいですか？");
+const QString TPrepareMeasurementController::kConfirmKokubanTransfer =
+    QStringLiteral("出来形データと写真整理情報をモバイルへ登録します。\r\nよろしいですか？");
+const QString TPrepareMeasurementController::kTransferFailed = QStringLiteral("データの転送に失敗しました。");
+const QString TPrepareMeasurementController::kTransferAborted = QStringLiteral("データの転送は中止されました。");
+
+QString TPrepareMeasurementController::CliErrorCodeText(int code)
+{
+    const QString text = QStringLiteral("予期しないエラーが発生しました。\r\nTovelin☆オンラインへお問い合わせください。");
+    if (code != 0 && code != 200)
+        return text + QStringLiteral("\r\n\r\n（エラーコード：%1）").arg(code);
+    return text;
+}
+
+QString TPrepareMeasurementController::StationText(bool blank, bool duplicate)
+{
+    if (blank && duplicate)
+        return QStringLiteral("ファイルブック内に同名および未入力の\r\n『測点』があるためモバイルへ転送できません。\r\n"
+                              "『測点』を変更してから再度お試しください。");
+    if (blank)
+        return QStringLiteral("ファイルブック内に未入力の『測点』があるため\r\nモバイルへ転送できません。\r\n"
+                              "『測点』を変更してから再度お試しください。");
+    if (duplicate)
+        return QStringLiteral("ファイルブック内に同名の『測点』があるため\r\nモバイルへ転送できません。\r\n"
+                              "『測点』を変更してから再度お試しください。");
+    return QString();
+}
+
+QString TPrepareMeasurementController::SymbolText(bool blank, bool duplicate)
+{
+    if (blank && duplicate)
+        return QStringLiteral("ファイルブック内の検測点に同名および未入力の\r\n『記号』があるためモバイルへ転送できません。\r\n"
+                              "『記号』を変更してから再度お試しください。");
+    if (blank)
+        return QStringLiteral("ファイルブック内の検測点に未入力の『記号』が\r\nあるためモバイルへ転送できません。\r\n"
+                              "『記号』を変更してから再度お試しください。");
+    if (duplicate)
+        return QStringLiteral("ファイルブック内の検測点に同名の『記号』が\r\nあるためモバイルへ転送できません。\r\n"
+                              "『記号』を変更してから再度お試しください。");
+    return QString();
+}
+
+QString TPrepareMeasurementController::ModeName(TMainMode mode)
+{
+    static const char* const names[] = {
+        "mmNone",          "mmInitPairingInfos",  "mmSelectPairingKey", "mmNoPellaro",
+        "mmSelectKijun",   "mmSelectPellaroKouji", "mmSelectTransferType", "mmSelectFileBook",
+        "mmInitializeKokuban", "mmSelectKokuban", "mmAddKokuban",       "mmSelectOrganizeInfo",
+        "mmConfirmRegistKokuban", "mmFinished",
+    };
+    return QString::fromLatin1(names[mode]);
+}
+
+TPrepareMeasurementController::TPrepareMeasurementController(IPrepareMeasurementView& view, QObject* parent)
+    : QObject(parent), FView(view)
+{
+}
+
+TPrepareMeasurementController::~TPrepareMeasurementController()
+{
+    // Jobs still running keep their own shares and copies; they are asked to stop, and
+    // their reports end with this object.
+    for (TWorker* worker : std::initializer_list<TWorker*>{FArchivesImporter, FDekigataImporter, FDataTransfer,
+                                                           FInitializer, FTmplDownloader, FKoujiMasterImporter2,
+                                                           FPDFCreator})
+        if (worker)
+            worker->Terminate();
+}
+
+void TPrepareMeasurementController::FirstIdle()
+{
+    if (FFirstInitialized)
+        return;
+    FFirstInitialized = true;
+    RequestMainMode(mmInitPairingInfos);
+}
+
+TPellaroKijunGroups TPrepareMeasurementController::KijunGroups() const { return KijunKindToGroups(FKijunKind); }
+
+bool TPrepareMeasurementController::AnyJobRunning() const
+{
+    return FArchivesImporter || FDekigataImporter || FDataTransfer || FInitializer || FTmplDownloader ||
+           FKoujiMasterImporter2 || FPDFCreator;
+}
+
+// ---------------------------------------------------------------------------------
+// Pages
+
+TPrepareMeasurementController::TPage TPrepareMeasurementController::PageOf(TMainMode mode) const
+{
+    switch (mode) {
+    case mmNone: return {};
+    case mmInitPairingInfos: return {QStringLiteral("登録情報を確認しています..."), false, false, false};
+    case mmSelectPairingKey: return {QStringLiteral("シリアルIDを選んでください"), false, true, FManageMode};
+    case mmNoPellaro: return {QStringLiteral("「Pellaro」の2020が必要です。"), true, true, false};
+    case mmSelectKijun: return {QStringLiteral("対象工事の要領を選択してください"), false, true, false};
+    case mmSelectPellaroKouji: return {QStringLiteral("データを送信する工事を選択してください。"), false, true, false};
+    case mmSelectTransferType: return {QStringLiteral("転送する内容を選択してください。"), false, true, false};
+    case mmSelectFileBook:
+        return {QStringLiteral("設計値や豆図を転送したいファイルブックを選択してください。"), false, true, false};
+    case mmInitializeKokuban: return {QStringLiteral("黒板を初期化しています..."), false, false, false};
+    case mmSelectKokuban: return {QStringLiteral("黒板を選択してください"), false, true, true};
+    case mmAddKokuban: return {QStringLiteral("ダウンロードする黒板を選択してください"), false, true, false};
+    case mmSelectOrganizeInfo: return {QStringLiteral("測点で撮影する写真情報を選択してください"), false, true, false};
+    case mmConfirmRegistKokuban: return {QStringLiteral("作成した黒板を確認してください。"), false, true, true};
+    case mmFinished: return {QStringLiteral("モバイル端末へデータを転送しました。"), false, true, true};
+    }
+    return {};
+}
+
+void TPrepareMeasurementController::RequestMainMode(TMainMode mode)
+{
+    FNextMode = mode;
+    FNextModeExists = true;
+    // The next turn of the event loop applies it (after the current report or click).
+    QTimer::singleShot(0, this, [this] { ApplyRequestedMode(); });
+}
+
+void TPrepareMeasurementController::ApplyRequestedMode()
+{
+    if (!FNextModeExists || FClosing)
+        return;
+    FNextModeExists = false;
+    const TMainMode mode = FNextMode;
+    FView.Guard([this, mode] { SetMainMode(mode); });
+}
+
+void TPrepareMeasurementController::SetMainMode(TMainMode mode)
+{
+    if (FClosing && mode != mmNone)
+        return;
+    if (mode == mmSelectKokuban && !FKokubanInitialized)
+        mode = mmInitializeKokuban;
+    if (mode == FMainMode)
+        return;
+    FPrevMode = FMainMode;
+    FMainMode = mode;
+    WriteLog(kLogTag, QStringLiteral("Page : %1").arg(ModeName(mode)));
+    EnterPage(mode);
+    emit ModeChanged(mode);
+}
+
+void TPrepareMeasurementController::EnterPage(TMainMode mode)
+{
+    switch (mode) {
+    case mmSelectKijun: FCalsReferenceNumber = 0; break;
+    case mmSelectKokuban:
+        FKokubanColor = TKokubanColor(std::clamp<int>(ReadRegistKokubanColors(FKoujiName, FCalsReferenceNumber),
+                                                      kcGreen, kcYellow));
+        FKokubanType = ReadRegistKokubanTypes(FKoujiName, FCalsReferenceNumber);
+        break;
+    case mmSelectTransferType: FPageTransferDataType = FTransferDataType; break;
+    case mmConfirmRegistKokuban: FPdfEnabled = false; break;
+    default: break;
+    }
+
+    const TPage page = PageOf(mode);
+    FView.UpdateButtons();
+    FView.SetTitle(page.Title, page.Alert);
+    FView.SetBackEnabled(page.Back);
+    FView.SetNextEnabled(page.Next);
+    FView.ShowPage(mode);
+
+    switch (mode) {
+    case mmInitPairingInfos:
+        if (FCommandKoujiId > 0) {
+            // A construction that cannot be read (gone, or the album product failing)
+            // drops the command's ids: the wizard goes on as without a command.
+            try {
+                FCommandBks = TPellaroBookShelf::CreateBookShelf(FCommandKoujiId);
+            } catch (const Exception& e) {
+                WriteLog(kLogTag, QStringLiteral("Command construction %1 not read : %2 raised : %3")
+                                      .arg(QString::number(FCommandKoujiId), e.className(), e.message()));
+                FCommandBks.reset();
+            } catch (const std::exception& e) {
+                WriteLog(kLogTag, QStringLiteral("Command construction %1 not read : %2")
+                                      .arg(QString::number(FCommandKoujiId), QString::fromUtf8(e.what())));
+                FCommandBks.reset();
+            } catch (...) {
+                WriteLog(kLogTag, QStringLiteral("Command construction %1 not read").arg(FCommandKoujiId));
+                FCommandBks.reset();
+            }
+            if (!FCommandBks) {
+                FCommandKoujiId = 0;
+                FCommandDocumentId = 0;
+            }
+        }
+        ListupPairingInfos();
+        break;
+    case mmSelectPairingKey: UpdateNextOnPairingPage(); break;
+    case mmInitializeKokuban: StartKokubanInitialize(); break;
+    default: break;
+    }
+}
+
+bool TPrepareMeasurementController::ButtonShown(TMeasureButton button) const
+{
+    switch (button) {
+    case TMeasureButton::SerialGroup:
+    case TMeasureButton::SerialEdit:
+    case TMeasureButton::SerialDelete: return FMainMode == mmSelectPairingKey && FManageMode;
+    case TMeasureButton::AddPairingKey: return FMainMode == mmSelectPairingKey && !FManageMode;
+    case TMeasureButton::AddPellaroKouji: return FMainMode == mmSelectPellaroKouji;
+    case TMeasureButton::AddKokuban:
+    case TMeasureButton::Green:
+    case TMeasureButton::White:
+    case TMeasureButton::Black:
+    case TMeasureButton::Yellow: return FMainMode == mmSelectKokuban;
+    case TMeasureButton::Pdf: return FMainMode == mmConfirmRegistKokuban;
+    }
+    return false;
+}
+
+bool TPrepareMeasurementController::ButtonEnabled(TMeasureButton button) const
+{
+    switch (button) {
+    case TMeasureButton::SerialGroup: return FSerialGroupEnabled;
+    case TMeasureButton::SerialEdit: return FSerialEditEnabled;
+    case TMeasureButton::SerialDelete: return FSerialDeleteEnabled;
+    case TMeasureButton::Pdf: return FPdfEnabled;
+    default: return true;
+    }
+}
+
+QString TPrepareMeasurementController::NoPellaroText() const
+{
+    return FPrevMode == mmSelectKijun && FKijunKind == pkkCals
+               ? QStringLiteral("電子納品対応の黒板を作成するためには「Pellaro」の2020がインストールされている必要があります。")
+               : QStringLiteral("黒板を作成するためには「Pellaro」の2020以上がインストールされている必要があります。");
+}
+
+void TPrepareMeasurementController::CloseWindow() { FView.CloseWindow(); }
+
+std::function<void(bool)> TPrepareMeasurementController::Bound(std::function<void(bool)> answer)
+{
+    QPointer<TPrepareMeasurementController> self(this);
+    return [self, answer = std::move(answer)](bool value) {
+        if (self && !self->FClosing && answer)
+            answer(value);
+    };
+}
+
+void TPrepareMeasurementController::Ask(const QString& text, bool oneButton, bool large,
+                                        std::function<void(bool)> answer)
+{
+    FView.Ask(text, oneButton, large, Bound(std::move(answer)));
+}
+
+void TPrepareMeasurementController::Message(const QString& text, bool large, std::function<void()> after)
+{
+    Ask(text, true, large, [after = std::move(after)](bool) {
+        if (after)
+            after();
+    });
+}
+
+void TPrepareMeasurementController::ShowDekigataRunningRetry(std::function<void()> retry)
+{
+    Ask(kDekigataRunningRetry, false, false, [this, retry = std::move(retry)](bool yes) {
+        if (yes)
+            AfterSemaphoreJobs(retry);
+    });
+}
+
+void TPrepareMeasurementController::ShowCliNotInstalledError() { Message(kCliNotInstalled, true); }
+
+void TPrepareMeasurementController::ShowCliErrorCode(int code) { Message(CliErrorCodeText(code), true); }
+
+void TPrepareMeasurementController::AfterSemaphoreJobs(std::function<void()> fn)
+{
+    if (FArchivesImporter || FDekigataImporter || FDataTransfer)
+        FAfterJobs.push_back(std::move(fn));
+    else
+        fn();
+}
+
+void TPrepareMeasurementController::SemaphoreJobEnded()
+{
+    FView.EndJob();
+    if (FArchivesImporter || FDekigataImporter || FDataTransfer)
+        return;
+    std::vector<std::function<void()>> pending;
+    pending.swap(FAfterJobs);
+    for (auto& fn : pending)
+        if (!FClosing)
+            fn();
+}
+
+// ---------------------------------------------------------------------------------
+// Next and Back
+
+void TPrepareMeasurementController::DoNext()
+{
+    switch (FMainMode) {
+    case mmSelectPairingKey:
+        if (FManageMode)
+            SetManageMode(false);
+        else if (!FSelectedPairingInfos.isEmpty())
+            SelectCommandBookShelf();
+        break;
+    case mmSelectKijun: RequestMainMode(IsPellaroInstalled() ? mmSelectPellaroKouji : mmNoPellaro); break;
+    case mmSelectPellaroKouji: StartArchiveImport(); break;
+    case mmSelectTransferType:
+        FTransferDataType = FPageTransferDataType;
+        if (FTransferDataType == tdtNone)
+            break;
+        for (const auto& book : FDekigataFileBooks) {
+            book->SetSelected(false);
+            book->SetRegisted(false);
+        }
+        if (FTransferDataType == tdtKokuban)
+            StartKoujiMasterImport(false);
+        else
+            RequestMainMode(mmSelectFileBook);
+        break;
+    case mmSelectFileBook:
+        if (!SelectedFileBooks().empty())
+            StartDekigataDataImport();
+        break;
+    case mmSelectKokuban: {
+        FKokubanType = FView.PageKokubanType();
+        if (FKokubanType < 0) {
+            Message(QStringLiteral("選択できる黒板がありません。\r\n「黒板を追加」から\r\n黒板をダウンロードしてください。"));
+            break;
+        }
+        const QImage image = TKokubanTmpl::GetKokubanMiddleImage(tatDekigata, FKokubanType, FKokubanColor);
+        FView.ConfirmKokuban(image, Bound([this](bool yes) {
+                                 if (yes && FMainMode == mmSelectKokuban)
+                                     KokubanConfirmed();
+                             }));
+        break;
+    }
+    case mmAddKokuban: StartTmplDownload(); break;
+    case mmSelectOrganizeInfo: OrganizeInfoNext(); break;
+    case mmConfirmRegistKokuban:
+        Ask(kConfirmKokubanTransfer, false, true, [this](bool yes) {
+            if (yes)
+                TransferConfirmed();
+        });
+        break;
+    case mmFinished: RequestMainMode(mmSelectKijun); break;
+    default: break;
+    }
+}
+
+void TPrepareMeasurementController::DoBack()
+{
+    switch (FMainMode) {
+    case mmSelectPairingKey:
+    case mmFinished: CloseWindow(); break;
+    case mmSelectKijun: RequestMainMode(mmSelectPairingKey); break;
+    case mmNoPellaro: RequestMainMode(FPrevMode); break;
+    case mmSelectPellaroKouji: RequestMainMode(mmSelectKijun); break;
+    case mmSelectTransferType: RequestMainMode(mmSelectPellaroKouji); break;
+    case mmSelectFileBook:
+        // The confirmation page holds the blackboards of the books registered so far;
+        // a transfer of data alone has none.
+        RequestMainMode(FTransferDataType == tdtKokuban && !RegistedFileBooks().empty() ? mmConfirmRegistKokuban
+                                                                                        : mmSelectTransferType);
+        break;
+    case mmSelectKokuban:
+    case mmConfirmRegistKokuban: RequestMainMode(mmSelectFileBook); break;
+    case mmAddKokuban:
+    case mmSelectOrganizeInfo: RequestMainMode(mmSelectKokuban); break;
+    default: break;
+    }
+}
+
+bool TPrepareMeasurementController::CanCloseOnProcessExists()
+{
+    switch (FMainMode) {
+    case mmSelectPellaroKouji: RequestMainMode(FPrevMode); return false;
+    case mmSelectTransferType: return false;
+    default: return true;
+    }
+}
+
+void TPrepareMeasurementController::CloseQuery()
+{
+    if (FClosing)
+        return;
+    // From now on no answer of a question still open and no report reaches the wizard.
+    FClosing = true;
+    FNextModeExists = false;
+    FAfterJobs.clear();
+    for (TWorker* worker : std::initializer_list<TWorker*>{FArchivesImporter, FDekigataImporter, FDataTransfer,
+                                                           FInitializer, FTmplDownloader, FKoujiMasterImporter2,
+                                                           FPDFCreator})
+        if (worker) {
+            WriteLog(kLogTag, QStringLiteral("Closing : a job is stopped"));
+            worker->Terminate();
+        }
+    FArchivesImporter = nullptr;
+    FDekigataImporter = nullptr;
+    FDataTransfer = nullptr;
+    FInitializer = nullptr;
+    FTmplDownloader = nullptr;
+    FKoujiMasterImporter2 = nullptr;
+    FPDFCreator = nullptr;
+    SetMainMode(mmNone);
+}
+
+// ---------------------------------------------------------------------------------
+// Installations
+
+void TPrepareMeasurementController::ListupPairingInfos()
+{
+    FView.ShowProgress(QStringLiteral("登録情報を確認しています..."));
+    FSelectedPairingInfos.clear();
+    FPairingInfos.clear();
+    TInstallationList list;
+    try {
+        list = TInstallationSource::ListInstallations(tatDekigata);
+    } catch (...) {
+        FView.HideProgress();
+        throw;
+    }
+    FView.HideProgress();
+    if (list.ResultCode >= 12001) {
+        Ask(kCommunicationRetry, false, false, [this](bool yes) {
+            if (yes)
+                ListupPairingInfos();
+            else
+                CloseWindow();
+        });
+        return;
+    }
+    FPairingInfos = list.Installations;
+    if (list.CarriedOver)
+        FView.ShowSerialIdInfo([answer = Bound([this](bool) { RequestMainMode(mmSelectPairingKey); })] {
+            answer(true);
+        });
+    else
+        RequestMainMode(mmSelectPairingKey);
+}
+
+void TPrepareMeasurementController::UpdateNextOnPairingPage()
+{
+    FView.SetNextEnabled(FManageMode || !FSelectedPairingInfos.isEmpty());
+}
+
+void TPrepareMeasurementController::SetManageMode(bool value)
+{
+    FManageMode = value;
+    UpdateNextOnPairingPage();
+    FView.SetBackEnabled(!value);
+    FView.UpdateButtons();
+    FView.SetPageManageMode(value);
+}
+
+void TPrepareMeasurementController::SerialIdActionsChanged(bool group, bool comment, bool del)
+{
+    FSerialGroupEnabled = group;
+    FSerialEditEnabled = comment;
+    FSerialDeleteEnabled = del;
+    FView.UpdateButtons();
+}
+
+void TPrepareMeasurementController::SelectIdChanged(const TPairingInfoArray& infos)
+{
+    FSelectedPairingInfos = infos;
+    UpdateNextOnPairingPage();
+}
+
+void TPrepareMeasurementController::DeleteSerialId(const TPairingInfoPtr& info)
+{
+    if (!info || !FPairingInfos.removeOne(info))
+        return;
+    FSelectedPairingInfos.removeIf([this](const TPairingInfoPtr& p) { return !FPairingInfos.contains(p); });
+    TInstallationStores::DeleteSerialId(tatDekigata, info->SerialId());
+    UpdateNextOnPairingPage();
+}
+
+void TPrepareMeasurementController::SelectCommandBookShelf()
+{
+    if (!FCommandBks) {
+        RequestMainMode(mmSelectKijun);
+        return;
+    }
+    const std::unique_ptr<TPellaroBookShelf> bks = std::move(FCommandBks);
+    FKijunKind = TPellaroBookShelf::IsCals(bks->KijunNo()) ? pkkCals : pkkNormal;
+    FKoujiId = bks->KoiujiID();
+    FKoujiName = bks->BookShelfName();
+    FCompanyName = bks->Hachusha();
+    FBookShelfDirectory = bks->DataFolderPath();
+    FCalsReferenceNumber = bks->KijunNo();
+    StartArchiveImport();
+}
+
+// ---------------------------------------------------------------------------------
+// Choices of the pages
+
+void TPrepareMeasurementController::SelectKijun(TPellaroKijunKind value)
+{
+    FKijunKind = value;
+    FView.SetNextEnabled(value != pkkUnknown);
+}
+
+void TPrepareMeasurementController::BookShelfSelected(const TPellaroBookShelf* bks)
+{
+    FKoujiId = bks ? bks->KoiujiID() : 0;
+    FKoujiName = bks ? bks->BookShelfName() : QString();
+    FBookShelfDirectory = bks ? bks->DataFolderPath() : QString();
+    FCalsReferenceNumber = bks ? bks->KijunNo() : 0;
+    FCompanyName = bks ? bks->Juchuusha() : QString();
+    FView.SetNextEnabled(!FKoujiName.isEmpty());
+}
+
+void TPrepareMeasurementController::TransferTypeChanged(TTransferDataType type)
+{
+    FPageTransferDataType = type;
+    FView.SetNextEnabled(type != tdtNone);
+}
+
+void TPrepareMeasurementController::FileBookSelectionChanged(int selectedCount)
+{
+    FView.SetNextEnabled(selectedCount > 0);
+}
+
+void TPrepareMeasurementController::KokubanSelected(int kokubanType)
+{
+    if (kokubanType >= 0)
+        FView.SetNextEnabled(true);
+}
+
+void TPrepareMeasurementController::TmplsSelected(const TTmplCacheItemArray& tmpls)
+{
+    FView.SetNextEnabled(!tmpls.empty());
+}
+
+void TPrepareMeasurementController::OrganizeInfoChanged(bool selected) { FView.SetNextEnabled(selected); }
+
+void TPrepareMeasurementController::ConfirmSelectionChanged(int selectedCount)
+{
+    FPdfEnabled = selectedCount > 0;
+    FView.UpdateButtons();
+}
+
+void TPrepareMeasurementController::SetKokubanColor(TKokubanColor value)
+{
+    FKokubanColor = value;
+    FView.UpdateButtons();
+    if (FMainMode == mmSelectKokuban)
+        FView.SetPageKokubanColor(value);
+}
+
+void TPrepareMeasurementController::ButtonClicked(TMeasureButton button)
+{
+    switch (button) {
+    case TMeasureButton::AddPairingKey: SetManageMode(true); break;
+    case TMeasureButton::AddPellaroKouji:
+        if (IsPellaroInstalled()) {
+            TP2019::Boot();
+            FPellaroBooted = true;
+            CloseWindow();
+        } else {
+            SetMainMode(mmNoPellaro);
+        }
+        break;
+    case TMeasureButton::AddKokuban: RequestMainMode(mmAddKokuban); break;
+    case TMeasureButton::Green: SetKokubanColor(kcGreen); break;
+    case TMeasureButton::White: SetKokubanColor(kcWhite); break;
+    case TMeasureButton::Black: SetKokubanColor(kcJetBlack); break;
+    case TMeasureButton::Yellow: SetKokubanColor(kcYellow); break;
+    case TMeasureButton::Pdf: PdfClicked(); break;
+    default: break;  // the installation page's operations are the window's
+    }
+}
+
+std::vector<int> TPrepareMeasurementController::PriorityKokubanTypes() const
+{
+    std::set<int> types;
+    for (const TPairingInfoPtr& info : FSelectedPairingInfos)
+        types.insert(info->PriorityKokubanTypes().begin(), info->PriorityKokubanTypes().end());
+    return {types.begin(), types.end()};
+}
+
+int TPrepareMeasurementController::SavedKokubanType() const
+{
+    return ReadRegistKokubanTypes(FKoujiName, FCalsReferenceNumber);
+}
+
+std::vector<TDekigataFileBook*> TPrepareMeasurementController::FileBookPointers() const
+{
+    std::vector<TDekigataFileBook*> books;
+    for (const auto& book : FDekigataFileBooks)
+        books.push_back(book.get());
+    return books;
+}
+
+std::vector<TDekigataFileBook*> TPrepareMeasurementController::RegistedFileBooks() const
+{
+    std::vector<TDekigataFileBook*> books;
+    for (const auto& book : FDekigataFileBooks)
+        if (book->Registed())
+            books.push_back(book.get());
+    return books;
+}
+
+std::vector<std::shared_ptr<TDekigataFileBook>> TPrepareMeasurementController::SelectedFileBooks() const
+{
+    std::vector<std::shared_ptr<TDekigataFileBook>> books;
+    for (const auto& book : FDekigataFileBooks)
+        if (book->Selected())
+            books.push_back(book);
+    return books;
+}
+
+void TPrepareMeasurementController::OrganizeInfoNext()
+{
+    TKoujiMasterItemArray leaves;
+    if (FKoujiMasterRoot)
+        FKoujiMasterRoot->ListupSelectedLeaves(leaves, true);
+    if (leaves.size() > 1) {
+        Message(QStringLiteral("複数の写真整理情報は選択できません。"));
+        return;
+    }
+    if (leaves.empty()) {
+        Message(QStringLiteral("写真整理情報が選択されていません。"));
+        return;
+    }
+    const TKoujiMasterInfoArray infos = GetKoujiMasterKindTexts(leaves.front());
+    for (const auto& book : FDekigataFileBooks)
+        if (book->Selected()) {
+            book->SetOrganizeInfos(infos);
+            book->SetRegisted(true);
+        }
+    RequestMainMode(mmConfirmRegistKokuban);
+}
+
+void TPrepareMeasurementController::KokubanConfirmed()
+{
+    WriteRegistKokubanTypes(FKoujiName, FCalsReferenceNumber, FKokubanType);
+    WriteRegistKokubanColors(FKoujiName, FCalsReferenceNumber, quint8(FKokubanColor));
+    for (const auto& book : FDekigataFileBooks)
+        if (book->Selected()) {
+            book->SetKokubanType(FKokubanType);
+            book->SetKokubanColor(FKokubanColor);
+            if (FKijunKind != pkkCals)
+                book->SetRegisted(true);
+        }
+    RequestMainMode(mmSelectOrganizeInfo);
+}
+
+// ---------------------------------------------------------------------------------
+// Archive import
+
+void TPrepareMeasurementController::StartArchiveImport()
+{
+    if (FArchivesImporter || !FView.TryBeginJob())
+        return;
+    FDekigataFileBooks.clear();
+    auto* worker = new TDekigataArchiveImporter(this);
+    worker->SetConstructionId(FKoujiId);
+    worker->SetCallback([this](TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress) {
+        ArchiveImportCallback(sender, type, progress);
+    });
+    worker->SetOnTerminate([this](TWorker* sender) { ArchiveImportTerminated(sender); });
+    FArchivesImporter = worker;
+    worker->Start();
+}
+
+void TPrepareMeasurementController::ArchiveImportCallback(TCustomPellaroCliThread* sender,
+                                                          TPellaroCliCallbackType type, int progress)
+{
+    if (sender != FArchivesImporter)
+        return;
+    switch (type) {
+    case pccStarted: FView.ShowProgress(QStringLiteral("データを取得しています...")); break;
+    case pccInterim: FView.SetProgress(progress); break;
+    case pccFailed:
+        FView.HideProgress();
+        if (sender->DekigataAlreadyRunning())
+            ShowDekigataRunningRetry([this] { StartArchiveImport(); });
+        else if (sender->PellaroCliNotInstalled())
+            ShowCliNotInstalledError();
+        else
+            ShowCliErrorCode(sender->ResultCode());
+        break;
+    case pccAborted:
+        FView.HideProgress();
+        Message(QStringLiteral("データの取得は中止されました。"));
+        break;
+    case pccFinished:
+        FView.HideProgress();
+        FDekigataFileBooks = FArchivesImporter->ReleaseDekigataFileBooks();
+        if (FDekigataFileBooks.empty())
+            Message(kNoTransferData);
+        else
+            RequestMainMode(mmSelectTransferType);
+        break;
+    }
+}
+
+void TPrepareMeasurementController::ArchiveImportTerminated(TWorker* sender)
+{
+    if (sender != FArchivesImporter)
+        return;
+    FArchivesImporter = nullptr;
+    SemaphoreJobEnded();
+}
+
+// ---------------------------------------------------------------------------------
+// Photo-organisation import
+
+void TPrepareMeasurementController::StartKoujiMasterImport(bool useMaster)
+{
+    if (FKoujiMasterImporter2)
+        return;
+    QString daibunruiName;
+    if (FKoujiMasterRoot) {
+        if (useMaster && FKoujiMasterRoot->ChildCount() == 1) {
+            const int number = FCalsReferenceNumber;
+            if (TPellaroBookShelf::IsNormalDoboku(number) ||
+                (TPellaroBookShelf::IsCals(number) && !TPellaroBookShelf::IsEizen(number)))
+                daibunruiName = FKoujiMasterRoot->FirstChildName();
+        }
+        FKoujiMasterRoot.reset();
+    }
+    auto* worker = new TKoujiMasterImporter2(this);
+    worker->SetKoujiId(FKoujiId);
+    worker->SetKoujiName(FKoujiName);
+    worker->SetReferenceNumber(FCalsReferenceNumber);
+    worker->SetUsePellaroMaster(useMaster);
+    worker->SetDaibunruiName(daibunruiName);
+    worker->SetCallback([this](TKoujiMasterImporter2* sender, TKoujiMasterImporter2::TCallbackType type, int progress) {
+        KoujiMasterImportCallback(sender, type, progress);
+    });
+    worker->SetOnTerminate([this](TWorker* sender) { KoujiMasterImportTerminated(sender); });
+    FKoujiMasterImporter2 = worker;
+    worker->Start();
+}
+
+void TPrepareMeasurementController::KoujiMasterImportCallback(TKoujiMasterImporter2* sender,
+                                                              TKoujiMasterImporter2::TCallbackType type, int progress)
+{
+    if (sender != FKoujiMasterImporter2)
+        return;
+    switch (type) {
+    case TKoujiMasterImporter2::kmiStarted:
+        FView.ShowProgress(QStringLiteral("Pellaroから写真整理情報を読み込んでいます。\r\nしばらくお待ちください。"));
+        break;
+    case TKoujiMasterImporter2::kmiInterim: FView.SetProgress(progress); break;
+    case TKoujiMasterImporter2::kmiFailed:
+        FView.HideProgress();
+        if (sender->PellaroProcessExistsErrorRaised())
+            FView.ShowProcessExistsError();
+        else if (sender->PellaroCloudUpdatedErrorRaised())
+            FView.ShowCloudUpdatedError();
+        else if (sender->PellaroCloudBusyErrorRaised())
+            FView.ShowCloudBusyError();
+        else
+            Message(QStringLiteral("写真整理情報の読込に失敗しました。"));
+        break;
+    case TKoujiMasterImporter2::kmiAborted:
+        FView.HideProgress();
+        Message(QStringLiteral("写真整理情報の読込は中止されました。"));
+        break;
+    case TKoujiMasterImporter2::kmiFinished: {
+        FView.HideProgress();
+        FKoujiMasterRoot = sender->ReleaseResult();
+        FKoujiMasterRootIsPellaroMaster = sender->UsePellaroMaster();
+        if (FKoujiMasterRoot && (FKoujiMasterRoot->ChildCount() > 1 || FKoujiMasterRoot->HasGrandson())) {
+            SetMainMode(mmSelectFileBook);
+            break;
+        }
+        if (FKoujiMasterRootIsPellaroMaster) {
+            Message(QStringLiteral("工事マスターの読込みに失敗しました。"));
+            break;
+        }
+        Ask(QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？"), false, false,
+            [this](bool yes) {
+                if (!yes)
+                    return;
+                // The reading that asked may still be ending: it is let go (its last
+                // report is ignored) and the reading of the master starts at once.
+                FKoujiMasterImporter2 = nullptr;
+                StartKoujiMasterImport(true);
+            });
+        break;
+    }
+    }
+}
+
+void TPrepareMeasurementController::KoujiMasterImportTerminated(TWorker* sender)
+{
+    if (sender == FKoujiMasterImporter2)
+        FKoujiMasterImporter2 = nullptr;
+}
+
+// ---------------------------------------------------------------------------------
+// Data import
+
+void TPrepareMeasurementController::StartDekigataDataImport()
+{
+    if (FDekigataImporter || !FView.TryBeginJob())
+        return;
+    auto* worker = new TDekigataDataImporter(this);
+    worker->SetConstructionId(FKoujiId);
+    worker->SetDekigataFileBookArray(SelectedFileBooks());
+    worker->SetCallback([this](TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress) {
+        DekigataDataImportCallback(sender, type, progress);
+    });
+    worker->SetOnTerminate([this](TWorker* sender) { DekigataDataImportTerminated(sender); });
+    FDekigataImporter = worker;
+    worker->Start();
+}
+
+void TPrepareMeasurementController::DekigataDataImportCallback(TCustomPellaroCliThread* sender,
+                                                               TPellaroCliCallbackType type, int progress)
+{
+    if (sender != FDekigataImporter)
+        return;
+    auto* importer = static_cast<TDekigataDataImporter*>(sender);
+    switch (type) {
+    case pccStarted: FView.ShowProgress(QStringLiteral("出来形情報を読み込んでいます...。")); break;
+    case pccInterim: FView.SetProgress(progress); break;
+    case pccFailed: {
+        FView.HideProgress();
+        const int code = importer->ResultCode();
+        if (importer->DekigataAlreadyRunning()) {
+            ShowDekigataRunningRetry([this] { StartDekigataDataImport(); });
+        } else if (importer->PellaroCliNotInstalled()) {
+            ShowCliNotInstalledError();
+        } else if (code == 201 || code == 202) {
+            Message(kNoTransferableData);
+        } else if (importer->HasBlankStationName() || importer->HasDuplicateStationName()) {
+            Message(StationText(importer->HasBlankStationName(), importer->HasDuplicateStationName()));
+        } else if (importer->HasBlankSymbolData() || importer->HasDuplicateSymbolData()) {
+            Message(SymbolText(importer->HasBlankSymbolData(), importer->HasDuplicateSymbolData()));
+        } else {
+            ShowCliErrorCode(code);
+        }
+        break;
+    }
+    case pccAborted:
+        FView.HideProgress();
+        Message(QStringLiteral("出来形情報の読込は中止されました。"));
+        break;
+    case pccFinished:
+        FView.HideProgress();
+        if (FTransferDataType == tdtData)
+            Ask(kConfirmDataTransfer, false, false, [this](bool yes) {
+                if (yes)
+                    TransferConfirmed();
+            });
+        else
+            RequestMainMode(mmSelectKokuban);
+        break;
+    }
+}
+
+void TPrepareMeasurementController::DekigataDataImportTerminated(TWorker* sender)
+{
+    if (sender != FDekigataImporter)
+        return;
+    FDekigataImporter = nullptr;
+    SemaphoreJobEnded();
+}
+
+// ---------------------------------------------------------------------------------
+// Template preparation and download
+
+void TPrepareMeasurementController::StartKokubanInitialize()
+{
+    if (FInitializer)
+        return;
+    auto* worker = new TKokubanTmplInitializer(this);
+    worker->SetTargetAppType(tatDekigata);
+    worker->SetCallback([this](TKokubanTmplInitializer* sender, TKokubanTmplInitializerState state, int progress) {
+        InitializerCallback(sender, state, progress);
+    });
+    worker->SetOnTerminate([this](TWorker* sender) { InitializerTerminated(sender); });
+    FInitializer = worker;
+    worker->Start();
+}
+
+void TPrepareMeasurementController::InitializerCallback(TKokubanTmplInitializer* sender,
+                                                        TKokubanTmplInitializerState state, int progress)
+{
+    if (sender != FInitializer)
+        return;
+    switch (state) {
+    case ktisStarted: FView.ShowProgress(QStringLiteral("黒板情報を初期化しています...")); break;
+    case ktisInterim: FView.SetProgress(progress); break;
+    default:
+        FView.SetProgress(100);
+        FView.HideProgress();
+        break;
+    }
+}
+
+void TPrepareMeasurementController::InitializerTerminated(TWorker* sender)
+{
+    if (sender != FInitializer)
+        return;
+    FKokubanInitialized = true;
+    FInitializedKokubanTypes = FInitializer->InitializedTypes();
+    FInitializer = nullptr;
+    SetMainMode(mmSelectKokuban);
+}
+
+void TPrepareMeasurementController::StartTmplDownload()
+{
+    if (FMainMode != mmAddKokuban || FTmplDownloader)
+        return;
+    const TTmplCacheItemArray tmpls = FView.PageSelectedTmpls();
+    if (tmpls.empty())
+        return;
+    auto* worker = new TTmplDownloader(this);
+    worker->SetTargetAppType(tatDekigata);
+    worker->SetDLTmpls(tmpls);
+    worker->SetCallback([this](TTmplDownloader* sender, TTmplDownloader::TCallbackType type, int progress) {
+        DownloaderCallback(sender, type, progress);
+    });
+    worker->SetOnTerminate([this](TWorker* sender) { DownloaderTerminated(sender); });
+    FTmplDownloader = worker;
+    worker->Start();
+}
+
+void TPrepareMeasurementController::DownloaderCallback(TTmplDownloader* sender, TTmplDownloader::TCallbackType type,
+                                                       int progress)
+{
+    if (sender != FTmplDownloader)
+        return;
+    switch (type) {
+    case TTmplDownloader::tdctStarted: FView.ShowProgress(QStringLiteral("黒板をダウンロードしています...")); break;
+    case TTmplDownloader::tdctInterim: FView.SetProgress(progress); break;
+    case TTmplDownloader::tdctCompleted:
+        FView.HideProgress();
+        FKokubanInitialized = false;
+        Message(QStringLiteral("%1個の黒板をダウンロードしました。").arg(sender->DLCount()), false,
+                [this] { RequestMainMode(mmSelectKokuban); });
+        break;
+    case TTmplDownloader::tdctAborted:
+        FView.HideProgress();
+        Message(QStringLiteral("ダウンロードは中止されました。"));
+        break;
+    case TTmplDownloader::tdctFailed:
+        FView.HideProgress();
+        Message(QStringLiteral("ダウンロードに失敗しました。"));
+        break;
+    }
+}
+
+void TPrepareMeasurementController::DownloaderTerminated(TWorker* sender)
+{
+    if (sender == FTmplDownloader)
+        FTmplDownloader = nullptr;
+}
+
+// ---------------------------------------------------------------------------------
+// Transfer
+
+void TPrepareMeasurementController::TransferConfirmed()
+{
+    if (FTransferDataType == tdtData) {
+        // A data transfer sends exactly the books chosen on its page.
+        for (const auto& book : FDekigataFileBooks)
+            book->SetRegisted(book->Selected());
+    }
+    // The data import that asked may still be ending: the transfer starts after it.
+    AfterSemaphoreJobs([this] { StartDataTransfer(); });
+}
+
+void TPrepareMeasurementController::StartDataTransfer()
+{
+    if (FDataTransfer || !FView.TryBeginJob())
+        return;
+    const std::vector<TDekigataFileBook*> books = RegistedFileBooks();
+    // The construction is recorded for every chosen installation before the transfer
+    // runs, and stays recorded when the transfer fails.
+    const TDateTime now = NowDateTime();
+    for (const TPairingInfoPtr& info : FSelectedPairingInfos)
+        KoujiCache()->AddKoujiInfo(FKoujiName, FCompanyName, FCalsReferenceNumber, now, info->PairingKey());
+
+    auto* worker = new TDekigataDataTransfer(this);
+    worker->SetTransferDataType(FTransferDataType);
+    worker->SetPairingInfos(FSelectedPairingInfos);
+    worker->SetConstructionName(FKoujiName);
+    worker->SetReferenceNumber(FCalsReferenceNumber);
+    worker->SetFileBookArray(books);
+    worker->SetCallback([this](TDekigataDataTransfer* sender, TDekigataTransferCallbackType type, int progress) {
+        DataTransferCallback(sender, type, progress);
+    });
+    worker->SetOnTerminate([this](TWorker* sender) { DataTransferTerminated(sender); });
+    FDataTransfer = worker;
+    worker->Start();
+}
+
+void TPrepareMeasurementController::DataTransferCallback(TDekigataDataTransfer* sender,
+                                                         TDekigataTransferCallbackType type, int progress)
+{
+    if (sender != FDataTransfer)
+        return;
+    const auto releaseDataBooks = [this] {
+        // A data transfer that did not arrive leaves its books free to be chosen again.
+        if (FTransferDataType == tdtData)
+            for (const auto& book : FDekigataFileBooks)
+                book->SetRegisted(false);
+    };
+    switch (type) {
+    case dtctStarted: FView.ShowProgress(QStringLiteral("黒板情報を出力しています。\r\nしばらくお待ちください。")); break;
+    case dtctInterim: FView.SetProgress(progress); break;
+    case dtctFailed:
+        FView.HideProgress();
+        releaseDataBooks();
+        Message(kTransferFailed);
+        break;
+    case dtctAborted:
+        FView.HideProgress();
+        releaseDataBooks();
+        Message(kTransferAborted);
+        break;
+    case dtctFinished:
+        FView.HideProgress();
+        RequestMainMode(mmFinished);
+        break;
+    }
+}
+
+void TPrepareMeasurementController::DataTransferTerminated(TWorker* sender)
+{
+    if (sender != FDataTransfer)
+        return;
+    FDataTransfer = nullptr;
+    SemaphoreJobEnded();
+}
+
+// ---------------------------------------------------------------------------------
+// PDF
+
+QString TPrepareMeasurementController::PdfFolder()
+{
+    if (PdfFolderStore().isEmpty())
+        return ExistingFolderOrHome(QDir::cleanPath(GetMyPicturesPath()));
+    return ExistingFolderOrHome(PdfFolderStore());
+}
+
+void TPrepareMeasurementController::ResetFolders() { PdfFolderStore().clear(); }
+
+std::vector<const TKokubanDataItem*> TPrepareMeasurementController::PdfItems(
+    const std::vector<TDekigataFileBook*>& books)
+{
+    std::vector<const TKokubanDataItem*> items;
+    for (TDekigataFileBook* book : books) {
+        if (!book || !book->Registed() || !book->Selected())
+            continue;
+        for (const TKokubanDataItem* item : book->GetAllKokubanDataItem())
+            items.push_back(item);
+        // Each book starts on a new page.
+        while (items.size() % TPDFCreator::KokubanPerPage != 0)
+            items.push_back(nullptr);
+    }
+    return items;
+}
+
+void TPrepareMeasurementController::PdfClicked()
+{
+    if (FMainMode != mmConfirmRegistKokuban)
+        return;
+    if (!FView.CheckPdfViewer()) {
+        FView.ShowNoPdfInfo();
+        return;
+    }
+    if (FPDFCreator)
+        return;
+    const QString name = QStringLiteral("黒板プレビュー_") +
+                         TClock::Instance().Now().toString(QStringLiteral("MMddHHmmss")) + QStringLiteral(".pdf");
+    const int count = int(PdfItems(FileBookPointers()).size());
+    const std::optional<QString> path = FView.ChoosePdfPath(PdfFolder(), name, count);
+    if (!path || path->isEmpty())
+        return;
+    PdfFolderStore() = QFileInfo(*path).absolutePath();
+    StartPDFCreate(*path);
+}
+
+void TPrepareMeasurementController::StartPDFCreate(const QString& path)
+{
+    if (FPDFCreator)
+        return;
+    const std::vector<const TKokubanDataItem*> items = PdfItems(FileBookPointers());
+    if (items.empty())
+        return;
+    auto* worker = new TPDFCreator(this);
+    // The creator copies the blackboards here: the books may change at once.
+    worker->SetKokubanDataItems(items);
+    worker->SetCompanyName(FCompanyName);
+    worker->SetPDFFilePath(path);
+    worker->SetCallback([this](TPDFCreator* sender, TPDFCreatorCallbackType type, int progress) {
+        PdfCallback(sender, type, progress);
+    });
+    worker->SetOnTerminate([this](TWorker* sender) { PdfTerminated(sender); });
+    FPDFCreator = worker;
+    worker->Start();
+}
+
+void TPrepareMeasurementController::PdfCallback(TPDFCreator* sender, TPDFCreatorCallbackType type, int progress)
+{
+    if (sender != FPDFCreator)
+        return;
+    switch (type) {
+    case pcctStarted: FView.ShowProgress(QStringLiteral("PDFファイルを出力しています...")); break;
+    case pcctInterim: FView.SetProgress(progress); break;
+    case pcctCompleted:
+        FView.HideProgress();
+        FSavedPDFFileList = sender->GetSaveFileList();
+        Ask(QStringLiteral("PDFファイルの出力が完了しました。\r\n作成したPDFを表示しますか？"), false, false,
+            [this](bool yes) {
+                if (yes)
+                    FView.OpenFiles(FSavedPDFFileList);
+            });
+        break;
+    case pcctAborted:
+        FView.HideProgress();
+        Message(QStringLiteral("PDFファイルの出力は中止されました。"));
+        break;
+    case pcctFailed:
+        FView.HideProgress();
+        Message(QStringLiteral("PDFファイルの出力に失敗しました。"));
+        break;
+    }
+}
+
+void TPrepareMeasurementController::PdfTerminated(TWorker* sender)
+{
+    if (sender == FPDFCreator)
+        FPDFCreator = nullptr;
+}

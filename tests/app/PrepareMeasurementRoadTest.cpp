@@ -1,0 +1,669 @@
+// The measurement preparation walked end to end: the program's first menu built in this
+// process as the program builds it, offscreen, against the stand-ins of the outside
+// world (the album product with its constructions and photo-organisation trees, its
+// as-built client with the demo's file books, the cloud with the as-built template
+// catalogue and the as-built upload, two as-built tablets in "Installations.json").
+// The user is played through the widgets' own input; questions are answered through
+// the confirm asker, the PDF's save dialog through the wizard's chooser.
+
+#include "album/KoujiCache.h"
+#include "album/P2019.h"
+#include "album/PellaroApplications.h"
+#include "album/PellaroBookShelf.h"
+#include "album/ui/SelectBksFrame2.h"
+#include "album/ui/SelectOrganizeInfoFrame.h"
+#include "app/AppMenuCollaborators.h"
+#include "app/FirstMenuForm.h"
+#include "app/SelectChoiceFrame.h"
+#include "asbuilt/DekigataDataTransfer.h"
+#include "asbuilt/ui/AsBuiltPageFrames.h"
+#include "asbuilt/ui/PrepareMeasurementForm.h"
+#include "blackboard/PDFCreator.h"
+#include "blackboard/TmplCaches.h"
+#include "blackboard/ui/AddKokubanFrame.h"
+#include "blackboard/ui/ConfirmRegistKokubanFrame.h"
+#include "blackboard/ui/SelectChoiceFrames.h"
+#include "blackboard/ui/SelectKokubanFrame.h"
+#include "blackboard/ui/SelectSerialIdFrame.h"
+#include "shell/AppFolders.h"
+#include "shell/AssocProgram.h"
+#include "shell/BootUtils.h"
+#include "shell/CopyData.h"
+#include "shell/FileFunctions.h"
+#include "shell/Json.h"
+#include "shell/Log.h"
+#include "shell/PellaroRestarter.h"
+#include "shell/ProgramBlock.h"
+#include "shell/ui/ImageButton.h"
+#include "shell/Worker.h"
+#include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/ConfirmKokubanForm2.h"
+#include "support/AlbumProductStandIn.h"
+#include "support/CloudStandIn.h"
+#include "support/TestEnv.h"
+#include "support/UnzipTool.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace {
+
+using C = TPrepareMeasurementController;
+
+const QString kCalsKouji = QStringLiteral("県道123号線道路改良工事");
+const QStringList kSerials = {QStringLiteral("現場事務所-iPad-01"), QStringLiteral("測量班-iPad-03")};
+const QStringList kPairingKeys = {QStringLiteral("PK-3F7A-0101"), QStringLiteral("PK-3F7A-0103")};
+
+// The clock of the road: sleeps advance it without waiting; while held, a sleep on a
+// worker thread (the HTTP client's pause before a retry) waits until released.
+class TRoadClock : public TFakeClock {
+public:
+    void Sleep(int ms) override
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            std::unique_lock<std::mutex> lock(FGate);
+            if (FHeld) {
+                ++FWaiting;
+                FOpened.wait(lock, [this] { return !FHeld; });
+                --FWaiting;
+            }
+        }
+        TFakeClock::Sleep(ms);
+    }
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(FGate);
+        FHeld = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FGate);
+            FHeld = false;
+        }
+        FOpened.notify_all();
+    }
+    int Waiting() const
+    {
+        std::lock_guard<std::mutex> lock(FGate);
+        return FWaiting;
+    }
+
+private:
+    mutable std::mutex FGate;
+    std::condition_variable FOpened;
+    bool FHeld = false;
+    int FWaiting = 0;
+};
+
+class TPdfViewerAssoc : public TAssocSource {
+public:
+    QString Command(const QString& extension) override
+    {
+        return extension == QLatin1String(".pdf") ? QStringLiteral("/bin/true %f") : QString();
+    }
+};
+
+class PrepareMeasurementRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FCloud.Running());
+        // The demo's world with the as-built client and its file books.
+        QProcess setup;
+        setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
+                    {FCloud.BaseUrl(), TAlbumProductStandIn::BuiltExe(), FCloudFiles.path()});
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+        QProcess client;
+        client.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
+                     {QStringLiteral("--asbuilt-client"), TAlbumProductStandIn::BuiltExe()});
+        ASSERT_TRUE(client.waitForFinished(60000));
+        ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+        QDirIterator it(FCloudFiles.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QDir(FCloudFiles.path()).relativeFilePath(path);
+            if (name != QLatin1String("getinfo.json")) {
+                FCloud.PutFile(name, ReadTestFile(path));
+                continue;
+            }
+            std::optional<TJson> info = ParseJsonObject(ReadTestFile(path));
+            ASSERT_TRUE(info);
+            (*info)["info_list"] = TJson::array();
+            FCloud.SetReply(QStringLiteral("/connect/koujikokuban/getinfo"), QByteArray::fromStdString(info->dump()));
+        }
+
+        ASSERT_TRUE(ForceAppDataDir());
+        ASSERT_TRUE(QDir().mkpath(GetMyPicturesPath()));
+        ASSERT_TRUE(QDir().mkpath(GetDesktopPath()));
+        OpenAppLog();
+        TP2019::InitializePellaroPath();
+        PellaroApplications().Initialize();
+        InitTmplCaches();
+        LoadKoujiCache();
+        SetPellaroProcessHooks({[] { return TP2019::ProcessExists(); }, [] { TP2019::Boot(); }});
+
+        TAssocSource::SetInstance(&FPdfViewer);
+        C::ResetFolders();
+        SetConfirmAsker([this](const TConfirmRequest& request) -> std::optional<bool> {
+            FAsked << request.Text;
+            return true;
+        });
+        TPrepareMeasurementForm::SetPdfChooser([this](QWidget*, const QString& folder, const QString& name, int count) {
+            FOffered << QStringLiteral("%1|%2|%3").arg(folder, name).arg(count);
+            return std::optional<QString>(FSaveDir.filePath(QStringLiteral("出来形黒板.pdf")));
+        });
+        TPrepareMeasurementForm::SetFileOpener([this](const QString& path) { FOpened << path; });
+
+        TFirstMenuServices services;
+        services.Updates = AppUpdateCheck();
+        services.Notices = ServerNotices();
+        FMenu = std::make_unique<TFirstMenuForm>(std::move(services));
+        FMenu->show();
+    }
+
+    void TearDown() override
+    {
+        FClock.Release();
+        if (TPrepareMeasurementForm* wizard = Wizard())
+            wizard->close();
+        if (FMenu) {
+            SpinUntil([&] { return !FMenu->Controller().WizardOpen(); }, 10000);
+            FMenu->CloseMenu();
+            FMenu.reset();
+        }
+        CloseConfirmKokuban();
+        CloseConfirmDialog();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(TWorker::TerminateAll(30000));
+        FinalizeTmplCaches();
+        SaveKoujiCache();
+        CloseLogFile();
+        SetConfirmAsker({});
+        TPrepareMeasurementForm::SetPdfChooser({});
+        TPrepareMeasurementForm::SetFileOpener({});
+        TAssocSource::SetInstance(nullptr);
+        SetPellaroProcessHooks({});
+        TBootUtils::ClearCommand();
+    }
+
+    TPrepareMeasurementForm* Wizard() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TPrepareMeasurementForm*>(w); form && form->isVisible())
+                return form;
+        return nullptr;
+    }
+    C::TMainMode Mode() const
+    {
+        TPrepareMeasurementForm* wizard = Wizard();
+        return wizard ? wizard->Controller().MainMode() : C::mmNone;
+    }
+    // Waits for the step, its page and no job running.
+    ::testing::AssertionResult ReachMode(C::TMainMode mode)
+    {
+        const bool reached = SpinUntil([&] {
+            TPrepareMeasurementForm* w = Wizard();
+            return w && w->Controller().MainMode() == mode && !w->Controller().ModeRequested() && !w->Progress() &&
+                   !w->Controller().AnyJobRunning();
+        });
+        if (reached)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "step " << C::ModeName(Mode()).toStdString() << " instead of "
+                                             << C::ModeName(mode).toStdString()
+                                             << "; asked: " << FAsked.join(QStringLiteral(" / ")).toStdString()
+                                             << "\nlog: " << QString::fromUtf8(ReadTestFile(LogFilePath())).right(3000).toStdString();
+    }
+    template <typename TPage>
+    TPage* Page() const
+    {
+        TPrepareMeasurementForm* wizard = Wizard();
+        return wizard ? qobject_cast<TPage*>(wizard->MainFrame()) : nullptr;
+    }
+    void Click(QWidget* widget, const QPoint& pos = QPoint())
+    {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? widget->rect().center() : pos);
+    }
+    void ClickNext()
+    {
+        TPrepareMeasurementForm* wizard = Wizard();
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(wizard->BtnNextEnabled()) << C::ModeName(Mode()).toStdString();
+        Click(wizard->PBNext);
+    }
+    void ClickButton(TMeasureButton which)
+    {
+        ASSERT_NE(Wizard(), nullptr);
+        Click(Wizard()->Button(which));
+    }
+    void ConfirmKokubanYes()
+    {
+        ASSERT_TRUE(SpinUntil([] { return CurrentConfirmKokuban() != nullptr; }));
+        Click(CurrentConfirmKokuban()->PBYes);
+    }
+
+    // The first menu: the as-built app, then 実測準備.
+    void OpenWizard()
+    {
+        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmSelectApp; }));
+        auto* apps = qobject_cast<TSelectTargetAppFrame*>(FMenu->MainFrame());
+        ASSERT_NE(apps, nullptr);
+        Click(apps->Buttons().at(1));
+        Click(FMenu->PBNext);
+        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmReady; }));
+        auto* linkage = qobject_cast<TSelectRenkeiDekigataFrame*>(FMenu->MainFrame());
+        ASSERT_NE(linkage, nullptr);
+        Click(linkage->Buttons().at(0));
+        Click(FMenu->PBNext);
+        ASSERT_TRUE(ReachMode(C::mmSelectPairingKey));
+    }
+
+    void ChooseBothTablets()
+    {
+        auto* tablets = Page<TSelectSerialIdFrame>();
+        ASSERT_NE(tablets, nullptr);
+        TSelectSerialIdModel& model = tablets->Model();
+        for (int row = 0; row < model.RowCount(); ++row)
+            for (int column = 0; column < 4; ++column) {
+                const QRect tile = model.TileRect(row, column);
+                if (!tile.isEmpty() && model.ItemAt(tile.center()) && !model.ItemAt(tile.center())->IsGroup())
+                    Click(tablets->viewport(), tile.topLeft() + QPoint(100, 30) - QPoint(0, tablets->TopOffset()));
+            }
+        ASSERT_EQ(Wizard()->Controller().SelectedPairingInfos().size(), 2);
+        ClickNext();
+    }
+
+    void ChooseBookShelf(const QString& name)
+    {
+        ASSERT_TRUE(ReachMode(C::mmSelectPellaroKouji));
+        auto* page = Page<TSelectBksFrame2>();
+        ASSERT_NE(page, nullptr);
+        QTableView* grid = page->DGBks();
+        ASSERT_TRUE(SpinUntil([&] { return grid->model()->rowCount() > 0; }));
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount() && row < 0; ++r)
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->model()->index(r, c).data().toString() == name)
+                    row = r;
+        ASSERT_GE(row, 0) << name.toStdString();
+        Click(grid->viewport(), grid->visualRect(grid->model()->index(row, 1)).center());
+        ClickNext();
+    }
+
+    // Clicks the file book of that document id on the file-book page.
+    void ClickFileBook(int documentId)
+    {
+        ASSERT_TRUE(ReachMode(C::mmSelectFileBook));
+        auto* page = Page<TSelectFileBookFrame>();
+        ASSERT_NE(page, nullptr);
+        const auto& books = page->Selection().Books();
+        int index = -1;
+        for (size_t i = 0; i < books.size(); ++i)
+            if (books[i]->DocumentId() == documentId)
+                index = int(i);
+        ASSERT_GE(index, 0) << documentId;
+        Click(page->viewport(), page->ItemRect(index).center());
+    }
+
+    // Ticks the organisation leaf of that name, opening rows until it shows.
+    void TickOrganizeItem(const QString& name)
+    {
+        ASSERT_TRUE(ReachMode(C::mmSelectOrganizeInfo));
+        auto* organise = Page<TSelectOrganizeInfoFrame>();
+        ASSERT_NE(organise, nullptr);
+        const auto rowOf = [&] {
+            const auto& rows = organise->Selection().Rows();
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i]->Name() == name)
+                    return int(i);
+            return -1;
+        };
+        const auto boxPoint = [&](int row, bool check) {
+            const TKoujiMasterItem* node = organise->Selection().Rows()[size_t(row)];
+            const QRect rect = organise->LBInfo()->RowRect(row);
+            const int indent = organise->Selection().Indent(node);
+            const QSize expand = organise->ExpandedBmp().size();
+            const int x = check ? indent + expand.width() + TOrganizeInfoSelection::kPictureGap +
+                                      organise->CheckOnBmp().width() / 2
+                                : indent + expand.width() / 2;
+            return QPoint(rect.left() + x, rect.center().y());
+        };
+        for (int guard = 0; rowOf() < 0 && guard < 12; ++guard) {
+            const auto& rows = organise->Selection().Rows();
+            int closed = -1;
+            for (size_t i = 0; i < rows.size() && closed < 0; ++i)
+                if (rows[i]->HasChild() && !rows[i]->Expanded())
+                    closed = int(i);
+            ASSERT_GE(closed, 0) << name.toStdString();
+            Click(organise->LBInfo()->viewport(), boxPoint(closed, false));
+        }
+        ASSERT_GE(rowOf(), 0) << name.toStdString();
+        Click(organise->LBInfo()->viewport(), boxPoint(rowOf(), true));
+    }
+
+    // The template page is empty on a fresh data root: 黒板を追加 downloads the
+    // as-built template 2, which is then chosen in white.
+    void DownloadAndChooseTemplate(int type)
+    {
+        ASSERT_TRUE(ReachMode(C::mmSelectKokuban));
+        ClickButton(TMeasureButton::AddKokuban);
+        ASSERT_TRUE(ReachMode(C::mmAddKokuban));
+        auto* catalogue = Page<TAddKokubanFrame>();
+        ASSERT_NE(catalogue, nullptr);
+        int index = -1;
+        for (size_t i = 0; i < catalogue->AllTmpls().size(); ++i)
+            if (catalogue->AllTmpls()[i]->Id() == type)
+                index = int(i);
+        QStringList ids;
+        for (const auto& t : catalogue->AllTmpls())
+            ids << QString::number(t->Id());
+        ASSERT_GE(index, 0) << ids.join(',').toStdString() << " shown "
+                            << Wizard()->Controller().InitializedKokubanTypes().size();
+        Click(catalogue->viewport(), catalogue->ItemRect(index).center());
+        ConfirmKokubanYes();
+        ClickNext();
+        ASSERT_TRUE(ReachMode(C::mmSelectKokuban));
+        EXPECT_TRUE(FAsked.contains(QStringLiteral("1個の黒板をダウンロードしました。"))) << FAsked.join('/').toStdString();
+        ClickButton(TMeasureButton::White);
+        auto* templates = Page<TSelectKokubanFrame>();
+        ASSERT_NE(templates, nullptr);
+        const auto& items = templates->Items().ViewItems();
+        index = -1;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i]->KokubanType() == type)
+                index = int(i);
+        ASSERT_GE(index, 0);
+        Click(templates->viewport(), templates->ItemRect(index).center());
+        ClickNext();
+        ConfirmKokubanYes();
+    }
+
+    // The as-built packages the cloud stand-in stored, unpacked, by serial id, in the
+    // order of the upload addresses handed out (every address asked for was used).
+    std::map<QString, TUnzippedFiles> UploadedPackages() const
+    {
+        QStringList serials;
+        for (const TRecordedRequest& r : FCloud.Requests())
+            if (r.Method == QLatin1String("POST") &&
+                r.Target.section(QLatin1Char('?'), 0, 0) == QLatin1String("/dekigata/app/api/createuploads3url"))
+                if (const std::optional<TJson> body = ParseJsonObject(r.Body))
+                    serials << QString::fromStdString(body->value("serial_id", std::string()));
+        std::map<QString, TUnzippedFiles> packages;
+        int n = 0;
+        for (const TRecordedRequest& r : FCloud.Requests()) {
+            const QString path = r.Target.section(QLatin1Char('?'), 0, 0);
+            if (r.Method == QLatin1String("PUT") && path.startsWith(QLatin1String("/upload/dip-"))) {
+                const QString id = path.section(QLatin1Char('/'), -1);
+                EXPECT_TRUE(FCloud.HasUpload(id)) << id.toStdString();
+                packages[serials.value(n++)] = UnzipWithTool(FCloud.Upload(id), TDekigataDataTransfer::DipPassword());
+            }
+        }
+        return packages;
+    }
+
+    TTestDataRoot FRoot;
+    TRoadClock FClock;
+    TEnvVar FNoProxy{"no_proxy", "127.0.0.1,localhost"};
+    TCloudStandIn FCloud;
+    QTemporaryDir FCloudFiles;
+    QTemporaryDir FSaveDir;
+    TPdfViewerAssoc FPdfViewer;
+    QStringList FAsked;
+    QStringList FOffered;
+    QStringList FOpened;
+    std::unique_ptr<TFirstMenuForm> FMenu;
+};
+
+std::set<int> DocumentIds(const QByteArray& dekigataJson)
+{
+    std::set<int> ids;
+    const std::optional<TJson> root = ParseJsonObject(dekigataJson);
+    if (root && root->contains("dekigata") && (*root)["dekigata"].is_array())
+        for (const TJson& d : (*root)["dekigata"])
+            ids.insert(d.value("documentId", 0));
+    return ids;
+}
+
+}  // namespace
+
+// 実測準備 → both as-built tablets → CALS → the CALS construction → data and
+// blackboards → a file book, its template, colour and organisation item → the
+// confirmation page → a second pass adds the other book → the PDF → the transfer:
+// one package per tablet holding both books' data, the merged DekigataData.json,
+// DocumentsData.json and the template.
+TEST_F(PrepareMeasurementRoad, BlackboardsOfTwoBooksInTwoPassesToTwoTablets)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWizard());
+    ASSERT_NO_FATAL_FAILURE(ChooseBothTablets());
+    ASSERT_TRUE(ReachMode(C::mmSelectKijun));
+    Click(Page<TSelectKijunKindFrame>()->Button(2), QPoint(5, 5));
+    ClickNext();
+    ASSERT_NO_FATAL_FAILURE(ChooseBookShelf(kCalsKouji));
+
+    ASSERT_TRUE(ReachMode(C::mmSelectTransferType));
+    EXPECT_EQ(Wizard()->Controller().FileBooks().size(), 2u);
+    EXPECT_FALSE(Wizard()->BtnNextEnabled());
+    Click(Page<TSelectTransferTypeFrame>()->Button(tdtKokuban));
+    ClickNext();
+
+    // First pass: the first book.
+    ASSERT_NO_FATAL_FAILURE(ClickFileBook(11));
+    ClickNext();
+    ASSERT_NO_FATAL_FAILURE(DownloadAndChooseTemplate(2));
+    ASSERT_NO_FATAL_FAILURE(TickOrganizeItem(QStringLiteral("掘削状況")));
+    ClickNext();
+    ASSERT_TRUE(ReachMode(C::mmConfirmRegistKokuban));
+    ASSERT_NE(Page<TConfirmRegistKokubanFrame>(), nullptr);
+    EXPECT_EQ(Page<TConfirmRegistKokubanFrame>()->Items().Count(), 1);
+    EXPECT_FALSE(Wizard()->Button(TMeasureButton::Pdf)->isEnabled());
+
+    // Second pass: Back (continue choosing) keeps the first book registered.
+    Click(Wizard()->PBBack);
+    ASSERT_TRUE(ReachMode(C::mmSelectFileBook));
+    ASSERT_NO_FATAL_FAILURE(ClickFileBook(11));  // registered: cannot be picked again
+    EXPECT_FALSE(Wizard()->BtnNextEnabled());
+    ASSERT_NO_FATAL_FAILURE(ClickFileBook(12));
+    ClickNext();
+    ASSERT_TRUE(ReachMode(C::mmSelectKokuban));
+    ASSERT_NE(Page<TSelectKokubanFrame>(), nullptr);
+    EXPECT_EQ(Page<TSelectKokubanFrame>()->KokubanType(), 2);  // the construction's choice
+    ClickNext();
+    ConfirmKokubanYes();
+    ASSERT_NO_FATAL_FAILURE(TickOrganizeItem(QStringLiteral("敷均し状況")));
+    // One item at a time: the new tick replaces the first pass's.
+    FAsked.clear();
+    ClickNext();
+    EXPECT_TRUE(FAsked.isEmpty()) << FAsked.join('/').toStdString();
+    ASSERT_TRUE(ReachMode(C::mmConfirmRegistKokuban));
+    auto* confirm = Page<TConfirmRegistKokubanFrame>();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_EQ(confirm->Items().Count(), 2);
+
+    // The PDF of the chosen tiles: each book on its own page.
+    Click(confirm->viewport(), confirm->ItemRect(0).center());
+    Click(confirm->viewport(), confirm->ItemRect(1).center());
+    ASSERT_TRUE(Wizard()->Button(TMeasureButton::Pdf)->isEnabled());
+    FAsked.clear();
+    ClickButton(TMeasureButton::Pdf);
+    ASSERT_TRUE(SpinUntil([&] { return !FOpened.isEmpty(); }));
+    EXPECT_EQ(FAsked, QStringList{QStringLiteral("PDFファイルの出力が完了しました。\r\n作成したPDFを表示しますか？")});
+    ASSERT_EQ(FOffered.size(), 1);
+    EXPECT_TRUE(FOffered[0].startsWith(QDir::cleanPath(GetMyPicturesPath()) + QStringLiteral("|黒板プレビュー_")))
+        << FOffered[0].toStdString();
+    EXPECT_TRUE(FOffered[0].endsWith(QStringLiteral(".pdf|6"))) << FOffered[0].toStdString();  // 3 + 3 stations
+    ASSERT_EQ(FOpened, QStringList{FSaveDir.filePath(QStringLiteral("出来形黒板_01.pdf"))});
+    {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {FOpened[0]});
+        ASSERT_TRUE(info.waitForFinished(60000));
+        ASSERT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {FOpened[0], QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(TPDFCreator::FooterText));
+    }
+
+    // The transfer.
+    FAsked.clear();
+    ClickNext();
+    ASSERT_TRUE(ReachMode(C::mmFinished));
+    EXPECT_EQ(FAsked.value(0), C::kConfirmKokubanTransfer);
+    EXPECT_NE(Page<TFinishedRegistDekigataDataFrame>(), nullptr);
+
+    const std::map<QString, TUnzippedFiles> packages = UploadedPackages();
+    ASSERT_EQ(packages.size(), 2u);
+    for (const QString& serial : kSerials) {
+        SCOPED_TRACE(serial.toStdString());
+        ASSERT_EQ(packages.count(serial), 1u);
+        const TUnzippedFiles& files = packages.at(serial);
+        QStringList names;
+        for (const auto& [name, bytes] : files)
+            names << name;
+        ASSERT_EQ(files.count(QStringLiteral("DekigataData.json")), 1u) << names.join('\n').toStdString();
+        EXPECT_EQ(DocumentIds(files.at(QStringLiteral("DekigataData.json"))), (std::set<int>{11, 12}));
+        ASSERT_EQ(files.count(QStringLiteral("DocumentsData.json")), 1u) << names.join('\n').toStdString();
+        const std::optional<TJson> documents = ParseJsonObject(files.at(QStringLiteral("DocumentsData.json")));
+        ASSERT_TRUE(documents);
+        const QString documentsText = QString::fromStdString(documents->dump());
+        // Each book with its own organisation item, down to its small classification.
+        const qsizetype first = documentsText.indexOf(QStringLiteral("土砂掘削"));
+        const qsizetype second = documentsText.indexOf(QStringLiteral("下層路盤"));
+        EXPECT_GE(first, 0) << documentsText.toStdString();
+        EXPECT_GT(second, first) << documentsText.toStdString();
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [](const QString& n) { return n.startsWith(QLatin1String("kokubanTmpl/")); }))
+            << names.join('\n').toStdString();
+    }
+
+    // The construction is recorded for both tablets.
+    const TKoujiCacheItem* item = KoujiCache()->FindKoujiCacheItem(kCalsKouji, 561);
+    ASSERT_NE(item, nullptr);
+    for (const QString& key : kPairingKeys)
+        EXPECT_TRUE(item->HasPairingKey(key)) << key.toStdString();
+
+    // Next on the finish page starts another transfer at the standard page.
+    ClickNext();
+    EXPECT_TRUE(ReachMode(C::mmSelectKijun));
+}
+
+// The as-built data alone, through a start-up command "dekigata" naming the
+// construction and a document: past the tablets the wizard reads the command's
+// construction and preselects its document. A second command handed over while the
+// upload stands in its middle is refused; the transfer then ends.
+TEST_F(PrepareMeasurementRoad, StartUpCommandDataOnlyAndACommandDuringTheUploadIsRefused)
+{
+    ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmSelectApp; }));
+    auto* apps = qobject_cast<TSelectTargetAppFrame*>(FMenu->MainFrame());
+    ASSERT_NE(apps, nullptr);
+    Click(apps->Buttons().at(1));
+    Click(FMenu->PBNext);
+    ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmReady; }));
+    EXPECT_EQ(FMenu->HandOverReceived(EncodeCopyDataBlock(
+                  QStringLiteral("\"mode=dekigata\",\"constructionId=101\",\"documentId=12\""))),
+              1);
+    ASSERT_TRUE(ReachMode(C::mmSelectPairingKey));
+    ASSERT_NO_FATAL_FAILURE(ChooseBothTablets());
+    ASSERT_TRUE(ReachMode(C::mmSelectTransferType));
+    const C& c = Wizard()->Controller();
+    EXPECT_EQ(c.KoujiName(), kCalsKouji);
+    EXPECT_EQ(c.KoujiId(), 101);
+    EXPECT_EQ(c.KijunKind(), pkkCals);
+    Click(Page<TSelectTransferTypeFrame>()->Button(tdtData));
+    ClickNext();
+    ASSERT_TRUE(ReachMode(C::mmSelectFileBook));
+    auto* books = Page<TSelectFileBookFrame>();
+    ASSERT_NE(books, nullptr);
+    ASSERT_EQ(books->SelectedCount(), 1);
+    EXPECT_EQ(books->Selection().Book(books->Selection().FirstSelected())->DocumentId(), 12);
+    EXPECT_TRUE(Wizard()->BtnNextEnabled());
+
+    FCloud.AddFault(QStringLiteral("/dekigata/app/api/createuploads3url"), QStringLiteral("status"), 1, 500);
+    FClock.Hold();
+    FAsked.clear();
+    ClickNext();
+    TPrepareMeasurementForm* wizard = Wizard();
+    ASSERT_TRUE(SpinUntil([&] { return FClock.Waiting() > 0; }));
+    EXPECT_EQ(FAsked.value(0), C::kConfirmDataTransfer);
+    ASSERT_NE(wizard->Controller().DataTransfer(), nullptr);
+
+    EXPECT_EQ(FMenu->HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=dekigata\",\"constructionId=102\""))), 1);
+    ASSERT_TRUE(SpinUntil([&] { return wizard->CmdReceivedForm() != nullptr; }));
+    EXPECT_FALSE(IsCommandPending());
+    EXPECT_EQ(Wizard(), wizard);
+
+    FClock.Release();
+    ASSERT_TRUE(ReachMode(C::mmFinished));
+    EXPECT_EQ(Wizard(), wizard);
+    // The refused address request was asked again: two packages went up all the same.
+    int puts = 0;
+    for (const TRecordedRequest& r : FCloud.Requests()) {
+        if (r.Method != QLatin1String("PUT") || !r.Target.startsWith(QLatin1String("/upload/dip-")))
+            continue;
+        ++puts;
+        const TUnzippedFiles files =
+            UnzipWithTool(FCloud.Upload(r.Target.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1)),
+                          TDekigataDataTransfer::DipPassword());
+        ASSERT_EQ(files.count(QStringLiteral("DekigataData.json")), 1u);
+        EXPECT_EQ(DocumentIds(files.at(QStringLiteral("DekigataData.json"))), (std::set<int>{12}));
+        EXPECT_EQ(files.count(QStringLiteral("DocumentsData.json")), 0u);
+    }
+    EXPECT_EQ(puts, 2);
+
+    // Back on the finish page closes the wizard: the first menu shows again.
+    Click(Wizard()->PBBack);
+    EXPECT_TRUE(SpinUntil([&] { return !Wizard() && FMenu->isVisible() && !FMenu->Controller().WizardOpen(); }));
+}
+
+// Closing the wizard while the upload stands in its middle: the window goes at once,
+// the transfer is told to stop and lets go of nothing the window owned (its books and
+// installations are its own shares and copies), and none of its reports reaches the
+// closed window.
+TEST_F(PrepareMeasurementRoad, ClosingDuringTheUploadStopsTheTransfer)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWizard());
+    ASSERT_NO_FATAL_FAILURE(ChooseBothTablets());
+    ASSERT_TRUE(ReachMode(C::mmSelectKijun));
+    Click(Page<TSelectKijunKindFrame>()->Button(2), QPoint(5, 5));
+    ClickNext();
+    ASSERT_NO_FATAL_FAILURE(ChooseBookShelf(kCalsKouji));
+    ASSERT_TRUE(ReachMode(C::mmSelectTransferType));
+    Click(Page<TSelectTransferTypeFrame>()->Button(tdtData));
+    ClickNext();
+    ASSERT_NO_FATAL_FAILURE(ClickFileBook(11));
+    ASSERT_NO_FATAL_FAILURE(ClickFileBook(12));
+
+    FCloud.AddFault(QStringLiteral("/dekigata/app/api/createuploads3url"), QStringLiteral("status"), 1, 500);
+    FClock.Hold();
+    ClickNext();
+    QPointer<TPrepareMeasurementForm> wizard(Wizard());
+    ASSERT_TRUE(SpinUntil([&] { return FClock.Waiting() > 0; }));
+    QPointer<TDekigataDataTransfer> transfer(wizard->Controller().DataTransfer());
+    ASSERT_NE(transfer, nullptr);
+
+    FAsked.clear();
+    wizard->close();
+    ASSERT_TRUE(SpinUntil([&] { return !wizard && !FMenu->Controller().WizardOpen() && FMenu->isVisible(); }));
+    ASSERT_TRUE(transfer);
+    EXPECT_TRUE(transfer->Terminated());
+
+    FClock.Release();
+    ASSERT_TRUE(SpinUntil([&] { return TWorker::LiveCount() == 0; }));
+    EXPECT_TRUE(FAsked.isEmpty()) << FAsked.join('/').toStdString();
+    for (const TRecordedRequest& r : FCloud.Requests())
+        EXPECT_NE(r.Method, QStringLiteral("PUT")) << r.Target.toStdString();
+    EXPECT_EQ(FMenu->Controller().MainMode(), mmReady);
+}
