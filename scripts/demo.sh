@@ -10,7 +10,10 @@
 # and an iPad on "USB" (the folder tablet) with the photos of two constructions.
 # When the program ends, the stand-ins stop and the
 # script prints what the cloud received (blackboard packages and as-built data, each
-# with its tablet) and where the data root is kept.
+# with its tablet), what the album creation imported and registered, and where the data
+# root is kept.
+# With --autoplay as the first argument the program starts as the desktop's AutoPlay
+# starts it for the connected iPad (the device named on its command line).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -61,6 +64,10 @@ done <"$ROOT/cloud-dekigata/list.tsv"
 echo "Data root of this demo: $ROOT"
 echo "Cloud stand-in: $BASE"
 STATUS=0
+if [ "${1:-}" = "--autoplay" ]; then
+  shift
+  set -- "/StiDevice:folder#ipad" "/StiEvent:x-content/image-dcf" "$@"
+fi
 "$BUILD/src/app/TovelinConnect2020" "$@" || STATUS=$?
 
 curl --noproxy '*' -sSf "$BASE/_control/requests" >"$ROOT/cloud-requests.json" || true
@@ -69,6 +76,9 @@ wait "$CLOUD_PID" 2>/dev/null || true
 echo
 echo "What the cloud stand-in received (all requests: $ROOT/cloud-requests.json):"
 "$BUILD/tests/fakes/demo/demosetup" --report "$ROOT/cloud-requests.json" || true
+echo
+echo "What the album creation did:"
+"$BUILD/tests/fakes/demo/demosetup" --album-report || true
 echo
 echo "What the album product's as-built client was given (出来形帳票):"
 "$BUILD/tests/fakes/demo/demosetup" --asbuilt-report || true

@@ -5,6 +5,7 @@
 #include "asbuilt/ui/CreateChouhyouForm.h"
 #include "asbuilt/ui/PrepareMeasurementForm.h"
 #include "blackboard/ui/RegistKokubanForm.h"
+#include "photo/ui/CreateDaichouForm.h"
 #include "photo/WPDUtils.h"
 #include "platform/HandOver.h"
 #include "platform/NestedEventLoop.h"
@@ -16,6 +17,7 @@
 #include "shell/ui/ProxyAuthForm.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 
 namespace {
 const QString kLogTag = QStringLiteral("TFirstMenuForm");
@@ -47,6 +49,20 @@ TFirstMenuForm::TFirstMenuForm(TFirstMenuServices services, QWidget* parent) : T
                             TWizardResults results;
                             results.NeedUpdateConnect = wizard->NeedUpdateConnect();
                             results.PellaroBooted = static_cast<TRegistKokubanForm*>(wizard)->PellaroBooted();
+                            return results;
+                        }});
+    FWizards->Register(TWizardKind::CreateDaichou,
+                       {[](QWidget* owner, const TWizardInputs& inputs) -> TBaseForm* {
+                            auto* wizard = new TCreateDaichouForm(owner);
+                            wizard->SetDevicePnpId(inputs.DevicePnpId);
+                            wizard->SetCommandKoujiId(inputs.CommandKoujiId);
+                            wizard->SetAcceptDekigataPhoto(inputs.AcceptDekigataPhoto);
+                            return wizard;
+                        },
+                        [](TBaseForm* wizard) {
+                            TWizardResults results;
+                            results.NeedUpdateConnect = wizard->NeedUpdateConnect();
+                            results.Completed = static_cast<TCreateDaichouForm*>(wizard)->Completed();
                             return results;
                         }});
     FWizards->Register(TWizardKind::PrepareMeasurement,
@@ -169,6 +185,9 @@ void TFirstMenuForm::CloseMenu()
 {
     FProgramClose = true;
     close();
+    // The program ends. A menu hidden behind a wizard that has just closed is no last
+    // window closing, so the event loop is told to end here (nothing while none runs).
+    QCoreApplication::quit();
 }
 
 void TFirstMenuForm::closeEvent(QCloseEvent* event)

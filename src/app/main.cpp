@@ -220,9 +220,6 @@ int RunFirstInstance(int& argc, char** argv, const QStringList& arguments)
         services.Notices = ServerNotices();
         TFirstMenuForm form(std::move(services));
         new TFirstPaintReport(&form);
-        // The menu closes hidden when a wizard ended the work: no last visible window
-        // closes then, so its close ends the program itself.
-        QObject::connect(&form, &TBaseForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         form.show();
         form.ListenForHandOver();
         rc = app.exec();

@@ -81,8 +81,13 @@ void TIPadImporter::DoImport(const QString& ADevicePnpId, const QString& ARootDi
         return;
     try {
         TWPDStorage storage(ADevicePnpId);
-        if (!storage.Rozidar())
-            return;
+        if (!storage.Rozidar()) {
+            // A device that does not open fails the run: the wizard tells the user to
+            // connect it (or to free it from the program that holds it) and try again.
+            FDeviceHeld = storage.HeldByAnotherProgram();
+            throw EIPadImporterError(FDeviceHeld ? QStringLiteral("The device is held by another program.")
+                                                 : QStringLiteral("The device cannot be opened."));
+        }
         const QString serial = storage.DeviceSerial();
         WriteLog(ImporterTag, QStringLiteral("iPad seriali : ") + serial);
         WriteLog(ImporterTag, QStringLiteral("Local directory : ") + ARootDir);
@@ -144,6 +149,14 @@ void TIPadImporter::DoImport(const QString& ADevicePnpId, const QString& ARootDi
                 if (FNotSupportInfoExists)
                     break;
                 photos = std::move(failures);
+            }
+            // Photos left over while the device has gone: the run failed; what was
+            // copied is complete and recorded below, the rest waits for the next run.
+            if (!photos.empty() && !Terminated() && !FNotSupportInfoExists &&
+                TWPDStorage::GetDeviceInfo(ADevicePnpId).FPnpId.isEmpty()) {
+                FDeviceLost = true;
+                throw EIPadImporterError(
+                    QStringLiteral("The device was disconnected. (%1 photo(s) left)").arg(photos.size()));
             }
         } catch (...) {
             failure = std::current_exception();

@@ -64,6 +64,12 @@ public:
     const QString& DevicePnpId() const { return FDevicePnpId; }
     bool Canceled() const { return Terminated(); }
     bool NotSupportInfoExists() const { return FNotSupportInfoExists.load(); }
+    // The run failed because the device could not be opened: another program (the
+    // desktop's automount) holds it.
+    bool DeviceHeld() const { return FDeviceHeld.load(); }
+    // The run failed because the device went away while photos were still to copy;
+    // the photos copied so far are in the cache, the next import copies the rest.
+    bool DeviceLost() const { return FDeviceLost.load(); }
     bool AcceptDekigataPhoto() const { return FAcceptDekigataPhoto; }
     // Set before Start().
     void SetAcceptDekigataPhoto(bool value) { FAcceptDekigataPhoto = value; }
@@ -81,5 +87,7 @@ private:
     const QString FDevicePnpId;
     const TIPadImporterCallback FCallback;
     std::atomic<bool> FNotSupportInfoExists{false};
+    std::atomic<bool> FDeviceHeld{false};
+    std::atomic<bool> FDeviceLost{false};
     bool FAcceptDekigataPhoto = false;
 };

@@ -1,4 +1,5 @@
 #include "app/FirstMenuForm.h"
+#include "photo/ui/CreateDaichouForm.h"
 
 #include "app/SelectChoiceFrame.h"
 #include "app/WizardFactory.h"
@@ -61,7 +62,7 @@ TBaseForm* ShownWizard(const TFirstMenuForm& menu)
     return nullptr;
 }
 
-QString WizardText(TBaseForm* wizard)
+[[maybe_unused]] QString WizardText(TBaseForm* wizard)
 {
     for (QLabel* label : wizard->findChildren<QLabel*>())
         if (label->text() == TWizardFactory::NotBuiltText())
@@ -143,9 +144,7 @@ TEST(FirstMenuFormTest, HandOverReceived)
 
     EXPECT_EQ(form.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=registerPhoto\",\"constructionId=0\""))), 1);
     ASSERT_TRUE(SpinUntil([&] { return ShownWizard(form) != nullptr; }));
-    TBaseForm* first = ShownWizard(form);
-    EXPECT_EQ(first->Title(), QStringLiteral("台帳の作成"));
-    EXPECT_EQ(WizardText(first), TWizardFactory::NotBuiltText());
+    EXPECT_NE(qobject_cast<TCreateDaichouForm*>(ShownWizard(form)), nullptr);
 
     EXPECT_EQ(form.HandOverReceived(EncodeCopyDataBlock(QStringLiteral("\"mode=createBlackboard\",\"constructionId=5\""))), 1);
     ASSERT_TRUE(SpinUntil([&] {
@@ -242,4 +241,25 @@ TEST(FirstMenuFormTest, AHandOverIsDeliveredOnlyOutsideNestedEventLoops)
     mainLoop.exec();
     EXPECT_TRUE(minimizedInside);
     EXPECT_FALSE(form.isMinimized());
+}
+
+// The menu hidden behind a wizard that finished the work closes without the return
+// question and the program's event loop ends: a hidden window's close is no last window
+// closing.
+TEST(FirstMenuFormTest, ClosingTheHiddenMenuEndsTheEventLoop)
+{
+    TTestDataRoot root;
+    TClearedCommand cleared;
+    WriteNoInstallations();
+    TFirstMenuForm form(TFirstMenuServices{nullptr, nullptr, NullTabletDevices(), nullptr, nullptr});
+    form.show();
+    ASSERT_TRUE(SpinUntil([&] { return form.Controller().MainMode() == mmReady; }));
+    form.HideMenu();
+    bool ended = false;
+    QTimer::singleShot(0, &form, [&] { form.CloseMenu(); });
+    // A bound for a loop that would not end: the test fails instead of hanging.
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    ended = QCoreApplication::exec() == 0;
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(form.isVisible());
 }

@@ -5,7 +5,9 @@
 #include "gallery/Gallery.h"
 
 #include "album/KoujiItems.h"
+#include "album/KoujiRegistValues.h"
 #include "photo/ui/AlbumMessageFrames.h"
+#include "photo/ui/CreateDaichouForm.h"
 #include "photo/ui/SelectAlbumRegistKindFrame.h"
 #include "photo/ui/ConfirmSameRegistTypeFrame.h"
 #include "photo/ui/SelectAlbumRegistType2Frame.h"
@@ -90,6 +92,58 @@ std::shared_ptr<TKoujiItem> RoadWorks()
     return kouji;
 }
 
+// The whole wizard over the host on a page, the construction of the photos chosen:
+// the road works of the import under a CALS standard, sorted by their organisation
+// information into boxes (remembered for the construction, as a user's earlier choice
+// would be).
+TCreateDaichouForm* WizardOn(QWidget* host, TCreateDaichouController::TMainMode mode,
+                             const std::function<void(TCreateDaichouForm*)>& more = {})
+{
+    auto* form = new TCreateDaichouForm(host);
+    form->setStyleSheet(QStringLiteral("background: transparent;"));
+    form->setGeometry(host->rect());
+    TCreateDaichouController& c = form->Controller();
+    const std::shared_ptr<TKoujiItem> road = RoadWorks();
+    constexpr int kCals = 561;
+    WriteAlbumRegistKind(road->KoujiName(), kCals, arkOrganizeInfo);
+    WriteAlbumRegistType2(road->KoujiName(), kCals, art2Box);
+    QList<TKoujiInfoItem*> photos;
+    road->GetAllItems(photos);
+    TKoujiItem* kouji = c.KoujiItems().FindKoujiItem(QString(), road->KoujiName(), true, kCals);
+    for (TKoujiInfoItem* photo : photos) {
+        auto* copy = new TKoujiInfoItem;
+        for (int i = 0; i < OrganizeInfoTypeCount; ++i)
+            copy->SetOrgnizeInfo(TOrganizeInfoType(i), photo->GetOrganizeInfo(TOrganizeInfoType(i)));
+        copy->SetSize(photo->Size());
+        copy->SetExifDate(photo->ExifDate());
+        copy->SetDate(photo->ExifDate());
+        copy->SetDeviceAppId(QStringLiteral("app"));
+        kouji->AddItem(copy);
+    }
+    for (const TKoujiItem* other : ImportedConstructions()) {
+        if (other->KoujiName() == road->KoujiName())
+            continue;
+        TKoujiItem* item = c.KoujiItems().FindKoujiItem(QString(), other->KoujiName(), true, other->ReferenceNumber());
+        auto* photo = new TKoujiInfoItem;
+        photo->SetDate(other->LastDate());
+        photo->SetDeviceAppId(QStringLiteral("app"));
+        item->AddItem(photo);
+    }
+    c.SetMainMode(TCreateDaichouController::mmSelectKouji);
+    c.KoujiSelected(kouji);
+    if (mode == TCreateDaichouController::mmSelectKouji) {
+        // The row chosen as the user's click chose it.
+        if (auto* page = qobject_cast<TSelectKoujiFrame*>(form->MainFrame()))
+            page->SetKoujiItem(kouji);
+    } else {
+        c.SetMainMode(mode);
+    }
+    if (more)
+        more(form);
+    form->show();
+    return form;
+}
+
 template <class Frame>
 Frame* Place(QWidget* host)
 {
@@ -170,4 +224,26 @@ void RegisterAlbumWizardPages(TGallery& gallery)
         Place<TRegistAlbumErrorFrame>(host)->SetInfoText(QStringLiteral(
             "台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：3 枚\r\n\r\n再度実行してみてください。"));
     });
+    // The whole wizard on its pages.
+    gallery.Add(QStringLiteral("album_wizard_window_select_kouji"),
+                [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmSelectKouji); });
+    gallery.Add(QStringLiteral("album_wizard_window_import"), [](QWidget* host) {
+        // The import's look: no page, the title and the progress overlay.
+        TCreateDaichouForm* form = WizardOn(host, TCreateDaichouController::mmNone);
+        form->TBaseForm::SetTitle(TCreateDaichouController::kImportTitle);
+        form->TBaseForm::ShowProgress(TCreateDaichouController::kImportTitle);
+        form->TBaseForm::SetProgress(40);
+    });
+    gallery.Add(QStringLiteral("album_wizard_window_preview"),
+                [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmCustomizeAlbum); });
+    gallery.Add(QStringLiteral("album_wizard_window_bookshelf"),
+                [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmSelectRegistBookShelf); });
+    gallery.Add(QStringLiteral("album_wizard_window_no_regist_photo"),
+                [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmNoRegsitPhoto); });
+    gallery.Add(QStringLiteral("album_wizard_window_no_pellaro"),
+                [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmNoPellaro); });
+    gallery.Add(QStringLiteral("album_wizard_window_aborted"),
+                [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmAborted); });
+    gallery.Add(QStringLiteral("album_wizard_window_regist_aborted"),
+                [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmRegistAborted); });
 }

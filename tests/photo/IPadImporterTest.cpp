@@ -297,9 +297,9 @@ TEST_F(IPadImporterTest, StopMidImportAndFailures)
     EXPECT_EQ(LoadFileBytes(Root() + u"/SN-1.dat.damaged"_qs), damaged);
     EXPECT_EQ(Cache().Count(), 4);
 
-    // A device that does not open finishes quietly; no device id fails.
+    // A device that does not open fails the import, as does no device id.
     FTablets.Unplug(T);
-    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Finished()}));
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), {iictFailed, QString(), iirNone, QString(), 0, QString()}}));
     FId.clear();
     EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), {iictFailed, QString(), iirNone, QString(), 0, QString()}}));
 }

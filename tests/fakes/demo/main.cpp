@@ -5,6 +5,7 @@
 //        demosetup --asbuilt-client <album product stand-in executable>
 //        demosetup --report <requests.json>
 //        demosetup --tablet <folder tablet root>
+//        demosetup --album-report
 //        demosetup --asbuilt-report
 //
 // Into the data root it writes:
@@ -36,6 +37,10 @@
 // With --tablet it writes the demo's tablet (tests/support/DemoTablet.h) for the folder
 // tablet: two constructions with their albums of photos, and the other files of a camera
 // roll.
+//
+// With --album-report (after a walk) it prints what the album creation did: the photos
+// imported from the tablet into the Pictures folder, the albums and photos in the
+// album product stand-in's store, and how the album product was started.
 //
 // With --asbuilt-report it prints what the as-built client stand-in was asked to do
 // in the data root (the reports handed over and the as-built views opened) and the
@@ -69,6 +74,7 @@
 #include <QXmlStreamReader>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -472,6 +478,59 @@ int AsBuiltReport()
 }  // namespace
 
 // The as-built constructions of the demo's as-built tablet, as the cloud holds them.
+// The album creation's summary: the photos the import copied, the registered albums
+// and photos per construction of the album product's store, the album product's starts.
+int AlbumReport()
+{
+    QTextStream out(stdout);
+    const QString importRoot = GetMyPicturesPath() + QStringLiteral("/TovelinConnect2020_iOS");
+    int imported = 0;
+    QDirIterator photos(importRoot, {QStringLiteral("*.JPG"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                        QDir::Files, QDirIterator::Subdirectories);
+    while (photos.hasNext()) {
+        photos.next();
+        ++imported;
+    }
+    out << "Photos imported from the tablet: " << imported << " (" << importRoot << ")\n";
+    const QString dir = TPlatformFolders::ProgramFiles() + QStringLiteral("/Merdane/Pellaro2021");
+    const json constructions = json::parse(ReadFile(dir + QStringLiteral("/store/constructions.json")).toStdString(),
+                                           nullptr, false);
+    if (constructions.is_object() && constructions.contains("constructions")) {
+        for (const json& kouji : constructions["constructions"]) {
+            const int id = kouji.value("constructionId", 0);
+            const json tree = json::parse(
+                ReadFile(dir + QStringLiteral("/store/tree_%1.json").arg(id)).toStdString(), nullptr, false);
+            int albums = 0;
+            int registered = 0;
+            std::function<void(const json&)> walk = [&](const json& items) {
+                if (!items.is_array())
+                    return;
+                for (const json& item : items) {
+                    if (item.contains("photos") && item["photos"].is_array() && !item["photos"].empty()) {
+                        ++albums;
+                        registered += int(item["photos"].size());
+                    }
+                    if (item.contains("bookrackItems"))
+                        walk(item["bookrackItems"]);
+                }
+            };
+            if (tree.is_object() && tree.contains("bookrackItems"))
+                walk(tree["bookrackItems"]);
+            out << "Album product construction " << id << " \"" << QString::fromStdString(kouji.value("constructionName", ""))
+                << "\": " << albums << " album(s) with " << registered << " photo(s) registered\n";
+        }
+    }
+    QDir record(dir + QStringLiteral("/record"));
+    for (const QString& call : record.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QStringList args = QString::fromUtf8(ReadFile(record.filePath(call) + QStringLiteral("/args.txt")))
+                                     .trimmed()
+                                     .split(QLatin1Char('\n'));
+        if (args.value(0) == QLatin1String("--show"))
+            out << "The album product was started showing " << args.value(1) << "\n";
+    }
+    return 0;
+}
+
 void WriteDekigataPackages(const QString& dir)
 {
     struct Kouji {
@@ -533,6 +592,9 @@ int main(int argc, char** argv)
         InstallAsBuiltClient(args[2]);
         return 0;
     }
+    if (args.size() == 2 && args[1] == QLatin1String("--album-report")
+        && !qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT"))
+        return AlbumReport();
     if (args.size() == 2 && args[1] == QLatin1String("--asbuilt-report")
         && !qEnvironmentVariableIsEmpty("TOVELINCONNECT2020_ROOT"))
         return AsBuiltReport();

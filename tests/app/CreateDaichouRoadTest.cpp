@@ -1,0 +1,368 @@
+// The album creation walked end to end: the program's first menu built in this process
+// as the program builds it, offscreen, started as the desktop's AutoPlay starts it (the
+// tablet named on the command line), against the stand-ins of the outside world: the
+// folder tablet with the demo's photos, the album product stand-in in store mode with
+// the demo's constructions, the cloud stand-in for the menu's update check. The user is
+// played through the widgets' own input; questions are answered through the confirm
+// asker.
+
+#include "album/P2019.h"
+#include "album/PellaroApplications.h"
+#include "app/AppMenuCollaborators.h"
+#include "app/FirstMenuForm.h"
+#include "app/SelectChoiceFrame.h"
+#include "blackboard/TmplCaches.h"
+#include "photo/CreateDaichouController.h"
+#include "photo/ui/AlbumMessageFrames.h"
+#include "photo/ui/CheckListBox.h"
+#include "photo/ui/CreateDaichouForm.h"
+#include "photo/ui/SelectAlbumRegistType2Frame.h"
+#include "photo/ui/SelectKoujiFrame.h"
+#include "photo/ui/SelectRegistBookShelfFrame.h"
+#include "photo/ui/SelectRegistTypeKFrame.h"
+#include "album/KoujiCache.h"
+#include "shell/AppFolders.h"
+#include "shell/BootUtils.h"
+#include "shell/Json.h"
+#include "shell/Log.h"
+#include "shell/PellaroRestarter.h"
+#include "shell/ProgramBlock.h"
+#include "shell/Worker.h"
+#include "shell/ui/ConfilmDialogForm.h"
+#include "support/AlbumProductStandIn.h"
+#include "support/CloudStandIn.h"
+#include "support/DemoTablet.h"
+#include "support/FolderTablet.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using D = TCreateDaichouController;
+
+const QString kRoad = QStringLiteral("県道一号線道路改良工事");
+
+// A registered photo of the store: its connect hash and the names of the items from
+// the bookshelf down to its album.
+struct TStoredPhoto {
+    QString ConnectHash;
+    QStringList Path;
+};
+
+class CreateDaichouRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FCloud.Running());
+        // The demo's world: settings pointing at the cloud stand-in, the album product
+        // stand-in in store mode, and the tablet with its photos.
+        QProcess setup;
+        setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
+                    {FCloud.BaseUrl(), TAlbumProductStandIn::BuiltExe(), FCloudFiles.path()});
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+        QDirIterator it(FCloudFiles.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QDir(FCloudFiles.path()).relativeFilePath(path);
+            if (name != QLatin1String("getinfo.json")) {
+                FCloud.PutFile(name, ReadTestFile(path));
+                continue;
+            }
+            // No server notice: the road starts at the linkage page.
+            std::optional<TJson> info = ParseJsonObject(ReadTestFile(path));
+            ASSERT_TRUE(info);
+            (*info)["info_list"] = TJson::array();
+            FCloud.SetReply(QStringLiteral("/connect/koujikokuban/getinfo"), QByteArray::fromStdString(info->dump()));
+        }
+        QProcess tablet;
+        tablet.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"), {QStringLiteral("--tablet"), FTablets.Path(QString())});
+        ASSERT_TRUE(tablet.waitForFinished(60000));
+        ASSERT_EQ(tablet.exitCode(), 0) << tablet.readAllStandardError().toStdString();
+
+        ASSERT_TRUE(ForceAppDataDir());
+        ASSERT_TRUE(QDir().mkpath(GetMyPicturesPath()));
+        OpenAppLog();
+        TP2019::InitializePellaroPath();
+        PellaroApplications().Initialize();
+        InitTmplCaches();
+        LoadKoujiCache();
+        SetPellaroProcessHooks({[] { return TP2019::ProcessExists(); }, [] { TP2019::Boot(); }});
+        SetConfirmAsker([this](const TConfirmRequest& request) -> std::optional<bool> {
+            FAsked << request.Text;
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        if (TCreateDaichouForm* wizard = Wizard())
+            wizard->close();
+        EndProgram();
+        CloseConfirmDialog();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(TWorker::TerminateAll(30000));
+        FinalizeTmplCaches();
+        SaveKoujiCache();
+        CloseLogFile();
+        SetConfirmAsker({});
+        SetPellaroProcessHooks({});
+        TBootUtils::ClearCommand();
+        ParseCommandLine({});
+    }
+
+    // The program starts as AutoPlay starts it, with the tablet on its command line.
+    void StartProgram()
+    {
+        ParseCommandLine({QStringLiteral("TovelinConnect2020"), QStringLiteral("/StiDevice:folder#ipad"),
+                          QStringLiteral("/StiEvent:x-content/image-dcf")});
+        TFirstMenuServices services;
+        services.Updates = AppUpdateCheck();
+        services.Notices = ServerNotices();
+        FMenu = std::make_unique<TFirstMenuForm>(std::move(services));
+        FMenu->show();
+    }
+    void EndProgram()
+    {
+        if (!FMenu)
+            return;
+        SpinUntil([&] { return !FMenu->Controller().WizardOpen(); }, 10000);
+        FMenu->CloseMenu();
+        FMenu.reset();
+    }
+
+    TCreateDaichouForm* Wizard() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TCreateDaichouForm*>(w); form && form->isVisible())
+                return form;
+        return nullptr;
+    }
+    D::TMainMode Mode() const
+    {
+        TCreateDaichouForm* wizard = Wizard();
+        return wizard ? wizard->Controller().MainMode() : D::mmNone;
+    }
+    // Waits for the page, no page change pending and no job running.
+    ::testing::AssertionResult ReachMode(D::TMainMode mode)
+    {
+        const bool reached = SpinUntil([&] {
+            TCreateDaichouForm* w = Wizard();
+            if (!w)
+                return false;
+            const D& c = w->Controller();
+            return c.MainMode() == mode && !c.NextModeExists() && !w->Progress() && !c.Importer() &&
+                   !c.RegistStateChecker() && !c.AlbumRegistor();
+        });
+        if (reached)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "page " << D::ModeName(Mode()).toStdString() << " instead of "
+                                             << D::ModeName(mode).toStdString() << "; asked: "
+                                             << FAsked.join(QStringLiteral(" / ")).toStdString();
+    }
+    template <typename TPage>
+    TPage* Page() const
+    {
+        TCreateDaichouForm* wizard = Wizard();
+        return wizard ? qobject_cast<TPage*>(wizard->MainFrame()) : nullptr;
+    }
+    void Click(QWidget* widget, const QPoint& pos = QPoint())
+    {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? widget->rect().center() : pos);
+    }
+    void ClickNext()
+    {
+        TCreateDaichouForm* wizard = Wizard();
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(wizard->BtnNextEnabled()) << D::ModeName(Mode()).toStdString();
+        Click(wizard->PBNext);
+    }
+
+    // The first menu passes its update check; 台帳 on its linkage page opens the
+    // wizard, which imports the tablet's photos and shows their constructions.
+    void OpenWizardToConstructions()
+    {
+        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmReady; }));
+        auto* linkage = qobject_cast<TSelectRenkeiNormalFrame*>(FMenu->MainFrame());
+        ASSERT_NE(linkage, nullptr);
+        Click(linkage->Buttons().at(1));
+        Click(FMenu->PBNext);
+        ASSERT_TRUE(ReachMode(D::mmSelectKouji));
+        EXPECT_EQ(Wizard()->Controller().DevicePnpId(), u"folder#ipad"_qs);
+    }
+    void ChooseConstruction(const QString& name)
+    {
+        auto* page = Page<TSelectKoujiFrame>();
+        ASSERT_NE(page, nullptr);
+        QListWidget* list = page->LBKoujiName;
+        QListWidgetItem* row = nullptr;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == name)
+                row = list->item(i);
+        ASSERT_NE(row, nullptr) << name.toStdString();
+        Click(list->viewport(), list->visualItemRect(row).center());
+        ClickNext();
+    }
+
+    // Every photo of the store's construction of that name.
+    std::vector<TStoredPhoto> StoredPhotos(const QString& koujiName, int* koujiId = nullptr) const
+    {
+        std::vector<TStoredPhoto> photos;
+        const QString store = FAlbumProductDir() + u"/store"_qs;
+        const auto constructions = ParseJson(ReadTestFile(store + u"/constructions.json"_qs));
+        if (!constructions)
+            return photos;
+        for (const TJson& kouji : (*constructions)["constructions"]) {
+            if (GetJsonString(kouji, u"constructionName"_qs) != koujiName)
+                continue;
+            const int id = kouji.value("constructionId", 0);
+            if (koujiId)
+                *koujiId = id;
+            const auto tree = ParseJson(ReadTestFile(store + u"/tree_%1.json"_qs.arg(id)));
+            if (!tree)
+                continue;
+            std::function<void(const TJson&, QStringList)> walk = [&](const TJson& items, QStringList path) {
+                for (const TJson& item : items) {
+                    QStringList here = path;
+                    here << GetJsonString(item, u"bookrackItemName"_qs);
+                    if (const TJson* list = FindJsonMember(item, u"photos"_qs))
+                        for (const TJson& photo : *list)
+                            photos.push_back({GetJsonString(photo, u"connectHash"_qs), here});
+                    if (const TJson* childs = FindJsonMember(item, u"bookrackItems"_qs))
+                        walk(*childs, here);
+                }
+            };
+            walk((*tree)["bookrackItems"], {});
+        }
+        return photos;
+    }
+    // Whether the album product was started with exactly these arguments (its stand-in
+    // records the arguments of every start).
+    bool StartedWith(const QStringList& arguments) const
+    {
+        QDir record(FAlbumProductDir() + u"/record"_qs);
+        for (const QString& call : record.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QString::fromUtf8(ReadTestFile(record.filePath(call) + u"/args.txt"_qs)).trimmed().split(u'\n') == arguments)
+                return true;
+        return false;
+    }
+    // The album product stand-in's install folder (the store lives beside it).
+    QString FAlbumProductDir() const { return QFileInfo(GetPellaroExePath()).absolutePath(); }
+
+    TTestDataRoot FRoot;
+    TFakeClock FClock;
+    TEnvVar FNoProxy{"no_proxy", "127.0.0.1,localhost"};
+    TFolderTablets FTablets;
+    TCloudStandIn FCloud;
+    QTemporaryDir FCloudFiles;
+    QStringList FAsked;
+    std::unique_ptr<TFirstMenuForm> FMenu;
+};
+
+}  // namespace
+
+// AutoPlay start → 台帳 → import → the construction → カスタム and one level deeper →
+// the confirmation → the registration → the album product on the bookshelf; then a
+// second start finds every photo registered.
+TEST_F(CreateDaichouRoad, TabletPhotosIntoAlbumsAndNothingNewTheSecondTime)
+{
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(OpenWizardToConstructions());
+    ASSERT_NO_FATAL_FAILURE(ChooseConstruction(kRoad));
+
+    // A general construction: sorted by the blackboard, the type page is next.
+    ASSERT_TRUE(ReachMode(D::mmSelectAlbumRegistType));
+    auto* types = Page<TSelectRegistTypeKFrame>();
+    ASSERT_NE(types, nullptr);
+    Click(types->PanelBox);
+    ClickNext();
+    ASSERT_TRUE(ReachMode(D::mmCustomizeAlbum));
+    auto* preview = Page<TSelectAlbumRegistType2Frame>();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(Wizard()->PBIncTree->isVisible());
+    ASSERT_TRUE(Wizard()->PBIncTree->isEnabled());
+    Click(Wizard()->PBIncTree);
+    EXPECT_EQ(preview->AlbumRegistType2(), art2Divider);
+    EXPECT_TRUE(Wizard()->Title().endsWith(u"冊に仕分けます。"_qs)) << Wizard()->Title().toStdString();
+    // The photos the registration sends: those of the construction.
+    QSet<QString> hashes;
+    QHash<QString, QString> albumOf;
+    {
+        QList<TKoujiInfoItem*> photos;
+        Wizard()->Controller().KoujiItem()->GetAllItems(photos);
+        for (TKoujiInfoItem* photo : photos) {
+            hashes << photo->ConnectHash();
+            albumOf[photo->ConnectHash()] = photo->AlbumName().isEmpty() ? u"無題"_qs : photo->AlbumName();
+        }
+    }
+    ASSERT_EQ(hashes.size(), 6);
+    ClickNext();
+
+    ASSERT_TRUE(ReachMode(D::mmConfirmBookShelf));
+    auto* confirm = Page<TConfirmRegistKoujiFrame>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->RegistKoujiName(), kRoad);
+    EXPECT_EQ(confirm->RegistBookShelfName(), u"新しい本棚"_qs);
+    // The bookshelf link: the construction does not exist yet, so its one bookshelf
+    // is the new one; choosing it leads back to the confirmation.
+    Click(confirm->BookShelfRow->Link);
+    ASSERT_TRUE(ReachMode(D::mmSelectRegistBookShelf));
+    auto* shelves = Page<TSelectRegistBookShelfFrame>();
+    ASSERT_NE(shelves, nullptr);
+    ASSERT_EQ(shelves->LBBookShelfName->count(), 1);
+    // The current bookshelf comes chosen.
+    EXPECT_EQ(shelves->BookShelfName(), u"新しい本棚"_qs);
+    EXPECT_TRUE(Wizard()->BtnNextEnabled());
+    QListWidget* rows = shelves->LBBookShelfName;
+    Click(rows->viewport(), rows->visualItemRect(rows->item(0)).center());
+    ClickNext();
+    ASSERT_TRUE(ReachMode(D::mmConfirmBookShelf));
+    confirm = Page<TConfirmRegistKoujiFrame>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->RegistBookShelfName(), u"新しい本棚"_qs);
+    ClickNext();
+
+    // Registered: said so, the album product started on the bookshelf, the program ends.
+    ASSERT_TRUE(SpinUntil([&] { return !FMenu->Controller().WizardOpen(); }));
+    EXPECT_TRUE(FAsked.contains(D::kFinished)) << FAsked.join(u" / "_qs).toStdString();
+    EXPECT_TRUE(SpinUntil([&] { return !FMenu->isVisible(); }));
+    int koujiId = 0;
+    const std::vector<TStoredPhoto> stored = StoredPhotos(kRoad, &koujiId);
+    ASSERT_GT(koujiId, 0);
+    QSet<QString> storedHashes;
+    for (const TStoredPhoto& photo : stored) {
+        storedHashes << photo.ConnectHash;
+        EXPECT_TRUE(photo.Path.contains(albumOf.value(photo.ConnectHash))) << photo.Path.join(u'/').toStdString();
+    }
+    EXPECT_EQ(stored.size(), size_t(hashes.size()));  // each once
+    EXPECT_EQ(storedHashes, hashes);
+    // The album product was started showing the registered bookshelf.
+    const auto tree = ParseJson(ReadTestFile(FAlbumProductDir() + u"/store/tree_%1.json"_qs.arg(koujiId)));
+    ASSERT_TRUE(tree);
+    const QString bookshelfId = GetJsonString((*tree)["bookrackItems"][0], u"bookrackItemId"_qs);
+    EXPECT_TRUE(SpinUntil([&] { return StartedWith({u"--show"_qs, bookshelfId}); })) << bookshelfId.toStdString();
+    EndProgram();
+
+    // The second start: nothing new to register, and the wizard says so.
+    FAsked.clear();
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(OpenWizardToConstructions());
+    ASSERT_NO_FATAL_FAILURE(ChooseConstruction(kRoad));
+    ASSERT_TRUE(ReachMode(D::mmNoRegsitPhoto));
+    EXPECT_EQ(Wizard()->Title(), u"新規に登録する写真がありません。"_qs);
+    auto* alert = Page<TAlertFrame>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->AlertMessage(), u"『県道一号線道路改良工事』には全ての写真が登録済みです。"_qs);
+    EXPECT_EQ(StoredPhotos(kRoad).size(), stored.size());
+    Click(Wizard()->PBBack);
+    ASSERT_TRUE(ReachMode(D::mmSelectKouji));
+}
