@@ -87,7 +87,10 @@ public:
     void ButtonClicked(TChouhyouButton button);
 
     // Page reports.
-    void SerialIdActionsChanged(bool group, bool comment, bool del) { FPairing.SerialIdActionsChanged(group, comment, del); }
+    void SerialIdActionsChanged(bool group, bool comment, bool del)
+    {
+        FPairing.SerialIdActionsChanged(group, comment, del);
+    }
     void SelectIdChanged(const TPairingInfoArray& infos) { FPairing.SelectIdChanged(infos); }
     void DeleteSerialId(const TPairingInfoPtr& info) { FPairing.DeleteSerialId(info); }
     void CloudKoujiSelected(TDekigataCloudKouji* kouji);

@@ -97,12 +97,16 @@ TPrepareMeasurementController::TPrepareMeasurementController(IPrepareMeasurement
     : QObject(parent),
       FView(view),
       FPairing(view, tatDekigata,
-               {[this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, false, std::move(answer)); },
+               {[this](const QString& text, TPairingStep::TAnswer answer) {
+                    Ask(text, false, false, std::move(answer));
+                },
                 [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); },
                 [this] { RequestMainMode(mmSelectPairingKey); }}),
       FReports(view,
                {[this](const QString& text, std::function<void()> after) { Message(text, false, std::move(after)); },
-                [this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, false, std::move(answer)); }})
+                [this](const QString& text, TPairingStep::TAnswer answer) {
+                    Ask(text, false, false, std::move(answer));
+                }})
 {
 }
 

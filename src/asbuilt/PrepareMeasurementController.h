@@ -132,7 +132,10 @@ public:
     void ButtonClicked(TMeasureButton button);
 
     // Page reports.
-    void SerialIdActionsChanged(bool group, bool comment, bool del) { FPairing.SerialIdActionsChanged(group, comment, del); }
+    void SerialIdActionsChanged(bool group, bool comment, bool del)
+    {
+        FPairing.SerialIdActionsChanged(group, comment, del);
+    }
     void SelectIdChanged(const TPairingInfoArray& infos) { FPairing.SelectIdChanged(infos); }
     void DeleteSerialId(const TPairingInfoPtr& info) { FPairing.DeleteSerialId(info); }
     void SelectKijun(TPellaroKijunKind value);

@@ -83,8 +83,9 @@ TRegistKokubanController::TRegistKokubanController(IRegistKokubanView& view, TTa
                {[this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, std::move(answer)); },
                 [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); },
                 [this] { SetMainMode(mmSelectPairingKey); }}),
-      FReports(view, {[this](const QString& text, std::function<void()> after) { Message(text, std::move(after)); },
-                      [this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, std::move(answer)); }})
+      FReports(view,
+               {[this](const QString& text, std::function<void()> after) { Message(text, std::move(after)); },
+                [this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, std::move(answer)); }})
 {
 }
 

@@ -128,7 +128,10 @@ public:
     // editor: the window handles those two buttons itself.
 
     // Page reports.
-    void SerialIdActionsChanged(bool group, bool comment, bool del) { FPairing.SerialIdActionsChanged(group, comment, del); }
+    void SerialIdActionsChanged(bool group, bool comment, bool del)
+    {
+        FPairing.SerialIdActionsChanged(group, comment, del);
+    }
     void SelectIdChanged(const TPairingInfoArray& infos) { FPairing.SelectIdChanged(infos); }
     void DeleteSerialId(const TPairingInfoPtr& info) { FPairing.DeleteSerialId(info); }
     void SelectUse(TTCIMUse value);
