@@ -27,6 +27,7 @@
 #include "blackboard/ui/SelectSerialIdFrame.h"
 #include "shell/AppFolders.h"
 #include "shell/AssocProgram.h"
+#include "support/RoadClock.h"
 #include "shell/BootUtils.h"
 #include "shell/CopyData.h"
 #include "shell/FileFunctions.h"
@@ -64,55 +65,6 @@ const QString kCalsKouji = QStringLiteral("県道123号線道路改良工事");
 const QStringList kSerials = {QStringLiteral("現場事務所-iPad-01"), QStringLiteral("測量班-iPad-03")};
 const QStringList kPairingKeys = {QStringLiteral("PK-3F7A-0101"), QStringLiteral("PK-3F7A-0103")};
 
-// The clock of the road: sleeps advance it without waiting; while held, a sleep on a
-// worker thread (the HTTP client's pause before a retry) waits until released.
-class TRoadClock : public TFakeClock {
-public:
-    void Sleep(int ms) override
-    {
-        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
-            std::unique_lock<std::mutex> lock(FGate);
-            if (FHeld) {
-                ++FWaiting;
-                FOpened.wait(lock, [this] { return !FHeld; });
-                --FWaiting;
-            }
-        }
-        TFakeClock::Sleep(ms);
-    }
-    void Hold()
-    {
-        std::lock_guard<std::mutex> lock(FGate);
-        FHeld = true;
-    }
-    void Release()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FGate);
-            FHeld = false;
-        }
-        FOpened.notify_all();
-    }
-    int Waiting() const
-    {
-        std::lock_guard<std::mutex> lock(FGate);
-        return FWaiting;
-    }
-
-private:
-    mutable std::mutex FGate;
-    std::condition_variable FOpened;
-    bool FHeld = false;
-    int FWaiting = 0;
-};
-
-class TPdfViewerAssoc : public TAssocSource {
-public:
-    QString Command(const QString& extension) override
-    {
-        return extension == QLatin1String(".pdf") ? QStringLiteral("/bin/true %f") : QString();
-    }
-};
 
 class PrepareMeasurementRoad : public ::testing::Test {
 protected:
