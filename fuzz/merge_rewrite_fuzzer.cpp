@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::optional<TJson> root = TChouhyouCreator::ParseDataJson(bytes);
     if (!root)
         return 0;
+    // The documents as the file holds them once its line breaks are gone.
+    const TJson flat = TChouhyouCreator::RemoveLineBreaks(*root);
     std::vector<TChouhyouCreator::TMergeEntry> entries;
-    const TJson* documents = FindJsonMember(*root, QStringLiteral("dekigata"));
+    const TJson* documents = FindJsonMember(flat, QStringLiteral("dekigata"));
     if (documents && documents->is_array())
         for (const TJson& document : *documents)
             if (document.is_object()) {
@@ -27,20 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 entry.TargetId = entry.MergeType ? entry.DocumentId + 1 : 0;
                 entries.push_back(entry);
             }
-    TJson rewritten = *root;
+    TJson rewritten;
     try {
-        TChouhyouCreator::ReplaceMergeInfo(rewritten, entries);
+        rewritten = TChouhyouCreator::MergedDataJson(*root, entries);
     } catch (const TChouhyouCreator::EInnerError&) {
         return 0;
     }
-    const QByteArray text = ToJsonBytes(TChouhyouCreator::RemoveLineBreaks(rewritten));
+    const QByteArray text = ToJsonBytes(rewritten);
     const std::optional<TJson> back = TChouhyouCreator::ParseDataJson(text);
     if (!back)
         __builtin_trap();  // the rewrite wrote no JSON object
     const TJson* backDocuments = FindJsonMember(*back, QStringLiteral("dekigata"));
     if ((documents == nullptr) != (backDocuments == nullptr))
         __builtin_trap();
-    if (documents && ToJsonBytes(TChouhyouCreator::RemoveLineBreaks(*documents)) != ToJsonBytes(*backDocuments))
+    if (documents && ToJsonBytes(*documents) != ToJsonBytes(*backDocuments))
         __builtin_trap();  // a document changed beyond its line breaks
     const TJson* merge = FindJsonMember(*back, QStringLiteral("merge"));
     if (!merge || !merge->is_array() || merge->size() != entries.size())

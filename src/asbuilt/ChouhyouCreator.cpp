@@ -117,6 +117,13 @@ TJson TChouhyouCreator::RemoveLineBreaks(const TJson& value)
     return value;
 }
 
+TJson TChouhyouCreator::MergedDataJson(const TJson& root, const std::vector<TMergeEntry>& entries)
+{
+    TJson merged = RemoveLineBreaks(root);
+    ReplaceMergeInfo(merged, entries);
+    return merged;
+}
+
 std::optional<TJson> TChouhyouCreator::ParseDataJson(const QByteArray& bytes)
 {
     TJsonReadOptions options;
@@ -136,10 +143,10 @@ void TChouhyouCreator::WriteMergeInfo(const QString& path, const std::vector<TMe
     std::optional<TJson> root = ParseDataJson(ReadInputFile(path, JsonFileSizeLimit));
     if (!root)
         throw EInnerError(QStringLiteral("not json file. (%1)").arg(path));
-    ReplaceMergeInfo(*root, entries);
+    const TJson merged = MergedDataJson(*root, entries);
     bool saved = false;
     try {
-        saved = SaveJsonToFile(RemoveLineBreaks(*root), path);
+        saved = SaveJsonToFile(merged, path);
     } catch (const EFileStreamError&) {
         saved = false;
     }

@@ -58,10 +58,14 @@ public:
     static void ReplaceMergeInfo(TJson& root, const std::vector<TMergeEntry>& entries);
     // A deep copy in which every string and member name has lost its CR and LF.
     static TJson RemoveLineBreaks(const TJson& value);
+    // The file's content as it is saved: the line breaks removed first, then "merge"
+    // replaced, so that a member whose name becomes "merge" without its line breaks
+    // cannot stand before the instructions written and be read in their place.
+    static TJson MergedDataJson(const TJson& root, const std::vector<TMergeEntry>& entries);
     // The DekigataData.json bytes as the rewrite reads them (repeated names and number
     // texts kept); nothing when they are not a JSON object.
     static std::optional<TJson> ParseDataJson(const QByteArray& bytes);
-    // Rewrites the file: reads it, replaces "merge", removes the line breaks, saves.
+    // Rewrites the file: reads it, removes the line breaks, replaces "merge", saves.
     static void WriteMergeInfo(const QString& path, const std::vector<TMergeEntry>& entries);
 
 protected:

@@ -162,4 +162,15 @@ TEST_F(ChouhyouCreatorTest, AStopAskedBeforeTheUpdateLeavesTheAlbumProductAlone)
     EXPECT_EQ(ReadTestFile(FPath), QByteArray(kDownloaded));
 }
 
+// A member whose name is "merge" only without its line breaks stands before the real
+// one: the client must still read the instructions written, and only those.
+TEST(ChouhyouCreatorRewrite, ANameThatBecomesMergeCannotShadowTheInstructions)
+{
+    const std::optional<TJson> root = TChouhyouCreator::ParseDataJson(
+        R"({"merg\r\ne":[{"documentId":9,"mergeType":0}],"dekigata":[],"merge":[]})");
+    ASSERT_TRUE(root);
+    const TJson merged = TChouhyouCreator::MergedDataJson(*root, {{1, 1, 11}});
+    EXPECT_EQ(ToJsonBytes(merged), QByteArray(R"({"merge":[{"documentId":1,"mergeType":1,"targetId":11}],"dekigata":[]})"));
+}
+
 }  // namespace
