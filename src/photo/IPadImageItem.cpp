@@ -4,6 +4,7 @@
 #include "photo/ExifItemEx.h"
 #include "photo/RecoverGPS.h"
 #include "photo/WPDStorage.h"
+#include "platform/AtomicFile.h"
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
 #include "shell/UrlDecode.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -512,9 +514,7 @@ std::unique_ptr<TKoujiInfoItem> TIPadImageItem::CreateKoujiInfoItem(const QStrin
 bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto)
 {
     FDeniedDekigataPhoto = false;
-    const QString tmpPath =
-        ARootFolderPath + QLatin1Char('/') + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss-zzz"), NowDateTime()) +
-        QStringLiteral(".tmp");
+    const QString tmpPath = TemporaryCopyPath(ARootFolderPath);
     bool sizeMismatch = false;
     qint64 streamSize = 0;
     bool result = false;
@@ -532,6 +532,24 @@ bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootF
     }
     QFile::remove(tmpPath);
     return result;
+}
+
+QString TIPadImageItem::TemporaryCopyPath(const QString& ARootFolderPath)
+{
+    return TAtomicFile::TemporaryPathFor(ARootFolderPath + QLatin1Char('/')
+                                         + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss-zzz"), NowDateTime())
+                                         + QStringLiteral(".tmp"));
+}
+
+QStringList TIPadImageItem::RemoveStaleTemporaryFiles(const QString& ARootFolderPath)
+{
+    QStringList removed = TAtomicFile::RemoveStaleTemporaryFiles({ARootFolderPath}, false);
+    static const QRegularExpression earlier(QStringLiteral("^\\d{8}-\\d{6}-\\d{3}\\.tmp$"));
+    const QDir root(ARootFolderPath);
+    for (const QFileInfo& info : root.entryInfoList(QDir::Files | QDir::NoSymLinks))
+        if (earlier.match(info.fileName()).hasMatch() && QFile::remove(info.filePath()))
+            removed.append(info.filePath());
+    return removed;
 }
 
 void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
