@@ -223,7 +223,8 @@ bool ReadPhotoExif(const QString& path, TPhotoExif& exif)
     return true;
 }
 
-// Repairs a broken GPS directory in place; false when it is broken and cannot be repaired.
+// Repairs a broken GPS directory in place; false when it is broken and cannot be
+// repaired (the bytes are then as they came).
 bool RepairPhotoGPS(QIODevice& stream)
 {
     return !TRecoverGPS::HasGPSTagError(stream) || TRecoverGPS::RecoverGPSTagError(stream);
@@ -563,8 +564,14 @@ void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARoo
             WriteLog(ItemTag,
                      QStringLiteral("stream size not equal. (original:%1; stream:%2)").arg(FOriginalSize).arg(streamSize));
         }
-        if (!RepairPhotoGPS(stream))
-            throw EGPSTagError(QStringLiteral("recover gps tags failed. (%1)").arg(FOriginalName));
+        if (!RepairPhotoGPS(stream)) {
+            // A transfer of another size may have cut the GPS data off: tried again. A
+            // photo that came whole comes the same way every time, so its GPS data is
+            // left as the tablet wrote it and the photo is copied.
+            if (sizeMismatch)
+                throw EGPSTagError(QStringLiteral("recover gps tags failed. (%1)").arg(FOriginalName));
+            WriteLog(ItemTag, QStringLiteral("recover gps tags failed, copied as it is. (%1)").arg(FOriginalName));
+        }
     }
     if (!WriteWhole(tmpPath, data))
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\".").arg(tmpPath));

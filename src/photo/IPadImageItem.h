@@ -29,7 +29,8 @@ public:
     TC_DECLARE_EXCEPTION(EIPadImageItemError, Exception);
     // The photo is not a construction photo.
     TC_DECLARE_EXCEPTION(EUnnecessary, EIPadImageItemError);
-    // The photo's broken GPS directory could not be repaired.
+    // The photo's broken GPS directory could not be repaired and the transfer gave
+    // another size than the device lists (a whole photo is copied with it as it is).
     TC_DECLARE_EXCEPTION(EGPSTagError, EIPadImageItemError);
     // The copy cannot be moved into place.
     TC_DECLARE_EXCEPTION(ERenameError, EIPadImageItemError);
