@@ -1,5 +1,6 @@
 #include "asbuilt/DekigataDataTransfer.h"
 
+#include "asbuilt/DekigataWorkDir.h"
 #include "blackboard/DekigataFileBook.h"
 #include "blackboard/KokubanTmpl.h"
 #include "platform/Clock.h"
@@ -183,13 +184,16 @@ void TDekigataDataTransfer::Run()
     if (!Terminated())
         CopyDataFiles();
     CreateDipFile();
+    // The books' data lies in the work folder unencrypted: it goes as soon as the
+    // package holds it, and only the package waits for the uploads.
+    if (LongPathDirectoryExists(FWorkDir) && !DeletePathByShell(FWorkDir, false))
+        throw EInnerError(QStringLiteral("can not delete work directory. (%1)").arg(FWorkDir));
     UploadDipFile();
 }
 
 void TDekigataDataTransfer::CreateWorkDirectory()
 {
-    FWorkDir = GetDekigataWorkDir() + QLatin1Char('/')
-               + FormatDateTime(QStringLiteral("yyyymmdd_hhnnss_zzz"), TClock::Instance().Now());
+    FWorkDir = NewDekigataWorkDir();
     // A folder of that name belongs to another run started in the same millisecond.
     if (LongPathDirectoryExists(FWorkDir) || !LongPathForceDirectories(FWorkDir)) {
         const QString path = FWorkDir;

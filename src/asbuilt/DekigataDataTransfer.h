@@ -2,15 +2,16 @@
 // The worker that sends file books to the as-built tablet app through the cloud.
 //
 // It gathers the books' data folders (in book order, a later file replacing one of the
-// same relative path) in a work folder "Dekigata/Work/<yyyymmdd_hhnnss_zzz>", writes
+// same relative path) in a work folder "Dekigata/Work/<yyyymmdd_hhnnss_zzz>-<pid>", writes
 // the merged DekigataData.json when there are two or more books, and for a blackboard
 // transfer the as-built templates under "kokubanTmpl/" and "DocumentsData.json". The
 // folder is zipped with the package password into "<work folder>.zip" (compressed on
 // all cores, like the blackboard package), renamed to ".dip", and that one package is
 // uploaded once for every chosen installation: an upload address is asked for each
 // with the package's MD5, then the file is PUT there. Progress: the package fills
-// 0-50, the uploads 50-100 in equal shares, one per installation. The work folder, the
-// zip and the package never outlive the run.
+// 0-50, the uploads 50-100 in equal shares, one per installation. The work folder, whose
+// data is not encrypted, goes as soon as the package is made; the zip and the package
+// never outlive the run (a killed run's are removed at the next start).
 //
 // The books are copied when they are handed over (paths, document id, template type,
 // organisation path): the wizard may change its books at once. Reports run on the main

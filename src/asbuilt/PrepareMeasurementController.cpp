@@ -891,10 +891,9 @@ void TPrepareMeasurementController::StartDataTransfer()
         return;
     const std::vector<TDekigataFileBook*> books = RegistedFileBooks();
     // The construction is recorded for every chosen installation before the transfer
-    // runs, and stays recorded when the transfer fails.
-    const TDateTime now = NowDateTime();
-    for (const TPairingInfoPtr& info : FPairing.SelectedPairingInfos())
-        KoujiCache()->AddKoujiInfo(FKoujiName, FCompanyName, FCalsReferenceNumber, now, info->PairingKey());
+    // runs, and stays recorded when the transfer fails; the cache file is written at
+    // once, so a crash later in the run keeps the record.
+    RecordKoujiDeliveries(FKoujiName, FCompanyName, FCalsReferenceNumber, NowDateTime(), FPairing.SelectedPairingKeys());
 
     auto* worker = new TDekigataDataTransfer(this);
     worker->SetTransferDataType(FTransferDataType);

@@ -9,6 +9,7 @@
 #include "shell/AppTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -66,6 +67,8 @@ public:
 
     const TPairingInfoArray& PairingInfos() const { return FPairingInfos; }
     const TPairingInfoArray& SelectedPairingInfos() const { return FSelectedPairingInfos; }
+    // The pairing keys of the chosen installations, in their order.
+    QStringList SelectedPairingKeys() const;
     bool ManageMode() const { return FManageMode; }
     bool SerialGroupEnabled() const { return FSerialGroupEnabled; }
     bool SerialEditEnabled() const { return FSerialEditEnabled; }

@@ -852,11 +852,10 @@ void TRegistKokubanController::StartExport()
     if (FExporter || !FView.TryBeginJob())
         return;
     // The construction is recorded for every chosen installation before the export runs,
-    // and stays recorded when the export fails. The program's cache stays loaded (the
-    // next registration of this run reads it); the program writes it when it ends.
-    const TDateTime now = NowDateTime();
-    for (const TPairingInfoPtr& info : FPairing.SelectedPairingInfos())
-        KoujiCache()->AddKoujiInfo(FKoujiName, FCompanyName, FCalsReferenceNumber, now, info->PairingKey());
+    // and stays recorded when the export fails. The cache file is written at once, so a
+    // crash later in the run keeps the record; the cache stays loaded for the next
+    // registration of this run.
+    RecordKoujiDeliveries(FKoujiName, FCompanyName, FCalsReferenceNumber, NowDateTime(), FPairing.SelectedPairingKeys());
 
     auto* worker = new TIPadKokubanExporter(this);
     worker->SetDeviceSerial(QString());

@@ -4,6 +4,7 @@
 #include "photo/ExifItemEx.h"
 #include "photo/RecoverGPS.h"
 #include "photo/WPDStorage.h"
+#include "platform/AtomicFile.h"
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
 #include "shell/UrlDecode.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -223,7 +225,8 @@ bool ReadPhotoExif(const QString& path, TPhotoExif& exif)
     return true;
 }
 
-// Repairs a broken GPS directory in place; false when it is broken and cannot be repaired.
+// Repairs a broken GPS directory in place; false when it is broken and cannot be
+// repaired (the bytes are then as they came).
 bool RepairPhotoGPS(QIODevice& stream)
 {
     return !TRecoverGPS::HasGPSTagError(stream) || TRecoverGPS::RecoverGPSTagError(stream);
@@ -512,9 +515,7 @@ std::unique_ptr<TKoujiInfoItem> TIPadImageItem::CreateKoujiInfoItem(const QStrin
 bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto)
 {
     FDeniedDekigataPhoto = false;
-    const QString tmpPath =
-        ARootFolderPath + QLatin1Char('/') + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss-zzz"), NowDateTime()) +
-        QStringLiteral(".tmp");
+    const QString tmpPath = TemporaryCopyPath(ARootFolderPath);
     bool sizeMismatch = false;
     qint64 streamSize = 0;
     bool result = false;
@@ -532,6 +533,24 @@ bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootF
     }
     QFile::remove(tmpPath);
     return result;
+}
+
+QString TIPadImageItem::TemporaryCopyPath(const QString& ARootFolderPath)
+{
+    return TAtomicFile::TemporaryPathFor(ARootFolderPath + QLatin1Char('/')
+                                         + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss-zzz"), NowDateTime())
+                                         + QStringLiteral(".tmp"));
+}
+
+QStringList TIPadImageItem::RemoveStaleTemporaryFiles(const QString& ARootFolderPath)
+{
+    QStringList removed = TAtomicFile::RemoveStaleTemporaryFiles({ARootFolderPath}, false);
+    static const QRegularExpression earlier(QStringLiteral("^\\d{8}-\\d{6}-\\d{3}\\.tmp$"));
+    const QDir root(ARootFolderPath);
+    for (const QFileInfo& info : root.entryInfoList(QDir::Files | QDir::NoSymLinks))
+        if (earlier.match(info.fileName()).hasMatch() && QFile::remove(info.filePath()))
+            removed.append(info.filePath());
+    return removed;
 }
 
 void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
@@ -563,8 +582,14 @@ void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARoo
             WriteLog(ItemTag,
                      QStringLiteral("stream size not equal. (original:%1; stream:%2)").arg(FOriginalSize).arg(streamSize));
         }
-        if (!RepairPhotoGPS(stream))
-            throw EGPSTagError(QStringLiteral("recover gps tags failed. (%1)").arg(FOriginalName));
+        if (!RepairPhotoGPS(stream)) {
+            // A transfer of another size may have cut the GPS data off: tried again. A
+            // photo that came whole comes the same way every time, so its GPS data is
+            // left as the tablet wrote it and the photo is copied.
+            if (sizeMismatch)
+                throw EGPSTagError(QStringLiteral("recover gps tags failed. (%1)").arg(FOriginalName));
+            WriteLog(ItemTag, QStringLiteral("recover gps tags failed, copied as it is. (%1)").arg(FOriginalName));
+        }
     }
     if (!WriteWhole(tmpPath, data))
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\".").arg(tmpPath));

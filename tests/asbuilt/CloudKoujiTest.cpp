@@ -4,6 +4,7 @@
 
 #include "AsBuiltCloudFixture.h"
 #include "album/LogCapture.h"
+#include "platform/AtomicFile.h"
 #include "shell/AppServices.h"
 #include "shell/Compat.h"
 #include "shell/ZipUtils.h"
@@ -251,8 +252,22 @@ TEST_F(CloudKoujiTest, DownloadExtractsThePackageAndLoadsTheConstruction)
     const TDekigataCloudKoujiPtr kouji = Listed(package);
     ASSERT_TRUE(kouji);
 
-    TJob job = Download(kouji);
+    // The work folder is named by the start and this process; the downloaded zip, a
+    // work file, is never synced to the disk, and the extracted files are.
+    QStringList work;
+    QStringList synced;
+    TAtomicFile::SetStepHookForTesting([&](const QString& step, const QString& path) { synced << step + u' ' + path; });
+    TJob job = Download(kouji, [&](TCustomCloudKoujiThread*, TCloudKoujiCallbackType type) {
+        if (type == ckctInterim)
+            work << Entries(GetDekigataWorkDir());
+    });
+    TAtomicFile::SetStepHookForTesting({});
     ASSERT_EQ(job.Last, ckctFinished) << job.ErrorMessage.toStdString();
+    work.removeDuplicates();
+    EXPECT_EQ(work, QStringList{QStringLiteral("20260401_093015_123-%1").arg(QCoreApplication::applicationPid())});
+    EXPECT_FALSE(synced.join(u'\n').contains(GetDekigataWorkDir())) << synced.join(u'\n').toStdString();
+    EXPECT_TRUE(synced.contains(QStringLiteral("sync path ") + job.DataDir + QStringLiteral("/mamezu/m1.png")))
+        << synced.join(u'\n').toStdString();
     EXPECT_EQ(job.DataDir, GetDekigataDataDir() + QStringLiteral("/20260401_093015_123(CloudKouji)"));
     EXPECT_EQ(ReadFolder(job.DataDir).size(), 2u);
     EXPECT_EQ(ReadTestFile(job.DataDir + QStringLiteral("/mamezu/m1.png")), TTestTmplStore::DrawImage(Qt::red));

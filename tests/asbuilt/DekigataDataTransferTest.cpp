@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <memory>
 
 namespace {
@@ -127,9 +128,20 @@ TEST_F(TransferTest, OneBookArrivesAsItsDataFolderWithItsDigest)
         {QStringLiteral("写真/p 1.jpg"), TTestTmplStore::DrawImage(Qt::blue, "JPG")}};
     const QString folder = WriteFolder(QStringLiteral("book1"), data);
     TLogCapture log(FStore.FRoot);
-    const TRun run = Run([&](T* t) { t->SetFileBookArray({Book(folder, 3)}); });
+    // While the package goes up, the books' data no longer lies unencrypted in the work
+    // folder: only the package, named by the start and this process, waits there.
+    QStringList duringUpload;
+    const TRun run = Run([&](T* t) { t->SetFileBookArray({Book(folder, 3)}); },
+                         [&](T* t, TDekigataTransferCallbackType type) {
+                             if (type == dtctInterim && t->CallbackProgress() > 50)
+                                 duringUpload << Entries(GetDekigataWorkDir());
+                         });
 
     ASSERT_EQ(run.Last, dtctFinished) << run.ErrorMessage.toStdString();
+    ASSERT_FALSE(duringUpload.isEmpty());
+    const QRegularExpression dip(QStringLiteral("^\\d{8}_\\d{6}_\\d{3}-%1\\.dip$").arg(QCoreApplication::applicationPid()));
+    for (const QString& entries : duringUpload)
+        EXPECT_TRUE(dip.match(entries).hasMatch()) << entries.toStdString();
     EXPECT_EQ(run.Reports.front(), TReport(dtctStarted, 0));
     EXPECT_EQ(run.Delivered, QStringList{QStringLiteral("SER-1")});
     const QList<QByteArray> received = Received();

@@ -62,6 +62,9 @@ QString WriteDemoTablet(const QString& tabletRoot)
         options.Blackboard = {QStringLiteral("工事名 ") + QString::fromUtf8(s.Kouji), QStringLiteral("工種 ") + QString::fromUtf8(s.Album),
                               QStringLiteral("測点 ") + QString::fromUtf8(s.Station)};
         options.Variant = n;
+        // Two layouts of other camera apps: XMP before EXIF, a GPS directory of GPSVersionID alone.
+        options.XmpFirst = n == 2;
+        options.GpsVersionOnly = n == 5;
         const TDateTime shot = EncodeDateTime(2024, 4, s.Day, s.Hour, s.Minute, n, 0);
         Write(roll + QStringLiteral("IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0')),
               PhotoJpeg(EncodePhotoInfo(PhotoInfoXml(info)), shot, options));

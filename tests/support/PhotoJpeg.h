@@ -25,6 +25,10 @@ struct TPhotoJpegOptions {
     // The GPS directory as the damaged writer left it (behind the LensModel text, the
     // pointer wrong), which the import repairs.
     bool DamagedGps = false;
+    // A GPS directory that holds only GPSVersionID, which no repair can mend.
+    bool GpsVersionOnly = false;
+    // An XMP segment before the EXIF one.
+    bool XmpFirst = false;
 };
 
 // An empty userComment writes no UserComment entry; a shot of 0 no original date-time.
