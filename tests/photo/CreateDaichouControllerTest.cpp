@@ -619,6 +619,8 @@ TEST_F(CreateDaichouControllerTest, StartOfTheAlbumProductWaitsTenSecondsForARun
         SCOPED_TRACE(endsInTime ? "ends in the last step" : "keeps running");
         DropWizard();
         FPellaro.UseStore();
+        FPellaro.ClearCalls();
+        WriteAlbumRegistType2(kRoad, 0, art2None);
         WriteRegistKoujiName(kRoad, 0, QString());
         WriteRegistBksName(kRoad, 0, QString());
         NewWizard();
@@ -640,10 +642,16 @@ TEST_F(CreateDaichouControllerTest, StartOfTheAlbumProductWaitsTenSecondsForARun
         ASSERT_GE(sleptBefore, 0);
         EXPECT_EQ(FClock.SleptMs() - sleptBefore, endsInTime ? 9900 : 10000);
         EXPECT_EQ(FView->Seen.contains(u"ask:"_qs + C::kBootFailed), !endsInTime);
-        bool started = false;
-        for (const TAlbumProductStandIn::TCall& call : FPellaro.Calls())
-            started = started || call.Args.contains(u"--show"_qs);
-        EXPECT_EQ(started, endsInTime);
+        const auto started = [&] {
+            for (const TAlbumProductStandIn::TCall& call : FPellaro.Calls())
+                if (call.Args.contains(u"--show"_qs))
+                    return true;
+            return false;
+        };
+        if (endsInTime)
+            EXPECT_TRUE(SpinUntil(started));
+        else
+            EXPECT_FALSE(started());
         FView->OnProgress = {};
         FPellaro.Release();
     }
