@@ -318,7 +318,7 @@ TEST_F(IPadImporterTest, DemoTabletImported)
         imported += s.Result == iirImported;
         unnecessary += s.Result == iirUnnecessary;
     }
-    EXPECT_EQ(imported, 9);
+    EXPECT_EQ(imported, 11);
     EXPECT_EQ(unnecessary, 2);
     QStringList folders;
     for (const QString& file : Files())

@@ -221,6 +221,7 @@ QWidget* TCreateDaichouForm::CreatePage(C::TMainMode mode)
         connect(frame, &TSelectRegistBookShelfFrame::OnSelectBookShelf, this,
                 [this](QWidget*, const QString& name) { Guarded([&] { FController->BookShelfSelected(name); }); });
         FMainFrame = frame;
+        frame->SetKoujiId(c.RegistPellaroKoujiId());
         frame->SetKoujiName(c.RegistPellaroKoujiName());
         frame->SetReferenceNumber(c.RegistPellaroReferenceNumber());
         frame->SetBookShelfName(c.RegistPellaroBookShelfName());
