@@ -197,6 +197,8 @@ TEST_F(CloudKoujiTest, ListAnswersAndFailures)
     const QString path = QStringLiteral("/dekigata/app/api/getdekigatadata");
     for (const Case& c : {Case{"no JSON", "<html>busy</html>", 200, 0, clrkNoAnswer},
                           Case{"code 500", R"({"code":500})", 200, 500, clrkServiceRefused},
+                          Case{"code 12000", R"({"code":12000})", 200, 12000, clrkServiceRefused},
+                          Case{"the client's first network code", R"({"errorCode":12001})", 200, 12001, clrkNetworkError},
                           Case{"no s3item_list", R"({"code":200})", 200, 200, clrkSucceeded},
                           Case{"items of other kinds", R"({"code":200,"s3item_list":[1,"x",null,{"url":5}]})", 200, 200, clrkSucceeded},
                           Case{"status 503 every time", "", 503, 503, clrkServiceRefused},

@@ -207,9 +207,11 @@ TEST_F(TransferTest, BlackboardTransferCarriesTemplatesAndDocumentsDescription)
         const QString prefix = QStringLiteral("kokubanTmpl/1/%1/").arg(type);
         EXPECT_TRUE(files.count(prefix + QStringLiteral("template.xml"))) << type;
         const QString tmpl = TKokubanTmpl::GetTmplDir(tatDekigata, type);
-        for (const auto& [name, bytes] : files)
-            if (name.startsWith(prefix))
+        for (const auto& [name, bytes] : files) {
+            if (name.startsWith(prefix)) {
                 EXPECT_EQ(bytes, ReadTestFile(tmpl + QLatin1Char('/') + name.mid(prefix.size()))) << name.toStdString();
+            }
+        }
     }
     ExpectNothingLeft();
 }
