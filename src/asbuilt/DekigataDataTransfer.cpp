@@ -8,6 +8,7 @@
 #include "shell/AppServices.h"
 #include "shell/Compat.h"
 #include "shell/FileFunctions.h"
+#include "shell/HttpRetry.h"
 #include "shell/Json.h"
 #include "shell/Log.h"
 #include "shell/ZipUtils.h"
@@ -125,6 +126,7 @@ void TDekigataDataTransfer::LogState(TDekigataTransferCallbackType type)
         WriteLog(kTag, QStringLiteral("finished."));
         break;
     case dtctInterim:
+    case dtctRetrying:
         break;
     }
 }
@@ -158,6 +160,10 @@ void TDekigataDataTransfer::StageProgress(int progress)
 void TDekigataDataTransfer::Execute()
 {
     DoCallback(dtctStarted, 0);
+    TRetryNotice retries([this](int retry) {
+        FRetry = retry;
+        DoCallback(dtctRetrying, FCallbackProgress);
+    });
     try {
         Run();
         DoCallback(Terminated() ? dtctAborted : dtctFinished, 0);

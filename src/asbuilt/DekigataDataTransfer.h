@@ -16,7 +16,8 @@
 // The books are copied when they are handed over (paths, document id, template type,
 // organisation path): the wizard may change its books at once. Reports run on the main
 // thread while the worker waits; the last one is exactly one of dtctFinished,
-// dtctAborted, dtctFailed.
+// dtctAborted, dtctFailed. While the HTTP client waits to retry a request, dtctRetrying
+// comes before each pause; once the retries are spent the failure follows at once.
 
 #include "asbuilt/TransferDataType.h"
 #include "album/KoujiMasterItem.h"
@@ -39,6 +40,9 @@ enum TDekigataTransferCallbackType {
     dtctFailed,
     dtctAborted,
     dtctFinished,
+    // The cloud is out of reach and the HTTP client waits to retry (Retry() tells which);
+    // the progress is the one last reported.
+    dtctRetrying,
 };
 
 class TDekigataDataTransfer : public TWorker {
@@ -81,6 +85,8 @@ public:
     // Results, complete when the last report runs.
     TDekigataTransferCallbackType CallbackType() const { return FCallbackType; }
     int CallbackProgress() const { return FCallbackProgress; }
+    // During a dtctRetrying report: the retry that follows the pause (1 to 4).
+    int Retry() const { return FRetry; }
     // "<class> raised. (<message>)" after a failure.
     const QString& ErrorMessage() const { return FErrorMessage; }
     // The installations that received the package, in order.
@@ -122,6 +128,7 @@ private:
 
     TDekigataTransferCallbackType FCallbackType = dtctStarted;
     int FCallbackProgress = 0;
+    int FRetry = 0;
     int FProgressBase = 0;
     int FProgressRange = 100;
     int FPreProgress = -1;

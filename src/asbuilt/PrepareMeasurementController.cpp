@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "shell/AppFolders.h"
 #include "shell/Compat.h"
+#include "shell/HttpRetry.h"
 #include "shell/Log.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,8 @@ const QString TPrepareMeasurementController::kConfirmDataTransfer =
     QStringLiteral("出来形データをモバイルへ登録します。\r\nよろしいですか？");
 const QString TPrepareMeasurementController::kConfirmKokubanTransfer =
     QStringLiteral("出来形データと写真整理情報をモバイルへ登録します。\r\nよろしいですか？");
+const QString TPrepareMeasurementController::kTransferTitle =
+    QStringLiteral("黒板情報を出力しています。\r\nしばらくお待ちください。");
 const QString TPrepareMeasurementController::kTransferFailed = QStringLiteral("データの転送に失敗しました。");
 const QString TPrepareMeasurementController::kTransferAborted = QStringLiteral("データの転送は中止されました。");
 
@@ -921,8 +924,10 @@ void TPrepareMeasurementController::DataTransferCallback(TDekigataDataTransfer* 
                 book->SetRegisted(false);
     };
     switch (type) {
-    case dtctStarted: FView.ShowProgress(QStringLiteral("黒板情報を出力しています。\r\nしばらくお待ちください。")); break;
-    case dtctInterim: FView.SetProgress(progress); break;
+    case dtctStarted: FView.ShowProgress(kTransferTitle); break;
+    // A progress after a retry gives the overlay its own title back.
+    case dtctInterim: FView.SetProgressWithTitle(progress, kTransferTitle); break;
+    case dtctRetrying: FView.SetProgressWithTitle(progress, ReconnectingTitle(kTransferTitle, sender->Retry())); break;
     case dtctFailed:
         FView.HideProgress();
         releaseDataBooks();

@@ -94,6 +94,7 @@ public:
     static QString SymbolText(bool blank, bool duplicate);
     static const QString kConfirmDataTransfer;
     static const QString kConfirmKokubanTransfer;
+    static const QString kTransferTitle;
     static const QString kTransferFailed;
     static const QString kTransferAborted;
 

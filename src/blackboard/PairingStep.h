@@ -19,6 +19,8 @@ public:
     virtual ~IPairingStepView() = default;
 
     virtual void ShowProgress(const QString& title) = 0;
+    // The overlay's value and title at once; nothing while it is hidden.
+    virtual void SetProgressWithTitle(int value, const QString& title) = 0;
     virtual void HideProgress() = 0;
     virtual void SetBackEnabled(bool value) = 0;
     virtual void SetNextEnabled(bool value) = 0;

@@ -300,7 +300,6 @@ public:
     virtual void Ask(const QString& text, bool oneButton, TAnswer answer) = 0;
     // The blackboard confirmation overlay with the template's middle-size image.
     virtual void ConfirmKokuban(const QImage& image, TAnswer answer) = 0;
-    virtual void SetProgressWithTitle(int value, const QString& title) = 0;
     // Hides the page frame (the export has finished; the next step replaces it).
     virtual void HidePage() = 0;
     // The common window's job semaphore.

@@ -300,6 +300,14 @@ qint64 StrToInt64Def(const QString& s, qint64 def)
     return ParseInteger(s, value) ? value : def;
 }
 
+int DecimalStrToIntDef(const QString& s, int def)
+{
+    if (s.isEmpty() || !std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return def;
+    int value = 0;
+    return ParseInteger(s, value) ? value : def;
+}
+
 int CompareText(const QString& a, const QString& b)
 {
     const qsizetype n = std::min(a.size(), b.size());

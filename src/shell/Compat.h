@@ -25,6 +25,9 @@ int StrToIntDef(const QString& s, int def);
 qint64 StrToInt64Def(const QString& s, qint64 def);
 bool TryStrToInt(const QString& s, int& value);
 bool TryStrToInt64(const QString& s, qint64& value);
+// Decimal digits and nothing else: a blank, a sign or a "$"/"0x" form, an empty text
+// and a value beyond the integer range give def.
+int DecimalStrToIntDef(const QString& s, int def);
 
 
 // ASCII case-insensitive comparison (other characters compared by code unit).

@@ -80,6 +80,30 @@ TEST(CompatStrToInt, ParsesLikeTheStoredDataExpects)
     }
 }
 
+TEST(CompatStrToInt, DecimalDigitsOnly)
+{
+    const int def = -7777;
+    const struct {
+        const char* in;
+        int expected;
+    } cases[] = {
+        {"200", 200},
+        {"00012", 12},
+        {"2147483647", std::numeric_limits<int>::max()},
+        {"2147483648", def},
+        {"0xC8", def},
+        {"$C8", def},
+        {"-1", def},
+        {"+1", def},
+        {" 1", def},
+        {"1 ", def},
+        {"", def},
+        {"\xef\xbc\x91", def},  // a full-width digit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecimalStrToIntDef(U(c.in), def), c.expected) << c.in;
+}
+
 TEST(CompatStrToInt, SixtyFourBitRange)
 {
     const qint64 def = 5;
