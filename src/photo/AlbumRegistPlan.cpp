@@ -1,6 +1,7 @@
 #include "photo/AlbumRegistPlan.h"
 
 #include "shell/CharUtils.h"
+#include "shell/FileFunctions.h"
 #include "shell/Json.h"
 
 #include <QDir>
@@ -302,8 +303,9 @@ void TAlbumRegistPlan::WriteAlbumPhotoJsons(const QString& folder)
                                       .arg(item.AlbumRegistNode->DisplayName()));
             const TJson array = PhotoArrayJson(photos, FTargetAppType, FReferenceNumber);
             const QString path = folder + QStringLiteral("/%1.json").arg(++FJsonFileNum, 8, 10, QLatin1Char('0'));
-            if (!SaveJsonToFile(array, path))
-                throw EFileStreamError(QStringLiteral("Cannot write %1").arg(path));
+            // An exchange file: the album product reads it through the page cache and
+            // the folder is pruned later, so it is never synced to the disk.
+            SaveFileBytes(path, ToJsonBytes(array), TFileSync::None);
             FPhotoJsonItems.push_back({albumId, path});
         }
         NodeStep();

@@ -185,6 +185,8 @@ void TAtomicFile::cancelWriting()
 
 bool TAtomicFile::SyncFileSystemOf(const QString& folder, QString* reason)
 {
+    // Reported to the step hook like the steps of a durable commit.
+    Step("sync file system", folder);
 #ifdef Q_OS_UNIX
     const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) {
