@@ -2,6 +2,7 @@
 
 #include "album/LogCapture.h"
 #include "photo/AlbumRegistPlan.h"
+#include "platform/AtomicFile.h"
 #include "RegistPhotos.h"
 #include "RegistWorkers.h"
 #include "shell/AppFolders.h"
