@@ -1,6 +1,7 @@
 #include "photo/AlbumRegistPlan.h"
 
 #include "shell/CharUtils.h"
+#include "shell/FileFunctions.h"
 #include "shell/Json.h"
 
 #include <QDir>
@@ -314,8 +315,9 @@ void TAlbumRegistPlan::WriteAlbumPhotoJsons(const QString& folder)
                 return false;
             });
             const QString path = folder + QStringLiteral("/%1.json").arg(++FJsonFileNum, 8, 10, QLatin1Char('0'));
-            if (!SaveJsonToFile(array, path))
-                throw EFileStreamError(QStringLiteral("Cannot write %1").arg(path));
+            // An exchange file: the album product reads it through the page cache and
+            // the folder is pruned later, so it is never synced to the disk.
+            SaveFileBytes(path, ToJsonBytes(array), TFileSync::None);
             FPhotoJsonItems.push_back({albumId, path});
         }
         NodeStep();

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <memory>
 
+class TImportFolderIndex;
 class TWPDStorage;
 
 class TIPadImageItem {
@@ -51,8 +52,11 @@ public:
 
     // Copies the photo into the import root when it is a construction photo; true
     // when a local copy now exists. Marks the photo unnecessary when it proves not to
-    // be one; a photo that failed otherwise stays retryable. Never raises.
-    bool CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto);
+    // be one; a photo that failed otherwise stays retryable. Never raises. An import
+    // hands the index of its destination folders to all its photos; without one the
+    // destination folder is listed for this photo alone.
+    bool CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+                     TImportFolderIndex* AFolders = nullptr);
     // The temporary file a copy goes through: hidden in the root, named by the time of
     // the copy and, as the atomic writer names its own, by the process id, so that a
     // killed import's file is told from one in progress.
@@ -110,10 +114,11 @@ public:
 
 private:
     void DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
-                       const QString& tmpPath, bool& sizeMismatch, qint64& streamSize);
+                       const QString& tmpPath, TImportFolderIndex& folders, bool& sizeMismatch, qint64& streamSize);
     // Moves (or links to an equal file) the temporary copy into the folder, named
     // and dated by ADate.
-    void PlaceCopy(const QString& tmpPath, const QByteArray& data, const QString& folder, TDateTime ADate);
+    void PlaceCopy(const QString& tmpPath, const QByteArray& data, const QString& folder, TDateTime ADate,
+                   TImportFolderIndex& folders);
 
     QString FObjectID;
     QString FOriginalFolderPath;

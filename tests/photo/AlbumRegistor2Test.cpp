@@ -2,12 +2,14 @@
 
 #include "album/LogCapture.h"
 #include "photo/AlbumRegistPlan.h"
+#include "platform/AtomicFile.h"
 #include "RegistPhotos.h"
 #include "RegistWorkers.h"
 #include "shell/AppFolders.h"
 #include "shell/Json.h"
 #include "support/ScopedLocale.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
@@ -410,6 +412,27 @@ TEST_F(AlbumRegistor2Test, EmptyDefaultBookshelfIsDeleted)
     EXPECT_EQ(StoreTree(8), u"施工状況[BOO](舗装工[ALB](p.jpg))"_qs);
     EXPECT_TRUE(log.Text().contains(u"default bookrack deleted."_qs));
     EXPECT_EQ(run.RegistedBookShelfId, u"bi-4"_qs);
+}
+
+// The exchange files (the command files and one photo file per album) are read by the
+// album product and thrown away later: none of them is synced to the disk.
+TEST_F(AlbumRegistor2Test, ExchangeFilesAreNeverSynced)
+{
+    QMutex lock;
+    QStringList synced;
+    TAtomicFile::SetStepHookForTesting([&](const QString& step, const QString& path) {
+        QMutexLocker locker(&lock);
+        synced << step + u' ' + path;
+    });
+    const auto kouji = MakeKouji(9, CivilPhotos(), PhotoFolder());
+    const TRegistRun run = RunRegistor({tatNormal, 0, 9, arkOrganizeInfo, art2BookShelf},
+                                       BuildAlbumRegistTree(kouji, u"県道改良工事"_qs, QString(), arkOrganizeInfo, art2BookShelf));
+    TAtomicFile::SetStepHookForTesting({});
+    ASSERT_EQ(run.LastType(), R::arctFinished) << run.ErrorMessage.toStdString();
+    EXPECT_EQ(QDir(run.PhotoJsonDir).entryList({u"*.json"_qs}, QDir::Files).size(), 3);
+    EXPECT_FALSE(ExchangeFileOf(FPellaro, u"register-album-photos-set"_qs).isEmpty());
+    QMutexLocker locker(&lock);
+    EXPECT_EQ(synced, QStringList());
 }
 
 TEST_F(AlbumRegistor2Test, WorkerKeepsTreeAndPhotosWhenTheOwnerGoesFirst)

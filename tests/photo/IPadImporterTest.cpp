@@ -3,6 +3,7 @@
 #include "album/LogCapture.h"
 #include "photo/IPadImageItems.h"
 #include "photo/RecoverGPS.h"
+#include "platform/AtomicFile.h"
 #include "shell/FileFunctions.h"
 #include "support/DemoTablet.h"
 #include "support/FolderTablet.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMutex>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -233,6 +235,52 @@ TEST_F(IPadImporterTest, BrokenTransfersAndLookAlikesNeverStored)
                                          Interim("IMG_0004.JPG", iirUnnecessary, QString(), 100), Finished()}));
     EXPECT_EQ(Files(), (QStringList{u"SN-1.dat"_qs, u"工事/20240401-093000(1).jpg"_qs, u"工事/20240401-093000.jpg"_qs,
                                     u"工事/20240402-150509.jpg"_qs}));
+}
+
+// Photos of one second numbered past the files the folder already holds, and past
+// those placed earlier in the same import.
+TEST_F(IPadImporterTest, SameSecondPhotosNumberedPastTheFilesThere)
+{
+    ASSERT_TRUE(QDir().mkpath(Root() + u"/工事"_qs));
+    const QByteArray foreign("not this photo");
+    ASSERT_TRUE(WriteTestFile(Root() + u"/工事/20240401-093000(1).JPG"_qs, foreign));
+    QList<QByteArray> photos;
+    for (int i = 1; i <= 3; ++i) {
+        photos << Photo(u"工事"_qs, QString(), Shot1, i);
+        Put(QStringLiteral("IMG_000%1.JPG").arg(i), photos.back());
+    }
+    Run();
+    EXPECT_EQ(Files(), (QStringList{u"SN-1.dat"_qs, u"工事/20240401-093000(1).JPG"_qs, u"工事/20240401-093000(2).jpg"_qs,
+                                    u"工事/20240401-093000(3).jpg"_qs, u"工事/20240401-093000.jpg"_qs}));
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000.jpg"_qs), photos[0]);
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000(2).jpg"_qs), photos[1]);
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000(3).jpg"_qs), photos[2]);
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000(1).JPG"_qs), foreign);
+}
+
+// The copies reach the disk, in one sync, before the cache that names them is written;
+// an import that copies nothing syncs nothing but the cache.
+TEST_F(IPadImporterTest, CopiesSyncedBeforeTheCacheNamesThem)
+{
+    Put(u"IMG_0001.JPG"_qs, Photo(u"工事"_qs, QString(), Shot1));
+    Put(u"IMG_0002.JPG"_qs, PlainJpeg());
+    QMutex lock;
+    QStringList steps;
+    TAtomicFile::SetStepHookForTesting([&](const QString& step, const QString& path) {
+        QMutexLocker locker(&lock);
+        steps << step + u' ' + QFileInfo(path).fileName();
+    });
+    Run();
+    const QStringList first = steps;
+    steps.clear();
+    Run();
+    TAtomicFile::SetStepHookForTesting({});
+    ASSERT_EQ(first.size(), 4);
+    EXPECT_EQ(first[0], u"sync file system TovelinConnect2020_iOS"_qs);
+    EXPECT_TRUE(first[1].startsWith(u"sync file .SN-1.dat.~tcw"_qs)) << first[1].toStdString();
+    EXPECT_EQ(first.mid(2), (QStringList{u"rename SN-1.dat"_qs, u"sync folder TovelinConnect2020_iOS"_qs}));
+    EXPECT_EQ(steps.size(), 3);
+    EXPECT_TRUE(steps.filter(u"sync file system"_qs).isEmpty());
 }
 
 TEST_F(IPadImporterTest, BrokenGpsDirectoryRepairedInTheCopy)

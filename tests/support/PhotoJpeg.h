@@ -20,6 +20,9 @@ struct TPhotoJpegOptions {
     QStringList Blackboard;
     // Comment segments fill the file up to this size (0: none).
     qsizetype PadTo = 0;
+    // The filling comment segments hold zero bytes (written with holes, a file of many
+    // megabytes takes little room and time).
+    bool ZeroPadding = false;
     // No EXIF block at all.
     bool NoExif = false;
     // The GPS directory as the damaged writer left it (behind the LensModel text, the
