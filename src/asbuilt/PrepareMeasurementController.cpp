@@ -1,18 +1,11 @@
 #include "asbuilt/PrepareMeasurementController.h"
 
-#include "album/KoujiCache.h"
 #include "album/KoujiMasterItem.h"
-#include "album/KoujiRegistValues.h"
 #include "album/P2019.h"
-#include "blackboard/KokubanTmpl.h"
-#include "platform/Clock.h"
-#include "shell/AppFolders.h"
 #include "shell/Compat.h"
 #include "shell/Log.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 
@@ -489,8 +482,7 @@ void TPrepareMeasurementController::ButtonClicked(TMeasureButton button)
     switch (button) {
     case TMeasureButton::AddPairingKey: SetManageMode(true); break;
     case TMeasureButton::AddPellaroKouji:
-        if (IsPellaroInstalled()) {
-            TP2019::Boot();
+        if (TKoujiStep::BootPellaro()) {
             FPellaroBooted = true;
             CloseWindow();
         } else {

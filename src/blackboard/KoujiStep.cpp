@@ -2,6 +2,7 @@
 
 #include "album/KoujiCache.h"
 #include "album/KoujiRegistValues.h"
+#include "album/P2019.h"
 #include "blackboard/PairingStep.h"
 #include "shell/Compat.h"
 
@@ -42,6 +43,14 @@ bool TKoujiStep::TakeCommandBookShelf()
     FCompanyName = bks->Hachusha();
     FBookShelfDirectory = bks->DataFolderPath();
     FCalsReferenceNumber = bks->KijunNo();
+    return true;
+}
+
+bool TKoujiStep::BootPellaro()
+{
+    if (!IsPellaroInstalled())
+        return false;
+    TP2019::Boot();
     return true;
 }
 

@@ -43,6 +43,10 @@ public:
     // orderer as the company. False when there is none.
     bool TakeCommandBookShelf();
 
+    // Starts the album product without a construction, for the user to add one there;
+    // false when the album product 2020 or later is not installed.
+    static bool BootPellaro();
+
     // The template type and colour chosen last for this construction.
     int SavedKokubanType() const;
     int SavedKokubanColor() const;

@@ -417,8 +417,7 @@ void TRegistKokubanController::ButtonClicked(TRegistButton button)
         }
         break;
     case TRegistButton::AddPellaroKouji:
-        if (IsPellaroInstalled()) {
-            TP2019::Boot();
+        if (TKoujiStep::BootPellaro()) {
             FPellaroBooted = true;
             CloseWindow();
         } else {
