@@ -638,7 +638,9 @@ TEST_F(CreateDaichouControllerTest, StartOfTheAlbumProductWaitsTenSecondsForARun
                 FPellaro.Release();
         };
         FWizard->DoNext();
-        ASSERT_TRUE(Reach(C::mmClose));
+        // Each of the hundred steps reads the process list: slow on a busy machine.
+        ASSERT_TRUE(SpinUntil([&] { return FWizard->MainMode() == C::mmClose && Idle(); }, 300000))
+            << C::ModeName(FWizard->MainMode()).toStdString();
         ASSERT_GE(sleptBefore, 0);
         EXPECT_EQ(FClock.SleptMs() - sleptBefore, endsInTime ? 9900 : 10000);
         EXPECT_EQ(FView->Seen.contains(u"ask:"_qs + C::kBootFailed), !endsInTime);
