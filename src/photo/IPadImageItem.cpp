@@ -200,10 +200,15 @@ bool SameContent(const QString& path, const QByteArray& data)
     return true;
 }
 
+// Writes the copy and asks the system to start writing it to the disk, so that the
+// import's one sync of its copies at the end finds little left to do.
 bool WriteWhole(const QString& path, const QByteArray& data)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() && file.flush();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush())
+        return false;
+    StartWriteBack(file.handle());
+    return true;
 }
 
 // ---------------------------------------------------------------------------------

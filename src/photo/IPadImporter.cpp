@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -92,7 +93,7 @@ void TIPadImporter::DoImport(const QString& ADevicePnpId, const QString& ARootDi
         LoadCache(items, ARootDir);
         // The cache is written also when the run fails part-way (the device went),
         // so the photos copied so far are known next time.
-        TImportRun run{storage, ARootDir, {}, 0, -1, false};
+        TImportRun run{storage, ARootDir, {}, 0, -1, {}};
         std::exception_ptr failure;
         try {
             RunPasses(items.ListupImageItems(&storage), run);
@@ -139,14 +140,29 @@ void TIPadImporter::LoadCache(TIPadImageItems& AItems, const QString& ARootDir)
     }
 }
 
+void TIPadImporter::SyncCopies(const QStringList& ACopies)
+{
+    // The copies are not synced as they are placed: a copy that a power cut takes is
+    // still on the device and is copied again, as long as the cache does not name it.
+    // So each copy of this run and its folder reach the disk before the cache that names
+    // them (their write-back started as they were written), and nothing else is synced.
+    QSet<QString> folders;
+    for (const QString& copy : ACopies) {
+        QString reason;
+        if (!SyncPathToDisk(copy, &reason))
+            WriteLog(ImporterTag, QStringLiteral("sync of the copy failed.(%1 : %2)").arg(copy, reason));
+        folders.insert(QFileInfo(copy).absolutePath());
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        QString reason;
+        if (!SyncPathToDisk(folder, &reason))
+            WriteLog(ImporterTag, QStringLiteral("sync of the folder failed.(%1 : %2)").arg(folder, reason));
+    }
+}
+
 void TIPadImporter::SaveCache(const TIPadImageItems& AItems, const TImportRun& ARun, const std::exception_ptr& AFailure)
 {
-    // The copies are not synced one by one: a copy that a power cut takes is still on
-    // the device and is copied again, as long as the cache does not name it. So the
-    // copies of this run reach the disk, in one sync, before the cache that names them.
-    QString reason;
-    if (ARun.Placed && !TAtomicFile::SyncFileSystemOf(ARun.RootDir, &reason))
-        WriteLog(ImporterTag, QStringLiteral("sync of the copies failed.(%1)").arg(reason));
+    SyncCopies(ARun.Placed);
     try {
         AItems.SaveData(ARun.RootDir);
     } catch (...) {
@@ -179,7 +195,8 @@ std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadIm
     for (size_t i = 1; i <= APhotos.size() && !Terminated(); ++i) {
         TIPadImageItem& item = *APhotos[i - 1];
         const TIPadImportResult result = ImportItem(item, ARun.Storage, ARun.RootDir, ARun.Folders);
-        ARun.Placed = ARun.Placed || result == iirImported;
+        if (result == iirImported)
+            ARun.Placed << item.CopiedFilePath();
         if (result == iirFailed)
             failures.push_back(&item);
         else

@@ -91,13 +91,14 @@ private:
         TImportFolderIndex Folders;
         qint64 Total;      // photos of the first pass
         int LastProgress;  // the last progress reported
-        bool Placed;       // a photo was copied into place
+        QStringList Placed;  // the copies put into place by this run
         qint64 Left = 0;   // photos still failed after the passes
     };
 
     void DoImport(const QString& ADevicePnpId, const QString& ARootDir);
     void OpenDevice(TWPDStorage& AStorage);
     void LoadCache(TIPadImageItems& AItems, const QString& ARootDir);
+    void SyncCopies(const QStringList& ACopies);
     void SaveCache(const TIPadImageItems& AItems, const TImportRun& ARun, const std::exception_ptr& AFailure);
     void RunPasses(std::vector<TIPadImageItem*> APhotos, TImportRun& ARun);
     // The photos that failed.

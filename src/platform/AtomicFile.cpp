@@ -195,8 +195,6 @@ QString TAtomicFile::TemporaryPathFor(const QString& target)
 
 bool TAtomicFile::ProcessRuns(qint64 pid)
 {
-    // Reported to the step hook like the steps of a durable commit.
-    Step("sync file system", folder);
 #ifdef Q_OS_UNIX
     if (pid <= 0)
         return false;

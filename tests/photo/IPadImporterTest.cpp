@@ -258,7 +258,7 @@ TEST_F(IPadImporterTest, SameSecondPhotosNumberedPastTheFilesThere)
     EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000(1).JPG"_qs), foreign);
 }
 
-// The copies reach the disk, in one sync, before the cache that names them is written;
+// Each copy and its folder reach the disk before the cache that names them is written;
 // an import that copies nothing syncs nothing but the cache.
 TEST_F(IPadImporterTest, CopiesSyncedBeforeTheCacheNamesThem)
 {
@@ -275,12 +275,14 @@ TEST_F(IPadImporterTest, CopiesSyncedBeforeTheCacheNamesThem)
     steps.clear();
     Run();
     TAtomicFile::SetStepHookForTesting({});
-    ASSERT_EQ(first.size(), 4);
-    EXPECT_EQ(first[0], u"sync file system TovelinConnect2020_iOS"_qs);
-    EXPECT_TRUE(first[1].startsWith(u"sync file .SN-1.dat.~tcw"_qs)) << first[1].toStdString();
-    EXPECT_EQ(first.mid(2), (QStringList{u"rename SN-1.dat"_qs, u"sync folder TovelinConnect2020_iOS"_qs}));
+    // The one copy and its folder, then the cache that names it; nothing else.
+    ASSERT_EQ(first.size(), 5) << first.join(u'|').toStdString();
+    EXPECT_TRUE(first[0].startsWith(u"sync path "_qs) && first[0].endsWith(u".jpg"_qs)) << first[0].toStdString();
+    EXPECT_TRUE(first[1].startsWith(u"sync path "_qs) && !first[1].endsWith(u".jpg"_qs)) << first[1].toStdString();
+    EXPECT_TRUE(first[2].startsWith(u"sync file .SN-1.dat.~tcw"_qs)) << first[2].toStdString();
+    EXPECT_EQ(first.mid(3), (QStringList{u"rename SN-1.dat"_qs, u"sync folder TovelinConnect2020_iOS"_qs}));
     EXPECT_EQ(steps.size(), 3);
-    EXPECT_TRUE(steps.filter(u"sync file system"_qs).isEmpty());
+    EXPECT_TRUE(steps.filter(u"sync path"_qs).isEmpty());
 }
 
 TEST_F(IPadImporterTest, BrokenGpsDirectoryRepairedInTheCopy)
