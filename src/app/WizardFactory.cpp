@@ -2,6 +2,7 @@
 
 #include "shell/Fonts.h"
 #include "shell/ui/BaseForm.h"
+#include "shell/ui/DialogScope.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -88,7 +89,8 @@ TWizardHandle TWizardFactory::Open(const TWizardInputs& inputs, TClosed closed)
         if (results)
             r = results(wizard);
         wizard->hide();
-        wizard->deleteLater();
+        // A standard dialog of the wizard may still run: the wizard goes once it has returned.
+        ReleaseWhenDialogsReturn(wizard);
         // From a queued call: the wizard's own stack unwinds first.
         QTimer::singleShot(0, QCoreApplication::instance(), [closed, r] {
             if (closed)

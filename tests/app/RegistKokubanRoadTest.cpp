@@ -19,6 +19,7 @@
 #include "blackboard/PDFCreator.h"
 #include "blackboard/TmplCaches.h"
 #include "blackboard/ui/AddKokubanFrame.h"
+#include "blackboard/ui/AddMamezuAnyForm.h"
 #include "blackboard/ui/CalsKokubanDataFrame.h"
 #include "blackboard/ui/ConfirmRegistKokubanFrame.h"
 #include "blackboard/ui/KokubanDataFrame.h"
@@ -46,6 +47,7 @@
 #include "support/AlbumProductStandIn.h"
 #include "support/CloudStandIn.h"
 #include "support/FolderTablet.h"
+#include "support/ModalDialogDriver.h"
 #include "support/TestEnv.h"
 #include "support/UnzipTool.h"
 
@@ -554,12 +556,21 @@ TEST_F(RegistKokubanRoad, CalsTreeToTwoTablets)
         EXPECT_EQ(locates, expected);
     }
 
-    // The program's construction cache records the construction for both tablets.
+    // The program's construction cache records the construction for both tablets, and
+    // its file holds the record already: a crash from here on keeps it.
     ASSERT_NE(KoujiCache(), nullptr);
     const TKoujiCacheItem* item = KoujiCache()->FindKoujiCacheItem(kCalsKouji, 561);
     ASSERT_NE(item, nullptr);
     for (const QString& key : kPairingKeys)
         EXPECT_TRUE(item->HasPairingKey(key)) << key.toStdString();
+    {
+        TKoujiCache early;
+        ASSERT_EQ(early.LoadFromFile(QDir(GetAppDataDir()).filePath(QStringLiteral("KoujiCache2"))),
+                  TKoujiCacheLoad::Loaded);
+        const TKoujiCacheItem* recorded = early.FindKoujiCacheItem(kCalsKouji, 561);
+        ASSERT_NE(recorded, nullptr);
+        EXPECT_EQ(recorded->PairingKeyList(), item->PairingKeyList());
+    }
 
     // Next on the finish page starts another registration at the standard choice,
     // which reads the cache again.
@@ -627,6 +638,47 @@ TEST_F(RegistKokubanRoad, GridToPartnerSystemFile)
     Click(Wizard()->PBBack);
     EXPECT_TRUE(SpinUntil([&] { return !Wizard() && FMenu->isVisible() && !FMenu->Controller().WizardOpen(); }));
     EXPECT_EQ(FMenu->Controller().MainMode(), mmReady);
+}
+
+// Escape in the real folder dialog of the picture-folder overlay cancels that dialog
+// only: the overlay and the typed grid stay; Escape in the wizard then closes the
+// overlay, and the registration goes on.
+TEST_F(RegistKokubanRoad, EscapeInThePictureFolderDialogKeepsTheGrid)
+{
+    ASSERT_NO_FATAL_FAILURE(ReachGridEditor(false, pkkNormal, kNormalKouji, TRegistButton::Green));
+    const int locate = GridColumn(QStringLiteral("測点"));
+    ASSERT_GE(locate, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeIntoGrid(0, locate, QStringLiteral("No.5 側溝")));
+    QTableView* grid = Page<TKokubanDataFrame>()->SGCSV;
+    const auto typed = [&] { return grid->model()->index(0, locate).data().toString(); };
+    ASSERT_EQ(typed(), QStringLiteral("No.5 側溝"));
+
+    ClickButton(TRegistButton::AddMamezu);
+    QPointer<TAddMamezuAnyForm> overlay = TAddMamezuAnyForm::Current();
+    ASSERT_NE(overlay, nullptr);
+    QString dialogClass;
+    OnNextModalDialog([&](QWidget* dialog) {
+        dialogClass = QString::fromLatin1(dialog->metaObject()->className());
+        PressEscapeIn(dialog);
+    });
+    Click(overlay->PBSelectFolder);
+    EXPECT_EQ(dialogClass, QStringLiteral("QFileDialog"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(overlay.isNull());
+    EXPECT_EQ(TAddMamezuAnyForm::Current(), overlay.data());
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(Mode(), R::mmNormalData);
+    EXPECT_EQ(typed(), QStringLiteral("No.5 側溝"));
+
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(TAddMamezuAnyForm::Current(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(overlay.isNull());
+    EXPECT_EQ(typed(), QStringLiteral("No.5 側溝"));
+
+    ClickNext();
+    ASSERT_TRUE(ReachMode(R::mmFinished));
+    EXPECT_EQ(UploadedPackages().size(), 2u);
 }
 
 // The grid editor's PDF button writes the blackboards to the chosen path; poppler

@@ -9,6 +9,8 @@
 #include "shell/FileFunctions.h"
 #include "shell/ui/ConfilmDialogForm.h"
 #include "shell/ui/ImageButton.h"
+#include "shell/ui/DialogScope.h"
+#include "support/ModalDialogDriver.h"
 #include "support/OverlayTestEnv.h"
 #include "support/TestEnv.h"
 
@@ -18,10 +20,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -347,6 +352,84 @@ TEST_F(MamezuOverlayTest, FolderFilesReachTheCallbackOnce)
     TAddMamezuAnyForm::CloseDialog();
     EXPECT_EQ(TAddMamezuAnyForm::Current(), nullptr);
     EXPECT_EQ(calls.size(), 2u);
+}
+
+// WCAG's relative luminance of a colour.
+double Luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+// Over the white grid, the instruction's white text stands on a background it can be
+// read on: the median of the pixels under the label (the background; the glyphs are
+// thin) contrasts with the glyphs at least as WCAG asks of body text.
+TEST_F(MamezuOverlayTest, InstructionContrastsWithTheGridBehindIt)
+{
+    TAddMamezuAnyForm::ShowDialog(FOwner.get(), {});
+    TAddMamezuAnyForm* form = TAddMamezuAnyForm::Current();
+    ASSERT_NE(form, nullptr);
+    const QRect label = form->LBCaption->geometry();
+    ASSERT_TRUE(FFrame->geometry().contains(label));  // the grid lies behind it
+    const QImage image = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<double> under;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            under.push_back(Luminance(image.pixel(x, y)));
+    std::nth_element(under.begin(), under.begin() + under.size() / 2, under.end());
+    const double background = under[under.size() / 2];
+    // The brightest pixels under the label are the white glyphs'.
+    const double text = *std::max_element(under.begin(), under.end());
+    EXPECT_GT(text, 0.9);
+    const double contrast = (text + 0.05) / (background + 0.05);
+    EXPECT_GE(contrast, 4.5) << "text " << text << ", background " << background;
+    TAddMamezuAnyForm::CloseDialog();
+}
+
+// The real folder dialog, a child of the overlay: closing the overlay while it runs
+// (the wizard closing) keeps the overlay until the dialog has returned.
+TEST_F(MamezuOverlayTest, ClosedWhileItsFolderDialogRunsItGoesAfterTheDialog)
+{
+    int calls = 0;
+    TAddMamezuAnyForm::ShowDialog(FOwner.get(), [&](bool, const QStringList&) { ++calls; });
+    QPointer<TAddMamezuAnyForm> form = TAddMamezuAnyForm::Current();
+    ASSERT_NE(form, nullptr);
+    bool keptWhileOpen = false;
+    OnNextModalDialog([&](QWidget* dialog) {
+        TAddMamezuAnyForm::CloseDialog();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        keptWhileOpen = form && dialog->isVisible();
+        PressEscapeIn(dialog);
+    });
+    form->SelectFolder();
+    EXPECT_TRUE(keptWhileOpen);
+    EXPECT_EQ(TAddMamezuAnyForm::Current(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(calls, 0);
+}
+
+// The grid's picture dialog: the page released while it runs (the wizard switching
+// pages) stays until the dialog has returned, and the cell stays as it was.
+TEST_F(KokubanDataFrameTest, ReleasedWhileItsPictureDialogRunsItGoesAfterTheDialog)
+{
+    QPointer<TKokubanDataFrame> frame = FFrame;
+    bool keptWhileOpen = false;
+    OnNextModalDialog([&](QWidget* dialog) {
+        ReleaseWhenDialogsReturn(frame);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        keptWhileOpen = frame && dialog->isVisible();
+        PressEscapeIn(dialog);
+    });
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(4, 1));
+    EXPECT_TRUE(keptWhileOpen);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(Cell(4, 1), QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
 }
 
 class TextAlignDialogTest : public KokubanDataFrameTest {};

@@ -68,7 +68,11 @@ void RegisterBlackboardGridPages(TGallery& gallery)
         frame->SetTitles({});
     });
     gallery.Add(QStringLiteral("blackboard_add_mamezu_any"),
-                [](QWidget* host) { TAddMamezuAnyForm::ShowDialog(host, {}); });
+                [](QWidget* host) {
+                    // Over the grid editor, whose white cells show through the blur.
+                    OpenGrid(host);
+                    TAddMamezuAnyForm::ShowDialog(host, {});
+                });
     gallery.Add(QStringLiteral("blackboard_text_align"), [](QWidget* host) {
         TTextAlignDialog::ShowDialog(host, {}, PackKokubanTextInfo({kfstLarge, khalCenter, kvalBottom}));
     });

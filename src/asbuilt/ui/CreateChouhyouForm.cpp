@@ -10,6 +10,7 @@
 #include "platform/NestedEventLoop.h"
 #include "shell/ArtResources.h"
 #include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/DialogScope.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void TCreateChouhyouForm::ShowPage(TMode mode)
         QWidget* old = FMainFrame;
         FMainFrame = nullptr;
         old->hide();
-        old->deleteLater();
+        ReleaseWhenDialogsReturn(old);
     }
     QWidget* page = CreatePage(mode);
     if (!page)

@@ -19,6 +19,7 @@
 #include "shell/ArtResources.h"
 #include "shell/FileFunctions.h"
 #include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/DialogScope.h"
 #include "shell/ui/ConfirmKokubanForm2.h"
 #include "shell/ui/NoPdfViewerForm.h"
 
@@ -229,7 +230,7 @@ void TPrepareMeasurementForm::ShowPage(C::TMainMode mode)
         QWidget* old = FMainFrame;
         FMainFrame = nullptr;
         old->hide();
-        old->deleteLater();
+        ReleaseWhenDialogsReturn(old);
     }
     FSelectedTmpls.clear();
     QWidget* page = CreatePage(mode);

@@ -5,6 +5,7 @@
 #include "shell/DrawPngUtils.h"
 #include "shell/Fonts.h"
 #include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/DialogScope.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -136,10 +137,15 @@ void TAddMamezuAnyForm::SelectFolder()
     const QString start = ExistingFolderOrHome(MamezuFolder().isEmpty() ? GetMyPicturesPath() : MamezuFolder());
     const QString caption = QStringLiteral("豆図のフォルダを選択してください。");
     QPointer<TAddMamezuAnyForm> alive(this);
-    const TFolderChooser& chooser = FolderChooser();
-    const QString folder =
-        chooser ? chooser(this, caption, start) : QFileDialog::getExistingDirectory(this, caption, start);
-    if (!alive || folder.isEmpty())
+    QString folder;
+    {
+        // The dialog is this overlay's child: the overlay stays until it returns, even
+        // when it is closed meanwhile.
+        TDialogScope scope(this);
+        const TFolderChooser& chooser = FolderChooser();
+        folder = chooser ? chooser(this, caption, start) : QFileDialog::getExistingDirectory(this, caption, start);
+    }
+    if (!alive || FFinished || folder.isEmpty())
         return;
     MamezuFolder() = folder;
     TakeFolders({folder});
@@ -166,7 +172,7 @@ void TAddMamezuAnyForm::Finish(bool ok, const QStringList& files)
     RestoreOwnerCanResize();
     if (gAddMamezu == this)
         gAddMamezu = nullptr;
-    deleteLater();
+    ReleaseWhenDialogsReturn(this);
     if (FCallback)
         FCallback(ok, files);
 }
@@ -178,6 +184,23 @@ void TAddMamezuAnyForm::LayoutPanel()
     PBSelectFolder->move(cx - PBSelectFolder->width() / 2, cy + 100);
     PBClose->move(width() - PBClose->width() - 10, 10);
     LBCaption->move(cx - LBCaption->width() / 2, cy + 40);
+}
+
+QRect TAddMamezuAnyForm::PanelRect() const
+{
+    return LBCaption->geometry().united(PBSelectFolder->geometry()).adjusted(-40, -28, 40, 28);
+}
+
+void TAddMamezuAnyForm::paintEvent(QPaintEvent* event)
+{
+    TCustomBackForm::paintEvent(event);
+    // The page behind is mostly white (the grid): the white instruction and the folder
+    // button stand on a dark panel of the window's colour, as the other overlays' texts do.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 41, 42, 235));
+    painter.drawRoundedRect(PanelRect(), 10, 10);
 }
 
 void TAddMamezuAnyForm::dragEnterEvent(QDragEnterEvent* event)

@@ -43,8 +43,12 @@ public:
     QLabel* LBCaption = nullptr;
     TAddMamezuAnyCallback FCallback;
 
+    // The dark panel under the instruction and the folder button.
+    QRect PanelRect() const;
+
 protected:
     void LayoutPanel() override;
+    void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

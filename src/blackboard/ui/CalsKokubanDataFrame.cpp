@@ -7,6 +7,7 @@
 #include "shell/ArtResources.h"
 #include "shell/Fonts.h"
 #include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/DialogScope.h"
 #include "shell/ui/FrozenColumn.h"
 #include "shell/ui/SkinStyle.h"
 
@@ -326,6 +327,7 @@ TCalsKokubanDataFrame::TCalsKokubanDataFrame(QWidget* parent)
             [this](const QPoint& pos) { GridMenu->popup(DGKokuban->viewport()->mapToGlobal(pos)); });
 
     ChoosePicture = [this](const QString& startFolder) {
+        TDialogScope scope(this);  // the frame outlives its dialog
         return QFileDialog::getOpenFileName(
             this, QString(), startFolder,
             QStringLiteral("すべてのファイル (*.jpg;*.jpeg;*.bmp) (*.jpg *.jpeg *.bmp *.png);;"
@@ -333,6 +335,7 @@ TCalsKokubanDataFrame::TCalsKokubanDataFrame(QWidget* parent)
     };
     AskOkCancel = [this](const QString& text) {
         QApplication::beep();
+        TDialogScope scope(this);
         return QMessageBox::question(this, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
 }

@@ -9,6 +9,7 @@
 #include "shell/Fonts.h"
 #include "shell/Log.h"
 #include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/DialogScope.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -590,8 +591,12 @@ void TKokubanDataFrame::ChooseMamezu(int row)
         start = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : ExistingFolderOrHome(GetMyPicturesPath());
     }
     QPointer<TKokubanDataFrame> alive(this);
-    const TPictureChooser& chooser = PictureChooser();
-    const QString path = chooser ? chooser(this, start) : DefaultChoosePicture(this, start);
+    QString path;
+    {
+        TDialogScope scope(this);  // the frame outlives its dialog
+        const TPictureChooser& chooser = PictureChooser();
+        path = chooser ? chooser(this, start) : DefaultChoosePicture(this, start);
+    }
     if (!alive)
         return;
     FMamezuBtnRow = 0;

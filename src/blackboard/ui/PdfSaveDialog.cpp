@@ -1,6 +1,7 @@
 #include "blackboard/ui/PdfSaveDialog.h"
 
 #include "blackboard/PDFCreator.h"
+#include "shell/ui/DialogScope.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -41,6 +42,8 @@ std::optional<QString> RunSaveDialog(QFileDialog& dialog, const QString& folder,
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDirectory(folder);
     dialog.selectFile(fileName);
+    // The window that owns the dialog stays until it has returned.
+    TDialogScope scope(dialog.parentWidget());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

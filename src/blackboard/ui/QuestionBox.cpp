@@ -1,6 +1,7 @@
 #include "blackboard/ui/QuestionBox.h"
 
 #include "shell/Log.h"
+#include "shell/ui/DialogScope.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -42,6 +43,8 @@ TQuestionAnswer AskQuestion(QWidget* owner, const QString& text, TQuestionButton
     QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     shown, owner ? owner->window() : nullptr);
     box.setEscapeButton(escape);
+    // The asking page stays until the answer has reached it.
+    TDialogScope scope(owner);
     switch (box.exec()) {
     case QMessageBox::Yes:
     case QMessageBox::Ok:

@@ -26,6 +26,7 @@
 #include "shell/ArtResources.h"
 #include "shell/FileFunctions.h"
 #include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/DialogScope.h"
 #include "shell/ui/ConfirmKokubanForm2.h"
 #include "shell/ui/DisConnectForm.h"
 #include "shell/ui/NoPdfViewerForm.h"
@@ -181,8 +182,12 @@ void TRegistKokubanForm::resizeEvent(QResizeEvent* event)
 
 bool TRegistKokubanForm::eventFilter(QObject* watched, QEvent* event)
 {
-    // Escape closes the small-diagram dialog of this window.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    // Escape in this window closes its small-diagram dialog. The filter sees the keys
+    // of every window: a key for another one (a standard dialog the overlay opened)
+    // is that window's.
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (target && target->window() == this && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         if (TAddMamezuAnyForm* dialog = TAddMamezuAnyForm::Current(); dialog && dialog->parentWidget() == this) {
             TAddMamezuAnyForm::CloseDialog();
             return true;
@@ -368,7 +373,7 @@ void TRegistKokubanForm::ShowPage(TMode mode)
         QWidget* old = FMainFrame;
         FMainFrame = nullptr;
         old->hide();
-        old->deleteLater();
+        ReleaseWhenDialogsReturn(old);
     }
     FSelectedTmpls.clear();
     QWidget* page = CreatePage(mode);

@@ -14,6 +14,7 @@
 #include "platform/NestedEventLoop.h"
 #include "shell/ArtResources.h"
 #include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/DialogScope.h"
 #include "shell/ui/DisConnectForm.h"
 
 #include <QLabel>
@@ -108,7 +109,7 @@ void TCreateDaichouForm::ShowPage(C::TMainMode mode)
         QWidget* old = FMainFrame;
         FMainFrame = nullptr;
         old->hide();
-        old->deleteLater();
+        ReleaseWhenDialogsReturn(old);
     }
     QWidget* page = CreatePage(mode);
     if (!page)
@@ -221,6 +222,7 @@ QWidget* TCreateDaichouForm::CreatePage(C::TMainMode mode)
         connect(frame, &TSelectRegistBookShelfFrame::OnSelectBookShelf, this,
                 [this](QWidget*, const QString& name) { Guarded([&] { FController->BookShelfSelected(name); }); });
         FMainFrame = frame;
+        frame->SetKoujiId(c.RegistPellaroKoujiId());
         frame->SetKoujiName(c.RegistPellaroKoujiName());
         frame->SetReferenceNumber(c.RegistPellaroReferenceNumber());
         frame->SetBookShelfName(c.RegistPellaroBookShelfName());
