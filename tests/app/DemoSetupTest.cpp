@@ -159,6 +159,8 @@ TEST(DemoSetupTest, ReportTellsEveryUploadTheCloudKept)
     TCloudStandIn cloud;
     ASSERT_TRUE(cloud.Running());
     ASSERT_TRUE(cloud.ServeTheProgram());
+    ASSERT_TRUE(WriteTestFile(TInstallationSource::FilePath(),
+                              R"({"blackboard":{"installations":[{"serialId":"SER-K","appId":"APP-1","pairingKey":"pk"}]}})"));
     // A construction the cloud holds before anything is uploaded, as in the demo.
     cloud.AddDekigata(QStringLiteral("SER-D"), QStringLiteral("5bel5LqL"), "zip", 1700000000, 1700086400);
     QTemporaryDir dir;
@@ -180,7 +182,8 @@ TEST(DemoSetupTest, ReportTellsEveryUploadTheCloudKept)
     QProcess report;
     report.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"), {QStringLiteral("--report"), uploads});
     ASSERT_TRUE(report.waitForFinished(60000));
+    EXPECT_EQ(report.exitCode(), 0) << report.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(report.readAllStandardOutput()),
-              QStringLiteral("  1. タブレット「?」(アプリID APP-1): 黒板 3 枚 (NORMAL), 13 バイト\n"
+              QStringLiteral("  1. タブレット「SER-K」(アプリID APP-1): 黒板 3 枚 (NORMAL), 13 バイト\n"
                              "  2. 出来形タブレット「SER-D」: 工事「県道改良工事」の出来形データ, 13 バイト\n"));
 }
