@@ -1,16 +1,21 @@
 // Photo import from the folder tablet into an empty import root.
 //
-// BM_ImportVsCopy: 500 construction photos of 4 MB (each with its EXIF block and photo
-// information) imported against `cp -r` of the same files between the same folders
-// (goal: at most 1.3 times its time), in alternating pairs, the median of the ratios;
-// the peak memory above the size before the import (goal: at most 64 MB); and a second
-// import of the same device, everything already copied, against the first (goal: at most
-// 0.05 times).
-// BM_ImportGrowth/N: one import of N photos of 1 MB, for how the time grows.
+// BM_ImportVsTar: 500 construction photos of 4 MB (each with its EXIF block and photo
+// information) imported against a copy through user memory of the same folder
+// (`tar -cf - | tar -xf -`; goal: at most 1.15 times its time), in alternating pairs,
+// the median of the ratios; the peak memory above the size before the import (goal: at
+// most 64 MB); and a second import of the same device, everything already copied,
+// against the first (goal: at most 0.05 times).
+// BM_ImportGrowth: one import each of 500, 2,000, 8,000 and 20,000 photos of 1 MB, the
+// time per photo printed for each size (goal: the largest size within 1.3 times the
+// smallest per photo).
+//
+// The photos are padded with zero bytes and written with holes, so that a tablet of
+// 20,000 photos is made in seconds; every size's device links the same photo files.
 //
 // TC_BENCH_TABLET_ROOT names a folder tablet root to use (and to fill first when it has
 // no device "bench"), so that a timer of whole processes can run one import per process
-// (BM_ImportOnce, into TC_BENCH_IMPORT_ROOT's Pictures folder) against `cp -r`.
+// (BM_ImportOnce, into TC_BENCH_IMPORT_ROOT's Pictures folder) against the tar copy.
 // TC_BENCH_PAIRS sets the number of pairs (default 3).
 
 #include "BenchSupport.h"
@@ -28,31 +33,71 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-// Writes a folder tablet "bench" with count photos of about size bytes under root.
-void MakeTablet(const QString& root, int count, qsizetype size)
+constexpr qsizetype kMB = 1024 * 1024;
+
+// Writes the bytes, leaving every whole block of zero bytes a hole.
+void WriteWithHoles(const QString& path, const QByteArray& bytes)
 {
-    const QString device = root + QStringLiteral("/bench");
-    QDir().mkpath(device + QStringLiteral("/internal/DCIM/100APPLE"));
-    QFile description(device + QStringLiteral("/device.json"));
-    if (!description.open(QIODevice::WriteOnly))
+    constexpr qsizetype block = 4096;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
         std::abort();
-    description.write(R"({"model": "Apple iPad", "serial": "BENCH", "storages": [{"id": "internal", "type": 3}]})");
-    description.close();
+    static const QByteArray zeros(block, '\0');
+    for (qsizetype at = 0; at < bytes.size(); at += block) {
+        const qsizetype n = qMin(block, bytes.size() - at);
+        if (n == block && std::memcmp(bytes.constData() + at, zeros.constData(), size_t(block)) == 0)
+            continue;
+        if (::pwrite(fd, bytes.constData() + at, size_t(n), off_t(at)) != ssize_t(n))
+            std::abort();
+    }
+    if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::close(fd) != 0)
+        std::abort();
+}
+
+// The photo files "IMG_00001.JPG"... of about size bytes in folder, made up to count.
+// One photo every ten minutes: each has a name of its own.
+void MakePhotos(const QString& folder, int count, qsizetype size)
+{
+    QDir().mkpath(folder);
     const QString comment = EncodePhotoInfo(
         PhotoInfoXml(TPhotoInfo::Of(QStringLiteral("県道一号線道路改良工事"), QStringLiteral("舗装工"), QStringLiteral("K-1"))));
     for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(i + 1, 5, 10, QLatin1Char('0'));
+        if (QFile::exists(path))
+            continue;
         TPhotoJpegOptions options;
         options.Variant = i % 7;
         options.PadTo = size;
-        // One photo every ten minutes: each has a name of its own.
+        options.ZeroPadding = true;
         const TDateTime shot = EncodeDateTime(2024, 4, 1, 0, 0, 0, 0) + i / 144.0 + 1.0 / 86400 / 4;
-        QFile file(device + QStringLiteral("/internal/DCIM/100APPLE/IMG_%1.JPG").arg(i + 1, 5, 10, QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly) || file.write(PhotoJpeg(comment, shot, options)) <= 0)
+        WriteWithHoles(path, PhotoJpeg(comment, shot, options));
+    }
+}
+
+// A folder tablet device under root whose DCIM links the first count photos of photos.
+void MakeDevice(const QString& root, const QString& name, const QString& photos, int count)
+{
+    const QString dcim = root + QLatin1Char('/') + name + QStringLiteral("/internal/DCIM/100APPLE");
+    QDir().mkpath(dcim);
+    for (int i = 0; i < count; ++i) {
+        const QString file = QStringLiteral("/IMG_%1.JPG").arg(i + 1, 5, 10, QLatin1Char('0'));
+        if (!QFile::exists(dcim + file) &&
+            ::link(QFile::encodeName(photos + file).constData(), QFile::encodeName(dcim + file).constData()) != 0)
             std::abort();
     }
+    QFile description(root + QLatin1Char('/') + name + QStringLiteral("/device.json"));
+    if (!description.open(QIODevice::WriteOnly))
+        std::abort();
+    description.write(QStringLiteral(R"({"model": "Apple iPad", "serial": "%1", "storages": [{"id": "internal", "type": 3}]})")
+                          .arg(name.toUpper())
+                          .toUtf8());
 }
 
 // Writes back what earlier steps left dirty (untimed), so that each measured step
@@ -65,8 +110,8 @@ struct TRun {
     int Reports = 0;
 };
 
-// One import of the device "bench"; the pictures folder comes from the data root.
-TRun Import()
+// One import of the device; the pictures folder comes from the data root.
+TRun Import(const QString& device)
 {
     Sync();
     TRun run;
@@ -77,7 +122,7 @@ TRun Import()
     QObject owner;
     QPointer<TIPadImporter> worker = new TIPadImporter(
         &owner, [&](TIPadImporter*, TIPadImporterCallbackRecord& r) { run.Reports += r.FType == iictInterim; },
-        QStringLiteral("folder#bench"));
+        QStringLiteral("folder#") + device);
     // The main thread waits in its event loop, as the program's does.
     QEventLoop loop;
     QObject::connect(worker.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -88,28 +133,32 @@ TRun Import()
     return run;
 }
 
-double Copy(const QString& from, const QString& to)
+// The folder copied through user memory: one tar writes it into a pipe, another reads
+// it from there.
+double TarCopy(const QString& from, const QString& to)
 {
     Sync();
+    QDir().mkpath(to);
+    const QFileInfo source(from);
     QElapsedTimer timer;
     timer.start();
-    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), from, to}) != 0)
+    const QString command = QStringLiteral("tar -C '%1' -cf - '%2' | tar -C '%3' -xf -")
+                                .arg(source.absolutePath(), source.fileName(), to);
+    if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) != 0)
         return -1;
     return timer.nsecsElapsed() / 1e9;
 }
 
-// The environment of one benchmark: a tablet root and a data root, both set for the
+// The environment of the benchmarks: a tablet root and a data root, both set for the
 // program.
 struct TBenchEnv {
-    TBenchEnv(int count, qsizetype size, bool givenTablet)
+    explicit TBenchEnv(bool givenTablet)
     {
         EnsureApplication();
         if (givenTablet)
             TabletRoot = qEnvironmentVariable("TC_BENCH_TABLET_ROOT");
         if (TabletRoot.isEmpty())
             TabletRoot = Work.filePath(QStringLiteral("tablets"));
-        if (!QFile::exists(TabletRoot + QStringLiteral("/bench/device.json")))
-            MakeTablet(TabletRoot, count, size);
         qputenv("TC_PORTABLE_DEVICE_MODULE", TC_FOLDER_TABLET_MODULE);
         qputenv("TC_FOLDER_TABLET_ROOT", TabletRoot.toUtf8());
         DataRoot = qEnvironmentVariable("TC_BENCH_IMPORT_ROOT");
@@ -117,11 +166,21 @@ struct TBenchEnv {
             DataRoot = Work.filePath(QStringLiteral("data"));
         qputenv("TOVELINCONNECT2020_ROOT", DataRoot.toUtf8());
     }
-    QString Dcim() const { return TabletRoot + QStringLiteral("/bench/internal/DCIM"); }
+    // The device "bench": 500 photos of 4 MB.
+    void MakeBenchDevice() const
+    {
+        if (QFile::exists(TabletRoot + QStringLiteral("/bench/device.json")))
+            return;
+        const QString photos = TabletRoot + QStringLiteral("/photos-4MB");
+        MakePhotos(photos, 500, 4 * kMB);
+        MakeDevice(TabletRoot, QStringLiteral("bench"), photos, 500);
+    }
+    QString Dcim(const QString& device) const { return TabletRoot + QLatin1Char('/') + device + QStringLiteral("/internal/DCIM"); }
+    QString CopyDir() const { return Work.filePath(QStringLiteral("copy")); }
     void EmptyTargets() const
     {
         QDir(DataRoot).removeRecursively();
-        QDir(Work.filePath(QStringLiteral("copy"))).removeRecursively();
+        QDir(CopyDir()).removeRecursively();
     }
 
     QTemporaryDir Work;
@@ -131,66 +190,78 @@ struct TBenchEnv {
 
 int Pairs() { return qMax(1, qEnvironmentVariableIntValue("TC_BENCH_PAIRS") ? qEnvironmentVariableIntValue("TC_BENCH_PAIRS") : 3); }
 
-void BM_ImportVsCopy(benchmark::State& state)
+void BM_ImportVsTar(benchmark::State& state)
 {
     const int count = 500;
-    TBenchEnv env(count, 4 * 1024 * 1024, true);
+    TBenchEnv env(true);
+    env.MakeBenchDevice();
     std::vector<double> ratios;
     std::vector<double> again;
     std::vector<double> ours;
-    std::vector<double> cps;
+    std::vector<double> tars;
     qint64 peakKb = 0;
     for (auto _ : state) {
         for (int i = 0; i < Pairs(); ++i) {
             env.EmptyTargets();
             TRun run;
-            double cp = -1;
+            double tar = -1;
             if (i % 2 == 0) {
-                cp = Copy(env.Dcim(), env.Work.filePath(QStringLiteral("copy")));
-                run = Import();
+                tar = TarCopy(env.Dcim(QStringLiteral("bench")), env.CopyDir());
+                run = Import(QStringLiteral("bench"));
             } else {
-                run = Import();
-                cp = Copy(env.Dcim(), env.Work.filePath(QStringLiteral("copy")));
+                run = Import(QStringLiteral("bench"));
+                tar = TarCopy(env.Dcim(QStringLiteral("bench")), env.CopyDir());
             }
-            if (run.Reports != count || cp <= 0) {
+            if (run.Reports != count || tar <= 0) {
                 state.SkipWithError("the import or the copy did not complete");
                 return;
             }
-            const TRun second = Import();
-            ratios.push_back(run.Seconds / cp);
+            const TRun second = Import(QStringLiteral("bench"));
+            ratios.push_back(run.Seconds / tar);
             again.push_back(second.Seconds / run.Seconds);
             ours.push_back(run.Seconds);
-            cps.push_back(cp);
+            tars.push_back(tar);
             peakKb = std::max(peakKb, run.PeakGrowthKb);
         }
     }
     state.counters["import_s"] = Median(ours);
-    state.counters["cp_s"] = Median(cps);
-    state.counters["vs_cp"] = Median(ratios);
+    state.counters["tar_s"] = Median(tars);
+    state.counters["vs_tar"] = Median(ratios);
     state.counters["again_vs_first"] = Median(again);
     state.counters["peak_growth_MB"] = peakKb / 1024.0;
-    std::printf("import of %d photos of 4 MB: %.2f s, cp -r %.2f s, ratio %.2f (goal <= 1.3); peak growth %.1f MB "
+    std::printf("import of %d photos of 4 MB: %.2f s, tar pipe %.2f s, ratio %.2f (goal <= 1.15); peak growth %.1f MB "
                 "(goal <= 64); second import %.3f of the first (goal <= 0.05)\n",
-                count, Median(ours), Median(cps), Median(ratios), peakKb / 1024.0, Median(again));
+                count, Median(ours), Median(tars), Median(ratios), peakKb / 1024.0, Median(again));
     env.EmptyTargets();
 }
 
 void BM_ImportGrowth(benchmark::State& state)
 {
-    const int count = int(state.range(0));
-    TBenchEnv env(count, 1024 * 1024, false);
-    std::vector<double> seconds;
+    const int sizes[] = {500, 2000, 8000, 20000};
+    TBenchEnv env(false);
+    const QString photos = env.TabletRoot + QStringLiteral("/photos-1MB");
+    MakePhotos(photos, sizes[std::size(sizes) - 1], kMB);
+    std::vector<double> msPerPhoto;
     for (auto _ : state) {
-        env.EmptyTargets();
-        const TRun run = Import();
-        if (run.Reports != count) {
-            state.SkipWithError("the import did not complete");
-            return;
+        for (const int count : sizes) {
+            const QString device = QStringLiteral("growth%1").arg(count);
+            MakeDevice(env.TabletRoot, device, photos, count);
+            env.EmptyTargets();
+            const TRun run = Import(device);
+            if (run.Reports != count) {
+                state.SkipWithError("the import did not complete");
+                return;
+            }
+            msPerPhoto.push_back(run.Seconds * 1000 / count);
+            std::printf("import of %5d photos of 1 MB: %7.2f s, %.2f ms per photo\n", count, run.Seconds, msPerPhoto.back());
+            std::fflush(stdout);
+            state.counters[QStringLiteral("ms_per_photo_%1").arg(count).toStdString()] = msPerPhoto.back();
+            QDir(env.TabletRoot + QLatin1Char('/') + device).removeRecursively();
         }
-        seconds.push_back(run.Seconds);
     }
-    state.counters["import_s"] = Median(seconds);
-    state.counters["ms_per_photo"] = Median(seconds) * 1000 / count;
+    const double ratio = msPerPhoto.back() / msPerPhoto.front();
+    state.counters["largest_vs_smallest"] = ratio;
+    std::printf("per photo, %d photos against %d: %.2f (goal <= 1.3)\n", sizes[std::size(sizes) - 1], sizes[0], ratio);
     env.EmptyTargets();
 }
 
@@ -201,15 +272,16 @@ void BM_ImportOnce(benchmark::State& state)
         state.SkipWithError("TC_BENCH_TABLET_ROOT is not set");
         return;
     }
-    TBenchEnv env(500, 4 * 1024 * 1024, true);
+    TBenchEnv env(true);
+    env.MakeBenchDevice();
     for (auto _ : state) {
-        if (Import().Reports <= 0)
+        if (Import(QStringLiteral("bench")).Reports <= 0)
             state.SkipWithError("nothing imported");
     }
 }
 
-BENCHMARK(BM_ImportVsCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportGrowth)->Arg(125)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportVsTar)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

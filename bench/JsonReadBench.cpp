@@ -1,15 +1,19 @@
 // Reading JSON: an object of 100,000 and one of 300,000 entries, with the first of
 // repeated names kept, and the same read keeping every member and number as written.
-// The reader's work is linear in the entries, but the figures are not: a read of
-// 300,000 entries builds a tree of about 100 MB, which each run takes fresh from the
-// system page by page (a run lasts long enough to be made once), while the runs of
-// 100,000 reuse the memory their previous run freed. Expect the larger read to cost
-// several times more per entry; its time against Python's below is the figure to judge.
+// These runs repeat the read in one process, so from the second run on they reuse the
+// memory the previous run freed: they show the reader's own work, not a first read.
 //
-// Against Python's json module on the same 300,000-entry file in the same run: seven
-// pairs in alternating order, each side timed around the read alone (the file read and
-// parsed, without the process start and without freeing the result), and the median
-// of the per-pair ratios of our time over Python's (goal: at most 0.25).
+// A first read against Python's json module: the 300,000-entry file (about 11.5 MB)
+// read once by a process started afresh (bench/json/JsonColdRead.cpp, which frees the
+// value before it ends) against python3 -c 'import json; json.load(...)' of the same
+// file, each timed as a whole process from its start to its end. Pairs in alternating
+// order; the median of the per-pair ratios of our time over Python's (goal: at most
+// 0.25), for the plain read and for the exact one (every member and number kept).
+//
+// Where the time of a first read goes: the tree of an 11.5 MB file takes about 75 MB
+// (nlohmann's ordered tree allocates every object, its member list and every string on
+// its own), and a fresh process takes each of those pages from the system with a page
+// fault; the allocations themselves come next, then the parse.
 
 #include "BenchSupport.h"
 #include "shell/Json.h"
@@ -21,7 +25,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -60,80 +63,77 @@ void BM_ParseJsonExact(benchmark::State& state)
 }
 BENCHMARK(BM_ParseJsonExact)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
-// Python's own time for json.load of the file, from its own clock; -1 when it failed.
-double RunPython(const QString& path)
-{
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import json, sys, time\n"
-                                 "t = time.perf_counter()\n"
-                                 "with open(sys.argv[1], 'rb') as f:\n"
-                                 "    v = json.load(f)\n"
-                                 "t = time.perf_counter() - t\n"
-                                 "assert len(v) == 300000\n"
-                                 "print(t)\n"),
-                  path});
-    python.waitForFinished(-1);
-    bool ok = false;
-    const double seconds = QString::fromLatin1(python.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0 && ok ? seconds : -1;
-}
+constexpr int kColdEntries = 300000;
+constexpr int kColdPairs = 11;
 
-// Our time for the same read; the value is freed after the clock stopped.
-double RunOurs(const QString& path)
+// The wall time of a whole process from its start to its end; -1 when it failed.
+double RunProcess(const QString& program, const QStringList& arguments)
 {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    std::optional<TJson> value = LoadJsonObjectFromFile(path);
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1))
+        return -1;
     const double seconds = timer.nsecsElapsed() / 1e9;
-    return value && value->size() == 300000 ? seconds : -1;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? seconds : -1;
 }
 
-void BM_ReadFileAgainstPython(benchmark::State& state)
+void BM_ColdReadAgainstPython(benchmark::State& state)
 {
     EnsureApplication();
+    const bool exact = state.range(0) != 0;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("entries.json"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Entries(300000)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(Entries(kColdEntries)) < 0)
         std::abort();
     file.close();
+    QStringList ours{path, QString::number(kColdEntries)};
+    if (exact)
+        ours << QStringLiteral("exact");
+    const QStringList python{QStringLiteral("-c"),
+                             QStringLiteral("import json, sys\n"
+                                            "with open(sys.argv[1], 'rb') as f:\n"
+                                            "    assert len(json.load(f)) == %1\n").arg(kColdEntries),
+                             path};
     for (auto _ : state) {
-        constexpr int kPairs = 7;
-        std::vector<double> ratios, ours, python;
+        std::vector<double> ratios, oursTimes, pythonTimes;
         int failed = 0;
-        for (int i = 0; i < kPairs; ++i) {
-            double p = -1, o = -1;
+        for (int i = 0; i < kColdPairs; ++i) {
+            double o = -1, p = -1;
             if (i % 2 == 0) {
-                p = RunPython(path);
-                o = RunOurs(path);
+                o = RunProcess(QStringLiteral(TC_JSON_COLD_READ_BINARY), ours);
+                p = RunProcess(QStringLiteral("python3"), python);
             } else {
-                o = RunOurs(path);
-                p = RunPython(path);
+                p = RunProcess(QStringLiteral("python3"), python);
+                o = RunProcess(QStringLiteral(TC_JSON_COLD_READ_BINARY), ours);
             }
-            if (p <= 0 || o <= 0) {
+            if (o <= 0 || p <= 0) {
                 ++failed;
                 continue;
             }
             ratios.push_back(o / p);
-            ours.push_back(o);
-            python.push_back(p);
+            oursTimes.push_back(o);
+            pythonTimes.push_back(p);
         }
         const double ratio = Median(ratios);
-        const double lowest = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
-        const double highest = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+        const auto [lowest, highest] = Range(ratios);
         const double mb = double(QFileInfo(path).size()) / (1024 * 1024);
-        state.counters["ms"] = Median(ours) * 1000;
-        state.counters["python_ms"] = Median(python) * 1000;
+        state.counters["ms"] = Median(oursTimes) * 1000;
+        state.counters["python_ms"] = Median(pythonTimes) * 1000;
         state.counters["ratio"] = ratio;
-        std::printf("Read 300,000 entries (%.1f MB) against Python's json: median of %zu pairs: %.0f ms (%.0f MB/s), "
-                    "Python %.0f ms; our time / Python's %.2f (range %.2f-%.2f, goal <= 0.25); %d failed pairs\n",
-                    mb, ratios.size(), Median(ours) * 1000, Median(ours) > 0 ? mb / Median(ours) : 0,
-                    Median(python) * 1000, ratio, lowest, highest, failed);
+        std::printf("First read of %d entries (%.1f MB)%s in a fresh process against Python's json.load, whole "
+                    "processes: median of %zu pairs: %.0f ms, Python %.0f ms; our time / Python's %.2f "
+                    "(range %.2f-%.2f, goal <= 0.25); %d failed pairs\n",
+                    kColdEntries, mb, exact ? " keeping every member and number" : "", ratios.size(),
+                    Median(oursTimes) * 1000, Median(pythonTimes) * 1000, ratio, lowest, highest, failed);
         std::fflush(stdout);
+        if (failed > 0)
+            state.SkipWithError("a read failed");
     }
 }
-BENCHMARK(BM_ReadFileAgainstPython)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdReadAgainstPython)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,7 +16,8 @@ cmake --build "$BUILD" -j "$JOBS" --target cloud \
 export QT_QPA_PLATFORM=offscreen
 failed=()
 for b in "$BUILD"/bench/bench_*; do
-  [ -x "$b" ] || continue
+  # Only programs: the build keeps folders of its own (bench_*_autogen) beside them.
+  [ -f "$b" ] && [ -x "$b" ] || continue
   name=$(basename "$b")
   echo "== $name"
   status=0

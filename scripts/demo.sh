@@ -71,11 +71,12 @@ fi
 "$BUILD/src/app/TovelinConnect2020" "$@" || STATUS=$?
 
 curl --noproxy '*' -sSf "$BASE/_control/requests" >"$ROOT/cloud-requests.json" || true
+curl --noproxy '*' -sSf "$BASE/_control/uploads" >"$ROOT/cloud-uploads.json" || true
 kill "$CLOUD_PID" 2>/dev/null || true
 wait "$CLOUD_PID" 2>/dev/null || true
 echo
 echo "What the cloud stand-in received (all requests: $ROOT/cloud-requests.json):"
-"$BUILD/tests/fakes/demo/demosetup" --report "$ROOT/cloud-requests.json" || true
+"$BUILD/tests/fakes/demo/demosetup" --report "$ROOT/cloud-uploads.json" || true
 echo
 echo "What the album creation did:"
 "$BUILD/tests/fakes/demo/demosetup" --album-report || true

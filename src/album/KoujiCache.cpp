@@ -393,20 +393,41 @@ void LoadKoujiCache()
     GlobalCache->LoadFromFile(path);
 }
 
-bool SaveKoujiCache()
+namespace {
+
+bool StoreCache(TKoujiCache& cache)
 {
-    if (!GlobalCache)
-        return false;
-    const std::unique_ptr<TKoujiCache> cache = std::move(GlobalCache);
     if (!ForceAppDataDir()) {
         WriteLog(kLogTag, QStringLiteral("%1 cannot be created; the construction cache is not saved").arg(GetAppDataDir()));
         return false;
     }
     try {
-        cache->SaveToFile(CacheFilePath(QStringLiteral("KoujiCache2")));
+        cache.SaveToFile(CacheFilePath(QStringLiteral("KoujiCache2")));
         return true;
     } catch (const Exception& e) {
         WriteLogException(kLogTag, e);
         return false;
     }
+}
+
+}  // namespace
+
+bool StoreKoujiCache() { return GlobalCache && StoreCache(*GlobalCache); }
+
+bool RecordKoujiDeliveries(const QString& koujiName, const QString& companyName, int referenceNumber,
+                           TDateTime lastModified, const QStringList& pairingKeys)
+{
+    if (!GlobalCache)
+        return false;
+    for (const QString& key : pairingKeys)
+        GlobalCache->AddKoujiInfo(koujiName, companyName, referenceNumber, lastModified, key);
+    return StoreCache(*GlobalCache);
+}
+
+bool SaveKoujiCache()
+{
+    if (!GlobalCache)
+        return false;
+    const std::unique_ptr<TKoujiCache> cache = std::move(GlobalCache);
+    return StoreCache(*cache);
 }

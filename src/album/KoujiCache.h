@@ -137,7 +137,16 @@ TKoujiCache* KoujiCache();
 // Program start: creates the cache unless it exists and loads "KoujiCache2" of the
 // per-user data folder, or the older "KoujiCache" there when "KoujiCache2" is missing.
 void LoadKoujiCache();
-// Program end: saves the cache to "KoujiCache2" in the per-user data folder (created
-// when missing; the older file stays untouched) and frees it, also when saving fails;
-// a failure is logged. Returns whether the file was written.
+// Saves the program's cache to "KoujiCache2" in the per-user data folder (created when
+// missing; the older file stays untouched) and keeps it loaded; a failure is logged.
+// Returns whether the file was written (false without a cache).
+bool StoreKoujiCache();
+// Records the delivery of a construction to each installation (by pairing key, as
+// AddKoujiInfo does) in the program's cache and stores the cache at once, so that a
+// crash or a power cut later in the run loses none of the deliveries. Returns whether
+// the file was written; the records stay in the cache either way.
+bool RecordKoujiDeliveries(const QString& koujiName, const QString& companyName, int referenceNumber,
+                           TDateTime lastModified, const QStringList& pairingKeys);
+// Program end: stores the cache as StoreKoujiCache does and frees it, also when saving
+// fails. Returns whether the file was written.
 bool SaveKoujiCache();

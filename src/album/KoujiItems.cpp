@@ -27,10 +27,8 @@ bool TKoujiItem::AddItem(TKoujiInfoItem* Item)
     if (!Item)
         return false;
     QMutexLocker locker(&FLock);
-    for (const auto& item : FItems) {
-        if (item.get() == Item)
-            return false;
-    }
+    if (!FItemSet.insert(Item).second)
+        return false;
     FItems.emplace_back(Item);
     const TDateTime date = Item->Date();
     if (date > FLastDate)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 class TKoujiItem {
@@ -37,6 +38,8 @@ public:
 private:
     mutable QRecursiveMutex FLock;
     std::vector<std::unique_ptr<TKoujiInfoItem>> FItems;
+    // The photos of FItems, for the test of a photo added twice.
+    std::unordered_set<const TKoujiInfoItem*> FItemSet;
     // Fixed at creation.
     const QString FKoujiId;
     const QString FKoujiName;

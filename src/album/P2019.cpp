@@ -372,8 +372,8 @@ QString TP2019Internal::WriteCommandJson(const TJson& Value, const QString& Comm
                 break;
             stamp = stamp.addMSecs(1);
         }
-        if (!SaveJsonToFile(Value, path))
-            throw EFileStreamError(QStringLiteral("Cannot write %1").arg(path));
+        // Read by the album product at once and pruned later: not synced to the disk.
+        SaveFileBytes(path, ToJsonBytes(Value), TFileSync::None);
     }
     return path;
 }

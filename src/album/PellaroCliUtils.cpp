@@ -95,7 +95,7 @@ int TPellaroCliUtils::ReadResultCode(const QString& AResultText)
     if (IsJsonNumber(*code))
         return JsonToInt(*code).value_or(0);
     if (code->is_string())
-        return StrToIntDef(Trim(code->get<QString>()), 0);
+        return DecimalStrToIntDef(Trim(code->get<QString>()), 0);
     return 0;
 }
 

@@ -69,8 +69,9 @@ public:
                                   const TCommandLineCallback& ACallback = {});
 
     // The code of an answer: the last line's object's "code" when it is a non-zero
-    // number, else its integer value when it is a non-empty text (0 when that is no
-    // number); 0 for an answer whose last line is no JSON object.
+    // number, else its value when it is a text of decimal digits (blanks around them
+    // aside; any other text, a hexadecimal form among them, gives 0); 0 for an answer
+    // whose last line is no JSON object.
     static int ReadResultCode(const QString& AResultText);
 
     // Makes a new output folder "yyyymmdd_hhnnss.zzz(<Name>)" in the as-built data

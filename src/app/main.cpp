@@ -26,6 +26,9 @@
 #include "blackboard/TmplCaches.h"
 #include "app/AppMenuCollaborators.h"
 #include "app/FirstMenuForm.h"
+#include "asbuilt/DekigataWorkDir.h"
+#include "photo/IPadImageItem.h"
+#include "photo/IPadImporter.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -57,15 +60,19 @@ namespace {
 constexpr int kWorkerExitBoundMs = 5000;
 
 // Removes what writes of files cut short by a killed process left behind, in the
-// folders this program writes to.
+// folders this program writes to: temporary files of the atomic writer, the photo
+// import's temporary copies in the import root, and the as-built jobs' work folders,
+// zips and packages (whose data a killed job would otherwise leave unencrypted).
 void RemoveStaleTemporaryFiles()
 {
     const QStringList deep = {GetAppDataDir(), GetCommonAppDataDir()};
     const QStringList flat = {QFileInfo(TPlatformFolders::HiveFile(THive::CurrentUser)).absolutePath(),
                               QFileInfo(TPlatformFolders::HiveFile(THive::LocalMachine)).absolutePath(),
                               TPlatformFolders::Temp()};
-    QStringList removed = TAtomicFile::RemoveStaleTemporaryFiles(deep, true);
+    QStringList removed = RemoveStaleDekigataWork(GetDekigataWorkDir());
+    removed += TAtomicFile::RemoveStaleTemporaryFiles(deep, true);
     removed += TAtomicFile::RemoveStaleTemporaryFiles(flat, false);
+    removed += TIPadImageItem::RemoveStaleTemporaryFiles(GetImportRootDir());
     for (const QString& path : removed)
         WriteLog(QStringLiteral("RemoveStaleTemporaryFiles"), QStringLiteral("removed %1").arg(path));
 }

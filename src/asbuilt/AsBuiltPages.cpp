@@ -93,16 +93,14 @@ QRect TFileBookSelection::NameRect(const QRect& tile)
     return {tile.left() + 8, tile.bottom() + 1 - 40, tile.width() - 16, 40};
 }
 
-TCloudKoujiRowLayout TCloudKoujiRowLayout::Layout(const QRect& textArea, int nameWidth, int timeWidth)
+TCloudKoujiRowLayout TCloudKoujiRowLayout::Layout(const QRect& textArea, int timeColumnWidth)
 {
     TCloudKoujiRowLayout row;
-    row.NameRect = textArea;
-    if (textArea.width() < nameWidth + timeWidth + 80)
-        row.NameRect.setRight(textArea.right() - (timeWidth + 80));
-    const int shownName = std::min(nameWidth, std::max(0, row.NameRect.width()));
     row.TimeRect = textArea;
-    row.TimeRect.setLeft(textArea.left() + shownName + 64);
     row.TimeRect.setRight(textArea.right() - 16);
+    row.TimeRect.setLeft(std::max(textArea.left(), row.TimeRect.right() + 1 - timeColumnWidth));
+    row.NameRect = textArea;
+    row.NameRect.setWidth(std::max(0, row.TimeRect.left() - 64 - textArea.left()));
     return row;
 }
 

@@ -67,9 +67,11 @@ private:
 struct TCloudKoujiRowLayout {
     QRect NameRect;
     QRect TimeRect;
-    // textArea: from 32 px right of the mark to the row's right edge. The time keeps
-    // its full width 16 px before the edge; a name too long for the rest is cut.
-    static TCloudKoujiRowLayout Layout(const QRect& textArea, int nameWidth, int timeWidth);
+    // textArea: from 32 px right of the mark to the row's right edge. The storage
+    // times form one column: timeColumnWidth (the widest time the font draws) ending
+    // 16 px before the edge, at the same place in every row whatever the name. The name
+    // has the rest up to 64 px before that column and is cut with an ellipsis to it.
+    static TCloudKoujiRowLayout Layout(const QRect& textArea, int timeColumnWidth);
 };
 
 // Newest storage time first (the list's order); the array is sorted in place.

@@ -1,6 +1,7 @@
 #include "asbuilt/CloudKoujiDownloader.h"
 
 #include "asbuilt/DekigataDataTransfer.h"
+#include "asbuilt/DekigataWorkDir.h"
 #include "platform/Clock.h"
 #include "shell/AppFolders.h"
 #include "shell/Compat.h"
@@ -53,7 +54,7 @@ void TCloudKoujiDownloader::Run()
     if (FCloudKouji->DownloadUrl().isEmpty())
         throw EInnerError(QStringLiteral("download url is empty."));
 
-    FWorkDir = GetDekigataWorkDir() + QLatin1Char('/') + TimeStamp();
+    FWorkDir = NewDekigataWorkDir();
     // A folder of that name belongs to another job started in the same millisecond.
     if (LongPathDirectoryExists(FWorkDir) || !LongPathForceDirectories(FWorkDir))
         throw EInnerError(QStringLiteral("create work directory failed. (%1)").arg(FWorkDir));
@@ -85,10 +86,14 @@ void TCloudKoujiDownloader::DownloadZip(const QString& zipPath)
     const QString shown = TWinInetUtils::LoggableUrl(url);
     bool downloaded = false;
     try {
-        downloaded = TWinInetUtils::UrlDownloadToFile(url, zipPath, [this](int percent, bool& canContinue) {
-            StageProgress(percent);
-            canContinue = !Terminated();
-        });
+        // A work file: its folder goes when the job ends, so it is not synced.
+        downloaded = TWinInetUtils::UrlDownloadToFile(
+            url, zipPath,
+            [this](int percent, bool& canContinue) {
+                StageProgress(percent);
+                canContinue = !Terminated();
+            },
+            TFileSync::None);
     } catch (const EAbort&) {
         downloaded = false;  // stopped by a termination request: the download failed
     }

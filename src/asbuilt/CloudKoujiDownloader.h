@@ -1,11 +1,12 @@
 #pragma once
 // The worker that brings one of the cloud's as-built packages home: it downloads the
-// package (DekigataData.zip) into a work folder "Dekigata/Work/<yyyymmdd_hhnnss_zzz>"
+// package (DekigataData.zip) into a work folder "Dekigata/Work/<yyyymmdd_hhnnss_zzz>-<pid>"
 // (progress 0-50), extracts it with the package password into
 // "Dekigata/Data/<yyyymmdd_hhnnss_zzz>(CloudKouji)" (50-90) and loads its
 // DekigataData.json into the cloud construction. The work folder goes when the job
-// ends; the data folder stays (the next start of the program empties the as-built data
-// folder), unless the job failed, when nothing of it is left.
+// ends (so the zip is not synced to the disk; the extracted files are); the data folder
+// stays (the next start of the program empties the as-built data folder), unless the
+// job failed, when nothing of it is left.
 //
 // The cloud construction is shared with the wizard, which does not touch it while the
 // job runs; the construction fills itself under its own lock.

@@ -1,6 +1,7 @@
 #include "asbuilt/CreateChouhyouController.h"
 
 #include "shell/BusyCursor.h"
+#include "shell/HttpRetry.h"
 #include "shell/Log.h"
 
 #include <algorithm>
@@ -355,11 +356,8 @@ void TCreateChouhyouController::KoujiListGetCallback(TCustomCloudKoujiThread* se
     if (sender != FKoujiListGetter)
         return;
     auto* getter = static_cast<TCloudKoujiListGetter*>(sender);
-    switch (type) {
-    case ckctStarted: FView.ShowProgress(QStringLiteral("工事情報を取得しています...")); return;
-    case ckctInterim: FView.SetProgress(progress); return;
-    default: break;
-    }
+    if (CloudJobProgress(sender, type, progress, QStringLiteral("工事情報を取得しています...")))
+        return;
     // The last report: the job is released before any question, so a retry starts a
     // new one.
     FView.HideProgress();
@@ -393,6 +391,21 @@ void TCreateChouhyouController::KoujiListGetCallback(TCustomCloudKoujiThread* se
     }
 }
 
+bool TCreateChouhyouController::CloudJobProgress(const TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type,
+                                                 int progress, const QString& title)
+{
+    switch (type) {
+    case ckctStarted: FView.ShowProgress(title); return true;
+    // A progress after a retry gives the overlay its own title back.
+    case ckctInterim: FView.SetProgressWithTitle(progress, title); return true;
+    case ckctRetrying: FView.SetProgressWithTitle(progress, ReconnectingTitle(title, sender->Retry())); return true;
+    case ckctFailed:
+    case ckctAborted:
+    case ckctFinished: break;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------------
 // Download
 
@@ -421,11 +434,8 @@ void TCreateChouhyouController::KoujiDownloadCallback(TCustomCloudKoujiThread* s
     if (sender != FKoujiDownloader)
         return;
     auto* downloader = static_cast<TCloudKoujiDownloader*>(sender);
-    switch (type) {
-    case ckctStarted: FView.ShowProgress(QStringLiteral("出来形データを取得しています...")); return;
-    case ckctInterim: FView.SetProgress(progress); return;
-    default: break;
-    }
+    if (CloudJobProgress(sender, type, progress, QStringLiteral("出来形データを取得しています...")))
+        return;
     FView.HideProgress();
     FKoujiDownloader = nullptr;
     FView.EndJob();

@@ -154,6 +154,10 @@ private:
     // Worker reports.
     void KoujiListGetCallback(TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress);
     void KoujiDownloadCallback(TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress);
+    // The overlay of a cloud job's reports before its last: its title, its progress, and
+    // while the HTTP client waits to retry, that it is reconnecting. False for the last.
+    bool CloudJobProgress(const TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress,
+                          const QString& title);
     void ExistsFileBookCheckCallback(TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress);
     void ChouhyouCreateCallback(TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress);
     void DekigataShown(TWorker* sender);

@@ -1,6 +1,7 @@
 #include "asbuilt/CustomCloudKoujiThread.h"
 
 #include "platform/Exception.h"
+#include "shell/HttpRetry.h"
 #include "shell/Log.h"
 
 TCustomCloudKoujiThread::TCustomCloudKoujiThread(QObject* owner) : TWorker(owner) {}
@@ -10,6 +11,10 @@ TCustomCloudKoujiThread::~TCustomCloudKoujiThread() = default;
 void TCustomCloudKoujiThread::Execute()
 {
     DoCallback(ckctStarted, 0);
+    TRetryNotice retries([this](int retry) {
+        FRetry = retry;
+        DoCallback(ckctRetrying, FCallbackProgress);
+    });
     try {
         DoExecute();
         DoCallback(Terminated() ? ckctAborted : ckctFinished, 0);
@@ -36,6 +41,7 @@ void TCustomCloudKoujiThread::LogState(TCloudKoujiCallbackType type)
         WriteLog(LogTag(), QStringLiteral("finished."));
         break;
     case ckctInterim:
+    case ckctRetrying:
         break;
     }
 }

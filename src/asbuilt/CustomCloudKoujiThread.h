@@ -2,9 +2,10 @@
 // The base of the two workers of the cloud's as-built constructions: the protocol of
 // their reports and their log lines. Reports run on the main thread while the worker
 // waits: ckctStarted, ckctInterim with a progress, then exactly one of ckctFinished,
-// ckctAborted, ckctFailed (with 0). After a failure ErrorMessage holds
-// "<class> raised. (<message>)"; the English text reaches only the log, the wizard
-// chooses its Japanese message from the flags and codes of the worker.
+// ckctAborted, ckctFailed (with 0); ckctRetrying before each pause of the HTTP client
+// between its attempts, the failure at once when they are spent. After a failure
+// ErrorMessage holds "<class> raised. (<message>)"; the English text reaches only the
+// log, the wizard chooses its Japanese message from the flags and codes of the worker.
 
 #include "shell/Worker.h"
 
@@ -17,6 +18,9 @@ enum TCloudKoujiCallbackType {
     ckctFailed,
     ckctAborted,
     ckctFinished,
+    // The cloud is out of reach and the HTTP client waits to retry (Retry() tells which);
+    // the progress is the one last reported.
+    ckctRetrying,
 };
 
 class TCustomCloudKoujiThread : public TWorker {
@@ -32,6 +36,8 @@ public:
     // Results, complete when the last report runs.
     TCloudKoujiCallbackType CallbackType() const { return FCallbackType; }
     int CallbackProgress() const { return FCallbackProgress; }
+    // During a ckctRetrying report: the retry that follows the pause (1 to 4).
+    int Retry() const { return FRetry; }
     const QString& ErrorMessage() const { return FErrorMessage; }
 
 protected:
@@ -46,5 +52,6 @@ private:
     TCloudKoujiCallback FCallback;
     TCloudKoujiCallbackType FCallbackType = ckctStarted;
     int FCallbackProgress = 0;
+    int FRetry = 0;
     QString FErrorMessage;
 };

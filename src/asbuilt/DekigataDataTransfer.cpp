@@ -1,5 +1,6 @@
 #include "asbuilt/DekigataDataTransfer.h"
 
+#include "asbuilt/DekigataWorkDir.h"
 #include "blackboard/DekigataFileBook.h"
 #include "blackboard/KokubanTmpl.h"
 #include "platform/Clock.h"
@@ -7,6 +8,7 @@
 #include "shell/AppServices.h"
 #include "shell/Compat.h"
 #include "shell/FileFunctions.h"
+#include "shell/HttpRetry.h"
 #include "shell/Json.h"
 #include "shell/Log.h"
 #include "shell/ZipUtils.h"
@@ -124,6 +126,7 @@ void TDekigataDataTransfer::LogState(TDekigataTransferCallbackType type)
         WriteLog(kTag, QStringLiteral("finished."));
         break;
     case dtctInterim:
+    case dtctRetrying:
         break;
     }
 }
@@ -157,6 +160,10 @@ void TDekigataDataTransfer::StageProgress(int progress)
 void TDekigataDataTransfer::Execute()
 {
     DoCallback(dtctStarted, 0);
+    TRetryNotice retries([this](int retry) {
+        FRetry = retry;
+        DoCallback(dtctRetrying, FCallbackProgress);
+    });
     try {
         Run();
         DoCallback(Terminated() ? dtctAborted : dtctFinished, 0);
@@ -183,13 +190,16 @@ void TDekigataDataTransfer::Run()
     if (!Terminated())
         CopyDataFiles();
     CreateDipFile();
+    // The books' data lies in the work folder unencrypted: it goes as soon as the
+    // package holds it, and only the package waits for the uploads.
+    if (LongPathDirectoryExists(FWorkDir) && !DeletePathByShell(FWorkDir, false))
+        throw EInnerError(QStringLiteral("can not delete work directory. (%1)").arg(FWorkDir));
     UploadDipFile();
 }
 
 void TDekigataDataTransfer::CreateWorkDirectory()
 {
-    FWorkDir = GetDekigataWorkDir() + QLatin1Char('/')
-               + FormatDateTime(QStringLiteral("yyyymmdd_hhnnss_zzz"), TClock::Instance().Now());
+    FWorkDir = NewDekigataWorkDir();
     // A folder of that name belongs to another run started in the same millisecond.
     if (LongPathDirectoryExists(FWorkDir) || !LongPathForceDirectories(FWorkDir)) {
         const QString path = FWorkDir;

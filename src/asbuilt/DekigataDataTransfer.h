@@ -2,20 +2,22 @@
 // The worker that sends file books to the as-built tablet app through the cloud.
 //
 // It gathers the books' data folders (in book order, a later file replacing one of the
-// same relative path) in a work folder "Dekigata/Work/<yyyymmdd_hhnnss_zzz>", writes
+// same relative path) in a work folder "Dekigata/Work/<yyyymmdd_hhnnss_zzz>-<pid>", writes
 // the merged DekigataData.json when there are two or more books, and for a blackboard
 // transfer the as-built templates under "kokubanTmpl/" and "DocumentsData.json". The
 // folder is zipped with the package password into "<work folder>.zip" (compressed on
 // all cores, like the blackboard package), renamed to ".dip", and that one package is
 // uploaded once for every chosen installation: an upload address is asked for each
 // with the package's MD5, then the file is PUT there. Progress: the package fills
-// 0-50, the uploads 50-100 in equal shares, one per installation. The work folder, the
-// zip and the package never outlive the run.
+// 0-50, the uploads 50-100 in equal shares, one per installation. The work folder, whose
+// data is not encrypted, goes as soon as the package is made; the zip and the package
+// never outlive the run (a killed run's are removed at the next start).
 //
 // The books are copied when they are handed over (paths, document id, template type,
 // organisation path): the wizard may change its books at once. Reports run on the main
 // thread while the worker waits; the last one is exactly one of dtctFinished,
-// dtctAborted, dtctFailed.
+// dtctAborted, dtctFailed. While the HTTP client waits to retry a request, dtctRetrying
+// comes before each pause; once the retries are spent the failure follows at once.
 
 #include "asbuilt/TransferDataType.h"
 #include "album/KoujiMasterItem.h"
@@ -38,6 +40,9 @@ enum TDekigataTransferCallbackType {
     dtctFailed,
     dtctAborted,
     dtctFinished,
+    // The cloud is out of reach and the HTTP client waits to retry (Retry() tells which);
+    // the progress is the one last reported.
+    dtctRetrying,
 };
 
 class TDekigataDataTransfer : public TWorker {
@@ -80,6 +85,8 @@ public:
     // Results, complete when the last report runs.
     TDekigataTransferCallbackType CallbackType() const { return FCallbackType; }
     int CallbackProgress() const { return FCallbackProgress; }
+    // During a dtctRetrying report: the retry that follows the pause (1 to 4).
+    int Retry() const { return FRetry; }
     // "<class> raised. (<message>)" after a failure.
     const QString& ErrorMessage() const { return FErrorMessage; }
     // The installations that received the package, in order.
@@ -121,6 +128,7 @@ private:
 
     TDekigataTransferCallbackType FCallbackType = dtctStarted;
     int FCallbackProgress = 0;
+    int FRetry = 0;
     int FProgressBase = 0;
     int FProgressRange = 100;
     int FPreProgress = -1;

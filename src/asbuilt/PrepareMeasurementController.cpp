@@ -1,18 +1,12 @@
 #include "asbuilt/PrepareMeasurementController.h"
 
-#include "album/KoujiCache.h"
 #include "album/KoujiMasterItem.h"
-#include "album/KoujiRegistValues.h"
 #include "album/P2019.h"
-#include "blackboard/KokubanTmpl.h"
-#include "platform/Clock.h"
-#include "shell/AppFolders.h"
 #include "shell/Compat.h"
+#include "shell/HttpRetry.h"
 #include "shell/Log.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 
@@ -43,6 +37,8 @@ const QString TPrepareMeasurementController::kConfirmDataTransfer =
     QStringLiteral("出来形データをモバイルへ登録します。\r\nよろしいですか？");
 const QString TPrepareMeasurementController::kConfirmKokubanTransfer =
     QStringLiteral("出来形データと写真整理情報をモバイルへ登録します。\r\nよろしいですか？");
+const QString TPrepareMeasurementController::kTransferTitle =
+    QStringLiteral("黒板情報を出力しています。\r\nしばらくお待ちください。");
 const QString TPrepareMeasurementController::kTransferFailed = QStringLiteral("データの転送に失敗しました。");
 const QString TPrepareMeasurementController::kTransferAborted = QStringLiteral("データの転送は中止されました。");
 
@@ -106,7 +102,13 @@ TPrepareMeasurementController::TPrepareMeasurementController(IPrepareMeasurement
                {[this](const QString& text, std::function<void()> after) { Message(text, false, std::move(after)); },
                 [this](const QString& text, TPairingStep::TAnswer answer) {
                     Ask(text, false, false, std::move(answer));
-                }})
+                },
+                [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); }}),
+      FKouji(view),
+      FTmpl(view, FReports, tatDekigata, this,
+            {[this] { SetMainMode(mmSelectKokuban); }, [this] { RequestMainMode(mmSelectKokuban); }}),
+      FMaster(view, FReports, FKouji, this, {[this] { SetMainMode(mmSelectFileBook); }}),
+      FPdf(view, FReports, PdfFolderStore(), this)
 {
 }
 
@@ -114,11 +116,12 @@ TPrepareMeasurementController::~TPrepareMeasurementController()
 {
     // Jobs still running keep their own shares and copies; they are asked to stop, and
     // their reports end with this object.
-    for (TWorker* worker : std::initializer_list<TWorker*>{FArchivesImporter, FDekigataImporter, FDataTransfer,
-                                                           FInitializer, FTmplDownloader, FKoujiMasterImporter2,
-                                                           FPDFCreator})
+    for (TWorker* worker : std::initializer_list<TWorker*>{FArchivesImporter, FDekigataImporter, FDataTransfer})
         if (worker)
             worker->Terminate();
+    FTmpl.Close(true);
+    FMaster.Close(true);
+    FPdf.Close(true);
 }
 
 void TPrepareMeasurementController::FirstIdle()
@@ -129,12 +132,10 @@ void TPrepareMeasurementController::FirstIdle()
     RequestMainMode(mmInitPairingInfos);
 }
 
-TPellaroKijunGroups TPrepareMeasurementController::KijunGroups() const { return KijunKindToGroups(FKijunKind); }
-
 bool TPrepareMeasurementController::AnyJobRunning() const
 {
-    return FArchivesImporter || FDekigataImporter || FDataTransfer || FInitializer || FTmplDownloader ||
-           FKoujiMasterImporter2 || FPDFCreator;
+    return FArchivesImporter || FDekigataImporter || FDataTransfer || Initializer() || TmplDownloader() ||
+           KoujiMasterImporter() || PDFCreator();
 }
 
 // ---------------------------------------------------------------------------------
@@ -183,7 +184,7 @@ void TPrepareMeasurementController::SetMainMode(TMainMode mode)
 {
     if (FClosing && mode != mmNone)
         return;
-    if (mode == mmSelectKokuban && !FKokubanInitialized)
+    if (mode == mmSelectKokuban && !FTmpl.Initialized())
         mode = mmInitializeKokuban;
     if (mode == FMainMode)
         return;
@@ -197,11 +198,10 @@ void TPrepareMeasurementController::SetMainMode(TMainMode mode)
 void TPrepareMeasurementController::EnterPage(TMainMode mode)
 {
     switch (mode) {
-    case mmSelectKijun: FCalsReferenceNumber = 0; break;
+    case mmSelectKijun: FKouji.EnterKijunPage(); break;
     case mmSelectKokuban:
-        FKokubanColor = TKokubanColor(std::clamp<int>(ReadRegistKokubanColors(FKoujiName, FCalsReferenceNumber),
-                                                      kcGreen, kcYellow));
-        FKokubanType = ReadRegistKokubanTypes(FKoujiName, FCalsReferenceNumber);
+        FTmpl.StoreChoice(FKouji.SavedKokubanType(),
+                          TKokubanColor(std::clamp<int>(FKouji.SavedKokubanColor(), kcGreen, kcYellow)));
         break;
     case mmSelectTransferType: FPageTransferDataType = FTransferDataType; break;
     case mmConfirmRegistKokuban: FPdfEnabled = false; break;
@@ -221,20 +221,17 @@ void TPrepareMeasurementController::EnterPage(TMainMode mode)
             // A construction that cannot be read (gone, or the album product failing)
             // drops the command's ids: the wizard goes on as without a command.
             try {
-                FCommandBks = TPellaroBookShelf::CreateBookShelf(FCommandKoujiId);
+                FKouji.LoadCommandBookShelf(FCommandKoujiId);
             } catch (const Exception& e) {
                 WriteLog(kLogTag, QStringLiteral("Command construction %1 not read : %2 raised : %3")
                                       .arg(QString::number(FCommandKoujiId), e.className(), e.message()));
-                FCommandBks.reset();
             } catch (const std::exception& e) {
                 WriteLog(kLogTag, QStringLiteral("Command construction %1 not read : %2")
                                       .arg(QString::number(FCommandKoujiId), QString::fromUtf8(e.what())));
-                FCommandBks.reset();
             } catch (...) {
                 WriteLog(kLogTag, QStringLiteral("Command construction %1 not read").arg(FCommandKoujiId));
-                FCommandBks.reset();
             }
-            if (!FCommandBks) {
+            if (!FKouji.HasCommandBookShelf()) {
                 FCommandKoujiId = 0;
                 FCommandDocumentId = 0;
             }
@@ -242,7 +239,7 @@ void TPrepareMeasurementController::EnterPage(TMainMode mode)
         ListupPairingInfos();
         break;
     case mmSelectPairingKey: UpdateNextOnPairingPage(); break;
-    case mmInitializeKokuban: StartKokubanInitialize(); break;
+    case mmInitializeKokuban: FTmpl.StartInitializer(); break;
     default: break;
     }
 }
@@ -278,7 +275,7 @@ bool TPrepareMeasurementController::ButtonEnabled(TMeasureButton button) const
 
 QString TPrepareMeasurementController::NoPellaroText() const
 {
-    return FPrevMode == mmSelectKijun && FKijunKind == pkkCals
+    return FPrevMode == mmSelectKijun && FKouji.KijunKind() == pkkCals
                ? QStringLiteral("電子納品対応の黒板を作成するためには「Pellaro」の2020がインストールされている必要があります。")
                : QStringLiteral("黒板を作成するためには「Pellaro」の2020以上がインストールされている必要があります。");
 }
@@ -369,19 +366,13 @@ void TPrepareMeasurementController::DoNext()
         if (!SelectedFileBooks().empty())
             StartDekigataDataImport();
         break;
-    case mmSelectKokuban: {
-        FKokubanType = FView.PageKokubanType();
-        if (FKokubanType < 0) {
-            Message(QStringLiteral("選択できる黒板がありません。\r\n「黒板を追加」から\r\n黒板をダウンロードしてください。"));
-            break;
-        }
-        const QImage image = TKokubanTmpl::GetKokubanMiddleImage(tatDekigata, FKokubanType, FKokubanColor);
-        FView.ConfirmKokuban(image, Bound([this](bool yes) {
-                                 if (yes && FMainMode == mmSelectKokuban)
-                                     KokubanConfirmed();
-                             }));
+    case mmSelectKokuban:
+        FTmpl.SetKokubanType(FView.PageKokubanType());
+        FTmpl.ConfirmChoice([this] {
+            if (FMainMode == mmSelectKokuban)
+                KokubanConfirmed();
+        });
         break;
-    }
     case mmAddKokuban: StartTmplDownload(); break;
     case mmSelectOrganizeInfo: OrganizeInfoNext(); break;
     case mmConfirmRegistKokuban:
@@ -436,8 +427,8 @@ void TPrepareMeasurementController::CloseQuery()
     FNextModeExists = false;
     FAfterJobs.clear();
     for (TWorker* worker : std::initializer_list<TWorker*>{FArchivesImporter, FDekigataImporter, FDataTransfer,
-                                                           FInitializer, FTmplDownloader, FKoujiMasterImporter2,
-                                                           FPDFCreator})
+                                                           Initializer(), TmplDownloader(), KoujiMasterImporter(),
+                                                           PDFCreator()})
         if (worker) {
             WriteLog(kLogTag, QStringLiteral("Closing : a job is stopped"));
             worker->Terminate();
@@ -445,10 +436,9 @@ void TPrepareMeasurementController::CloseQuery()
     FArchivesImporter = nullptr;
     FDekigataImporter = nullptr;
     FDataTransfer = nullptr;
-    FInitializer = nullptr;
-    FTmplDownloader = nullptr;
-    FKoujiMasterImporter2 = nullptr;
-    FPDFCreator = nullptr;
+    FTmpl.Close(true);
+    FMaster.Close(true);
+    FPdf.Close(true);
     SetMainMode(mmNone);
 }
 
@@ -457,38 +447,14 @@ void TPrepareMeasurementController::CloseQuery()
 
 void TPrepareMeasurementController::SelectCommandBookShelf()
 {
-    if (!FCommandBks) {
+    if (FKouji.TakeCommandBookShelf())
+        StartArchiveImport();
+    else
         RequestMainMode(mmSelectKijun);
-        return;
-    }
-    const std::unique_ptr<TPellaroBookShelf> bks = std::move(FCommandBks);
-    FKijunKind = TPellaroBookShelf::IsCals(bks->KijunNo()) ? pkkCals : pkkNormal;
-    FKoujiId = bks->KoiujiID();
-    FKoujiName = bks->BookShelfName();
-    FCompanyName = bks->Hachusha();
-    FBookShelfDirectory = bks->DataFolderPath();
-    FCalsReferenceNumber = bks->KijunNo();
-    StartArchiveImport();
 }
 
 // ---------------------------------------------------------------------------------
 // Choices of the pages
-
-void TPrepareMeasurementController::SelectKijun(TPellaroKijunKind value)
-{
-    FKijunKind = value;
-    FView.SetNextEnabled(value != pkkUnknown);
-}
-
-void TPrepareMeasurementController::BookShelfSelected(const TPellaroBookShelf* bks)
-{
-    FKoujiId = bks ? bks->KoiujiID() : 0;
-    FKoujiName = bks ? bks->BookShelfName() : QString();
-    FBookShelfDirectory = bks ? bks->DataFolderPath() : QString();
-    FCalsReferenceNumber = bks ? bks->KijunNo() : 0;
-    FCompanyName = bks ? bks->Juchuusha() : QString();
-    FView.SetNextEnabled(!FKoujiName.isEmpty());
-}
 
 void TPrepareMeasurementController::TransferTypeChanged(TTransferDataType type)
 {
@@ -501,17 +467,6 @@ void TPrepareMeasurementController::FileBookSelectionChanged(int selectedCount)
     FView.SetNextEnabled(selectedCount > 0);
 }
 
-void TPrepareMeasurementController::KokubanSelected(int kokubanType)
-{
-    if (kokubanType >= 0)
-        FView.SetNextEnabled(true);
-}
-
-void TPrepareMeasurementController::TmplsSelected(const TTmplCacheItemArray& tmpls)
-{
-    FView.SetNextEnabled(!tmpls.empty());
-}
-
 void TPrepareMeasurementController::OrganizeInfoChanged(bool selected) { FView.SetNextEnabled(selected); }
 
 void TPrepareMeasurementController::ConfirmSelectionChanged(int selectedCount)
@@ -522,10 +477,7 @@ void TPrepareMeasurementController::ConfirmSelectionChanged(int selectedCount)
 
 void TPrepareMeasurementController::SetKokubanColor(TKokubanColor value)
 {
-    FKokubanColor = value;
-    FView.UpdateButtons();
-    if (FMainMode == mmSelectKokuban)
-        FView.SetPageKokubanColor(value);
+    FTmpl.SetKokubanColor(value, FMainMode == mmSelectKokuban);
 }
 
 void TPrepareMeasurementController::ButtonClicked(TMeasureButton button)
@@ -533,8 +485,7 @@ void TPrepareMeasurementController::ButtonClicked(TMeasureButton button)
     switch (button) {
     case TMeasureButton::AddPairingKey: SetManageMode(true); break;
     case TMeasureButton::AddPellaroKouji:
-        if (IsPellaroInstalled()) {
-            TP2019::Boot();
+        if (TKoujiStep::BootPellaro()) {
             FPellaroBooted = true;
             CloseWindow();
         } else {
@@ -549,11 +500,6 @@ void TPrepareMeasurementController::ButtonClicked(TMeasureButton button)
     case TMeasureButton::Pdf: PdfClicked(); break;
     default: break;  // the installation page's operations are the window's
     }
-}
-
-int TPrepareMeasurementController::SavedKokubanType() const
-{
-    return ReadRegistKokubanTypes(FKoujiName, FCalsReferenceNumber);
 }
 
 std::vector<TDekigataFileBook*> TPrepareMeasurementController::FileBookPointers() const
@@ -585,8 +531,8 @@ std::vector<std::shared_ptr<TDekigataFileBook>> TPrepareMeasurementController::S
 void TPrepareMeasurementController::OrganizeInfoNext()
 {
     TKoujiMasterItemArray leaves;
-    if (FKoujiMasterRoot)
-        FKoujiMasterRoot->ListupSelectedLeaves(leaves, true);
+    if (FMaster.Root())
+        FMaster.Root()->ListupSelectedLeaves(leaves, true);
     if (leaves.size() > 1) {
         Message(QStringLiteral("複数の写真整理情報は選択できません。"));
         return;
@@ -606,13 +552,12 @@ void TPrepareMeasurementController::OrganizeInfoNext()
 
 void TPrepareMeasurementController::KokubanConfirmed()
 {
-    WriteRegistKokubanTypes(FKoujiName, FCalsReferenceNumber, FKokubanType);
-    WriteRegistKokubanColors(FKoujiName, FCalsReferenceNumber, quint8(FKokubanColor));
+    FKouji.SaveKokubanChoice(FTmpl.KokubanType(), FTmpl.KokubanColor());
     for (const auto& book : FDekigataFileBooks)
         if (book->Selected()) {
-            book->SetKokubanType(FKokubanType);
-            book->SetKokubanColor(FKokubanColor);
-            if (FKijunKind != pkkCals)
+            book->SetKokubanType(FTmpl.KokubanType());
+            book->SetKokubanColor(FTmpl.KokubanColor());
+            if (FKouji.KijunKind() != pkkCals)
                 book->SetRegisted(true);
         }
     RequestMainMode(mmSelectOrganizeInfo);
@@ -627,7 +572,7 @@ void TPrepareMeasurementController::StartArchiveImport()
         return;
     FDekigataFileBooks.clear();
     auto* worker = new TDekigataArchiveImporter(this);
-    worker->SetConstructionId(FKoujiId);
+    worker->SetConstructionId(FKouji.KoujiId());
     worker->SetCallback([this](TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress) {
         ArchiveImportCallback(sender, type, progress);
     });
@@ -677,63 +622,6 @@ void TPrepareMeasurementController::ArchiveImportTerminated(TWorker* sender)
 }
 
 // ---------------------------------------------------------------------------------
-// Photo-organisation import
-
-void TPrepareMeasurementController::StartKoujiMasterImport(bool useMaster)
-{
-    if (FKoujiMasterImporter2)
-        return;
-    const QString daibunruiName =
-        TKokubanStepReports::MasterDaibunruiName(FKoujiMasterRoot.get(), FCalsReferenceNumber, useMaster);
-    FKoujiMasterRoot.reset();
-    auto* worker = new TKoujiMasterImporter2(this);
-    worker->SetKoujiId(FKoujiId);
-    worker->SetKoujiName(FKoujiName);
-    worker->SetReferenceNumber(FCalsReferenceNumber);
-    worker->SetUsePellaroMaster(useMaster);
-    worker->SetDaibunruiName(daibunruiName);
-    worker->SetCallback([this](TKoujiMasterImporter2* sender, TKoujiMasterImporter2::TCallbackType type, int progress) {
-        KoujiMasterImportCallback(sender, type, progress);
-    });
-    worker->SetOnTerminate([this](TWorker* sender) { KoujiMasterImportTerminated(sender); });
-    FKoujiMasterImporter2 = worker;
-    worker->Start();
-}
-
-void TPrepareMeasurementController::KoujiMasterImportCallback(TKoujiMasterImporter2* sender,
-                                                              TKoujiMasterImporter2::TCallbackType type, int progress)
-{
-    if (sender != FKoujiMasterImporter2 || !FReports.ImporterReport(sender, type, progress))
-        return;
-    FView.HideProgress();
-    FKoujiMasterRoot = sender->ReleaseResult();
-    FKoujiMasterRootIsPellaroMaster = sender->UsePellaroMaster();
-    if (FKoujiMasterRoot && (FKoujiMasterRoot->ChildCount() > 1 || FKoujiMasterRoot->HasGrandson())) {
-        SetMainMode(mmSelectFileBook);
-        return;
-    }
-    if (FKoujiMasterRootIsPellaroMaster) {
-        Message(QStringLiteral("工事マスターの読込みに失敗しました。"));
-        return;
-    }
-    Ask(QStringLiteral("写真整理情報が登録されていません。\r\n工事マスターから読み込みますか？"), false, false,
-        [this](bool yes) {
-            if (!yes)
-                return;
-            // The reading that asked may still be ending: it is let go (its last
-            // report is ignored) and the reading of the master starts at once.
-            FKoujiMasterImporter2 = nullptr;
-            StartKoujiMasterImport(true);
-        });
-}
-
-void TPrepareMeasurementController::KoujiMasterImportTerminated(TWorker* sender)
-{
-    if (sender == FKoujiMasterImporter2)
-        FKoujiMasterImporter2 = nullptr;
-}
-
-// ---------------------------------------------------------------------------------
 // Data import
 
 void TPrepareMeasurementController::StartDekigataDataImport()
@@ -741,7 +629,7 @@ void TPrepareMeasurementController::StartDekigataDataImport()
     if (FDekigataImporter || !FView.TryBeginJob())
         return;
     auto* worker = new TDekigataDataImporter(this);
-    worker->SetConstructionId(FKoujiId);
+    worker->SetConstructionId(FKouji.KoujiId());
     worker->SetDekigataFileBookArray(SelectedFileBooks());
     worker->SetCallback([this](TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress) {
         DekigataDataImportCallback(sender, type, progress);
@@ -804,74 +692,6 @@ void TPrepareMeasurementController::DekigataDataImportTerminated(TWorker* sender
 }
 
 // ---------------------------------------------------------------------------------
-// Template preparation and download
-
-void TPrepareMeasurementController::StartKokubanInitialize()
-{
-    if (FInitializer)
-        return;
-    auto* worker = new TKokubanTmplInitializer(this);
-    worker->SetTargetAppType(tatDekigata);
-    worker->SetCallback([this](TKokubanTmplInitializer* sender, TKokubanTmplInitializerState state, int progress) {
-        InitializerCallback(sender, state, progress);
-    });
-    worker->SetOnTerminate([this](TWorker* sender) { InitializerTerminated(sender); });
-    FInitializer = worker;
-    worker->Start();
-}
-
-void TPrepareMeasurementController::InitializerCallback(TKokubanTmplInitializer* sender,
-                                                        TKokubanTmplInitializerState state, int progress)
-{
-    if (sender != FInitializer)
-        return;
-    FReports.InitializerReport(state, progress);
-}
-
-void TPrepareMeasurementController::InitializerTerminated(TWorker* sender)
-{
-    if (sender != FInitializer)
-        return;
-    FKokubanInitialized = true;
-    FInitializedKokubanTypes = FInitializer->InitializedTypes();
-    FInitializer = nullptr;
-    SetMainMode(mmSelectKokuban);
-}
-
-void TPrepareMeasurementController::StartTmplDownload()
-{
-    if (FMainMode != mmAddKokuban || FTmplDownloader)
-        return;
-    const TTmplCacheItemArray tmpls = FView.PageSelectedTmpls();
-    if (tmpls.empty())
-        return;
-    auto* worker = new TTmplDownloader(this);
-    worker->SetTargetAppType(tatDekigata);
-    worker->SetDLTmpls(tmpls);
-    worker->SetCallback([this](TTmplDownloader* sender, TTmplDownloader::TCallbackType type, int progress) {
-        DownloaderCallback(sender, type, progress);
-    });
-    worker->SetOnTerminate([this](TWorker* sender) { DownloaderTerminated(sender); });
-    FTmplDownloader = worker;
-    worker->Start();
-}
-
-void TPrepareMeasurementController::DownloaderCallback(TTmplDownloader* sender, TTmplDownloader::TCallbackType type,
-                                                       int progress)
-{
-    if (sender != FTmplDownloader)
-        return;
-    FReports.DownloaderReport(
-        sender, type, progress, [this] { FKokubanInitialized = false; }, [this] { RequestMainMode(mmSelectKokuban); });
-}
-
-void TPrepareMeasurementController::DownloaderTerminated(TWorker* sender)
-{
-    if (sender == FTmplDownloader)
-        FTmplDownloader = nullptr;
-}
-
-// ---------------------------------------------------------------------------------
 // Transfer
 
 void TPrepareMeasurementController::TransferConfirmed()
@@ -891,16 +711,15 @@ void TPrepareMeasurementController::StartDataTransfer()
         return;
     const std::vector<TDekigataFileBook*> books = RegistedFileBooks();
     // The construction is recorded for every chosen installation before the transfer
-    // runs, and stays recorded when the transfer fails.
-    const TDateTime now = NowDateTime();
-    for (const TPairingInfoPtr& info : FPairing.SelectedPairingInfos())
-        KoujiCache()->AddKoujiInfo(FKoujiName, FCompanyName, FCalsReferenceNumber, now, info->PairingKey());
+    // runs, and stays recorded when the transfer fails; the cache file is written at
+    // once, so a crash later in the run keeps the record.
+    FKouji.RecordInKoujiCache(FPairing.SelectedPairingInfos());
 
     auto* worker = new TDekigataDataTransfer(this);
     worker->SetTransferDataType(FTransferDataType);
     worker->SetPairingInfos(FPairing.SelectedPairingInfos());
-    worker->SetConstructionName(FKoujiName);
-    worker->SetReferenceNumber(FCalsReferenceNumber);
+    worker->SetConstructionName(FKouji.KoujiName());
+    worker->SetReferenceNumber(FKouji.CalsReferenceNumber());
     worker->SetFileBookArray(books);
     worker->SetCallback([this](TDekigataDataTransfer* sender, TDekigataTransferCallbackType type, int progress) {
         DataTransferCallback(sender, type, progress);
@@ -922,8 +741,10 @@ void TPrepareMeasurementController::DataTransferCallback(TDekigataDataTransfer* 
                 book->SetRegisted(false);
     };
     switch (type) {
-    case dtctStarted: FView.ShowProgress(QStringLiteral("黒板情報を出力しています。\r\nしばらくお待ちください。")); break;
-    case dtctInterim: FView.SetProgress(progress); break;
+    case dtctStarted: FView.ShowProgress(kTransferTitle); break;
+    // A progress after a retry gives the overlay its own title back.
+    case dtctInterim: FView.SetProgressWithTitle(progress, kTransferTitle); break;
+    case dtctRetrying: FView.SetProgressWithTitle(progress, ReconnectingTitle(kTransferTitle, sender->Retry())); break;
     case dtctFailed:
         FView.HideProgress();
         releaseDataBooks();
@@ -952,12 +773,7 @@ void TPrepareMeasurementController::DataTransferTerminated(TWorker* sender)
 // ---------------------------------------------------------------------------------
 // PDF
 
-QString TPrepareMeasurementController::PdfFolder()
-{
-    if (PdfFolderStore().isEmpty())
-        return ExistingFolderOrHome(QDir::cleanPath(GetMyPicturesPath()));
-    return ExistingFolderOrHome(PdfFolderStore());
-}
+QString TPrepareMeasurementController::PdfFolder() { return TPdfStep::StartFolder(PdfFolderStore()); }
 
 void TPrepareMeasurementController::ResetFolders() { PdfFolderStore().clear(); }
 
@@ -979,53 +795,14 @@ std::vector<const TKokubanDataItem*> TPrepareMeasurementController::PdfItems(
 
 void TPrepareMeasurementController::PdfClicked()
 {
-    if (FMainMode != mmConfirmRegistKokuban)
+    if (FMainMode != mmConfirmRegistKokuban || !FPdf.CanStart())
         return;
-    if (!FView.CheckPdfViewer()) {
-        FView.ShowNoPdfInfo();
-        return;
-    }
-    if (FPDFCreator)
-        return;
-    const QString name = QStringLiteral("黒板プレビュー_") +
-                         TClock::Instance().Now().toString(QStringLiteral("MMddHHmmss")) + QStringLiteral(".pdf");
-    const int count = int(PdfItems(FileBookPointers()).size());
-    const std::optional<QString> path = FView.ChoosePdfPath(PdfFolder(), name, count);
-    if (!path || path->isEmpty())
-        return;
-    PdfFolderStore() = QFileInfo(*path).absolutePath();
-    StartPDFCreate(*path);
+    if (const std::optional<QString> path = FPdf.ChoosePath(int(PdfItems(FileBookPointers()).size())))
+        StartPDFCreate(*path);
 }
 
 void TPrepareMeasurementController::StartPDFCreate(const QString& path)
 {
-    if (FPDFCreator)
-        return;
-    const std::vector<const TKokubanDataItem*> items = PdfItems(FileBookPointers());
-    if (items.empty())
-        return;
-    auto* worker = new TPDFCreator(this);
-    // The creator copies the blackboards here: the books may change at once.
-    worker->SetKokubanDataItems(items);
-    worker->SetCompanyName(FCompanyName);
-    worker->SetPDFFilePath(path);
-    worker->SetCallback([this](TPDFCreator* sender, TPDFCreatorCallbackType type, int progress) {
-        PdfCallback(sender, type, progress);
-    });
-    worker->SetOnTerminate([this](TWorker* sender) { PdfTerminated(sender); });
-    FPDFCreator = worker;
-    worker->Start();
-}
-
-void TPrepareMeasurementController::PdfCallback(TPDFCreator* sender, TPDFCreatorCallbackType type, int progress)
-{
-    if (sender != FPDFCreator)
-        return;
-    FReports.PdfReport(sender, type, progress);
-}
-
-void TPrepareMeasurementController::PdfTerminated(TWorker* sender)
-{
-    if (sender == FPDFCreator)
-        FPDFCreator = nullptr;
+    if (!FPdf.Creator())
+        FPdf.Start(PdfItems(FileBookPointers()), FKouji.CompanyName(), path);
 }

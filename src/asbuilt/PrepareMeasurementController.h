@@ -24,6 +24,10 @@
 #include "asbuilt/TransferDataType.h"
 #include "blackboard/DekigataFileBook.h"
 #include "blackboard/KokubanStepReports.h"
+#include "blackboard/KokubanTmplStep.h"
+#include "blackboard/KoujiMasterStep.h"
+#include "blackboard/KoujiStep.h"
+#include "blackboard/PdfStep.h"
 #include "blackboard/KokubanTmplInitializer.h"
 #include "blackboard/KokubanTypes.h"
 #include "blackboard/PDFCreator.h"
@@ -94,6 +98,7 @@ public:
     static QString SymbolText(bool blank, bool duplicate);
     static const QString kConfirmDataTransfer;
     static const QString kConfirmKokubanTransfer;
+    static const QString kTransferTitle;
     static const QString kTransferFailed;
     static const QString kTransferAborted;
 
@@ -128,7 +133,7 @@ public:
     bool ButtonShown(TMeasureButton button) const;
     bool ButtonEnabled(TMeasureButton button) const;
     bool BackShown() const { return !(FMainMode == mmSelectPairingKey && FPairing.ManageMode()); }
-    bool ColorSelected(TKokubanColor color) const { return FKokubanColor == color; }
+    bool ColorSelected(TKokubanColor color) const { return FTmpl.KokubanColor() == color; }
     void ButtonClicked(TMeasureButton button);
 
     // Page reports.
@@ -138,12 +143,12 @@ public:
     }
     void SelectIdChanged(const TPairingInfoArray& infos) { FPairing.SelectIdChanged(infos); }
     void DeleteSerialId(const TPairingInfoPtr& info) { FPairing.DeleteSerialId(info); }
-    void SelectKijun(TPellaroKijunKind value);
-    void BookShelfSelected(const TPellaroBookShelf* bks);
+    void SelectKijun(TPellaroKijunKind value) { FKouji.SelectKijun(value); }
+    void BookShelfSelected(const TPellaroBookShelf* bks) { FKouji.BookShelfSelected(bks); }
     void TransferTypeChanged(TTransferDataType type);
     void FileBookSelectionChanged(int selectedCount);
-    void KokubanSelected(int kokubanType);
-    void TmplsSelected(const TTmplCacheItemArray& tmpls);
+    void KokubanSelected(int kokubanType) { FTmpl.KokubanSelected(kokubanType); }
+    void TmplsSelected(const TTmplCacheItemArray& tmpls) { FTmpl.TmplsSelected(tmpls); }
     void OrganizeInfoChanged(bool selected);
     void ConfirmSelectionChanged(int selectedCount);
     void SetKokubanColor(TKokubanColor value);
@@ -153,24 +158,24 @@ public:
     const TPairingInfoArray& PairingInfos() const { return FPairing.PairingInfos(); }
     const TPairingInfoArray& SelectedPairingInfos() const { return FPairing.SelectedPairingInfos(); }
     bool ManageMode() const { return FPairing.ManageMode(); }
-    TPellaroKijunKind KijunKind() const { return FKijunKind; }
-    TPellaroKijunGroups KijunGroups() const;
-    int KoujiId() const { return FKoujiId; }
-    const QString& KoujiName() const { return FKoujiName; }
-    const QString& CompanyName() const { return FCompanyName; }
-    const QString& BookShelfDirectory() const { return FBookShelfDirectory; }
-    int CalsReferenceNumber() const { return FCalsReferenceNumber; }
+    TPellaroKijunKind KijunKind() const { return FKouji.KijunKind(); }
+    TPellaroKijunGroups KijunGroups() const { return FKouji.KijunGroups(); }
+    int KoujiId() const { return FKouji.KoujiId(); }
+    const QString& KoujiName() const { return FKouji.KoujiName(); }
+    const QString& CompanyName() const { return FKouji.CompanyName(); }
+    const QString& BookShelfDirectory() const { return FKouji.BookShelfDirectory(); }
+    int CalsReferenceNumber() const { return FKouji.CalsReferenceNumber(); }
     TTransferDataType TransferDataType() const { return FTransferDataType; }
     const std::vector<std::shared_ptr<TDekigataFileBook>>& FileBooks() const { return FDekigataFileBooks; }
     std::vector<TDekigataFileBook*> FileBookPointers() const;
     std::vector<TDekigataFileBook*> RegistedFileBooks() const;
     std::vector<std::shared_ptr<TDekigataFileBook>> SelectedFileBooks() const;
-    int KokubanType() const { return FKokubanType; }
-    TKokubanColor KokubanColor() const { return FKokubanColor; }
-    const TKokubanTypes& InitializedKokubanTypes() const { return FInitializedKokubanTypes; }
+    int KokubanType() const { return FTmpl.KokubanType(); }
+    TKokubanColor KokubanColor() const { return FTmpl.KokubanColor(); }
+    const TKokubanTypes& InitializedKokubanTypes() const { return FTmpl.InitializedKokubanTypes(); }
     std::vector<int> PriorityKokubanTypes() const { return FPairing.PriorityKokubanTypes(); }
-    int SavedKokubanType() const;
-    TKoujiMasterItem* KoujiMasterRoot() const { return FKoujiMasterRoot.get(); }
+    int SavedKokubanType() const { return FKouji.SavedKokubanType(); }
+    TKoujiMasterItem* KoujiMasterRoot() const { return FMaster.Root(); }
     QString NoPellaroText() const;
     const QStringList& SavedPDFFileList() const { return FReports.SavedPDFFileList(); }
 
@@ -178,19 +183,23 @@ public:
     TDekigataArchiveImporter* ArchivesImporter() const { return FArchivesImporter; }
     TDekigataDataImporter* DekigataImporter() const { return FDekigataImporter; }
     TDekigataDataTransfer* DataTransfer() const { return FDataTransfer; }
-    TKokubanTmplInitializer* Initializer() const { return FInitializer; }
-    TTmplDownloader* TmplDownloader() const { return FTmplDownloader; }
-    TKoujiMasterImporter2* KoujiMasterImporter() const { return FKoujiMasterImporter2; }
-    TPDFCreator* PDFCreator() const { return FPDFCreator; }
+    TKokubanTmplInitializer* Initializer() const { return FTmpl.Initializer(); }
+    TTmplDownloader* TmplDownloader() const { return FTmpl.TmplDownloader(); }
+    TKoujiMasterImporter2* KoujiMasterImporter() const { return FMaster.Importer(); }
+    TPDFCreator* PDFCreator() const { return FPdf.Creator(); }
     bool AnyJobRunning() const;
 
     // The jobs.
     void ListupPairingInfos() { FPairing.ListupPairingInfos(); }
     void StartArchiveImport();
-    void StartKoujiMasterImport(bool useMaster);
+    void StartKoujiMasterImport(bool useMaster) { FMaster.Start(useMaster); }
     void StartDekigataDataImport();
-    void StartKokubanInitialize();
-    void StartTmplDownload();
+    void StartKokubanInitialize() { FTmpl.StartInitializer(); }
+    void StartTmplDownload()
+    {
+        if (FMainMode == mmAddKokuban)
+            FTmpl.StartDownloader();
+    }
     void KokubanConfirmed();
     void TransferConfirmed();
     void StartDataTransfer();
@@ -237,17 +246,8 @@ private:
     void ArchiveImportTerminated(TWorker* sender);
     void DekigataDataImportCallback(TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress);
     void DekigataDataImportTerminated(TWorker* sender);
-    void KoujiMasterImportCallback(TKoujiMasterImporter2* sender, TKoujiMasterImporter2::TCallbackType type,
-                                   int progress);
-    void KoujiMasterImportTerminated(TWorker* sender);
-    void InitializerCallback(TKokubanTmplInitializer* sender, TKokubanTmplInitializerState state, int progress);
-    void InitializerTerminated(TWorker* sender);
-    void DownloaderCallback(TTmplDownloader* sender, TTmplDownloader::TCallbackType type, int progress);
-    void DownloaderTerminated(TWorker* sender);
     void DataTransferCallback(TDekigataDataTransfer* sender, TDekigataTransferCallbackType type, int progress);
     void DataTransferTerminated(TWorker* sender);
-    void PdfCallback(TPDFCreator* sender, TPDFCreatorCallbackType type, int progress);
-    void PdfTerminated(TWorker* sender);
 
     IPrepareMeasurementView& FView;
     bool FFirstInitialized = false;
@@ -257,25 +257,16 @@ private:
     bool FNextModeExists = false;
     TPairingStep FPairing;
     TKokubanStepReports FReports;
-    TPellaroKijunKind FKijunKind = pkkUnknown;
-    int FKoujiId = 0;
-    QString FKoujiName;
-    QString FBookShelfDirectory;
-    QString FCompanyName;
-    int FCalsReferenceNumber = 0;
+    TKoujiStep FKouji;
+    TKokubanTmplStep FTmpl;
+    TKoujiMasterStep FMaster;
+    TPdfStep FPdf;
     std::vector<std::shared_ptr<TDekigataFileBook>> FDekigataFileBooks;
     TTransferDataType FTransferDataType = tdtNone;
     TTransferDataType FPageTransferDataType = tdtNone;
-    bool FKokubanInitialized = false;
-    TKokubanTypes FInitializedKokubanTypes;
-    int FKokubanType = -1;
-    TKokubanColor FKokubanColor = kcGreen;
-    std::unique_ptr<TKoujiMasterItem> FKoujiMasterRoot;
-    bool FKoujiMasterRootIsPellaroMaster = false;
     bool FPdfEnabled = false;
     int FCommandKoujiId = 0;
     int FCommandDocumentId = 0;
-    std::unique_ptr<TPellaroBookShelf> FCommandBks;
     bool FPellaroBooted = false;
     bool FClosing = false;
     std::vector<std::function<void()>> FAfterJobs;
@@ -283,16 +274,12 @@ private:
     QPointer<TDekigataArchiveImporter> FArchivesImporter;
     QPointer<TDekigataDataImporter> FDekigataImporter;
     QPointer<TDekigataDataTransfer> FDataTransfer;
-    QPointer<TKokubanTmplInitializer> FInitializer;
-    QPointer<TTmplDownloader> FTmplDownloader;
-    QPointer<TKoujiMasterImporter2> FKoujiMasterImporter2;
-    QPointer<TPDFCreator> FPDFCreator;
 };
 
 // What the controller asks of its window.
-// The progress, Next and Back, the buttons, the manage mode, the carried-over notice and
-// closing are the installation step's view's, the messages of the album product and the
-// opening of files the job reports'.
+// What the shared phases ask of it (the progress, Next and Back, the manage mode, the
+// messages of the album product, the template pages, the job semaphore, the PDF save)
+// is in IKokubanStepView and the views it builds on.
 class IPrepareMeasurementView : public IKokubanStepView {
 public:
     using TAnswer = std::function<void(bool)>;
@@ -307,19 +294,6 @@ public:
     virtual void UpdateButtons() = 0;
     // The overlay confirm dialog (large: font size 14); answer may be empty.
     virtual void Ask(const QString& text, bool oneButton, bool large, TAnswer answer) = 0;
-    virtual void ConfirmKokuban(const QImage& image, TAnswer answer) = 0;
-    virtual bool TryBeginJob() = 0;
-    virtual void EndJob() = 0;
     // Runs fn with the common window's handling of what it raises.
     virtual void Guard(const std::function<void()>& fn) = 0;
-
-    // The current page's state.
-    virtual int PageKokubanType() const = 0;
-    virtual void SetPageKokubanColor(TKokubanColor color) = 0;
-    virtual TTmplCacheItemArray PageSelectedTmpls() const = 0;
-
-    // The save of the PDF: the chosen path, nullopt when cancelled.
-    virtual std::optional<QString> ChoosePdfPath(const QString& folder, const QString& fileName, int count) = 0;
-    virtual bool CheckPdfViewer() = 0;
-    virtual void ShowNoPdfInfo() = 0;
 };

@@ -2,22 +2,28 @@
 // The reports of the template, photo-organisation and PDF jobs as the blackboard and the
 // measurement wizards show them alike: the progress, the message of a failed or stopped
 // job, the count of the downloaded templates, and the question whether to show the PDF
-// files written. Each wizard keeps its own workers and steps: it hands the reports of
-// the worker in its field to these and decides what follows.
+// files written. The phases that hold those workers hand their reports to these and
+// decide what follows; they also put their own messages and questions through here.
 
 #include "album/KoujiMasterImporter2.h"
 #include "blackboard/KokubanTmplInitializer.h"
+#include "blackboard/KokubanTypes.h"
 #include "blackboard/PDFCreator.h"
 #include "blackboard/PairingStep.h"
+#include "blackboard/TmplCacheItem.h"
 #include "blackboard/TmplDownloader.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TKoujiMasterItem;
 
-// What the job reports ask of the wizard's window (besides the installation step's).
+// What the blackboard phases that the wizards share (job reports, templates, the
+// photo-organisation reading, the PDF) ask of the wizard's window, besides the
+// installation step's.
 class IKokubanStepView : public IPairingStepView {
 public:
     virtual void SetProgress(int value) = 0;
@@ -27,6 +33,23 @@ public:
     virtual void ShowCloudBusyError() = 0;
     // Opens the files one after the other.
     virtual void OpenFiles(const QStringList& paths) = 0;
+    // The common window's job semaphore.
+    virtual bool TryBeginJob() = 0;
+    virtual void EndJob() = 0;
+
+    // The template pages' state.
+    virtual int PageKokubanType() const = 0;
+    virtual void SetPageKokubanColor(TKokubanColor color) = 0;
+    virtual TTmplCacheItemArray PageSelectedTmpls() const = 0;
+    // The blackboard confirmation overlay with the template's middle-size image.
+    virtual void ConfirmKokuban(const QImage& image, std::function<void(bool)> answer) = 0;
+
+    // The save of the PDF: asks before overwriting any file that the output of count
+    // blackboards would write; the chosen path, nullopt when cancelled.
+    virtual std::optional<QString> ChoosePdfPath(const QString& folder, const QString& fileName, int count) = 0;
+    // Whether a PDF viewer is registered; its notice otherwise.
+    virtual bool CheckPdfViewer() = 0;
+    virtual void ShowNoPdfInfo() = 0;
 };
 
 class TKokubanStepReports {
@@ -38,9 +61,16 @@ public:
         // The wizard's two-button question; its answer reaches the wizard only while it
         // is open.
         std::function<void(const QString& text, std::function<void(bool)> answer)> Ask;
+        // Wraps an answer so that it reaches the wizard only while it is open.
+        std::function<std::function<void(bool)>(std::function<void(bool)> answer)> Bound;
     };
 
     TKokubanStepReports(IKokubanStepView& view, THooks hooks);
+
+    // The wizard's one-button message and two-button question, for the phases.
+    void Message(const QString& text, std::function<void()> after = {}) { FHooks.Message(text, std::move(after)); }
+    void Ask(const QString& text, std::function<void(bool)> answer) { FHooks.Ask(text, std::move(answer)); }
+    std::function<void(bool)> Bound(std::function<void(bool)> answer) { return FHooks.Bound(std::move(answer)); }
 
     // The template preparation: its progress.
     void InitializerReport(TKokubanTmplInitializerState state, int progress);

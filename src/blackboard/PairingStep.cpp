@@ -96,3 +96,12 @@ std::vector<int> TPairingStep::PriorityKokubanTypes() const
         types.insert(info->PriorityKokubanTypes().begin(), info->PriorityKokubanTypes().end());
     return {types.begin(), types.end()};
 }
+
+QStringList TPairingStep::SelectedPairingKeys() const
+{
+    QStringList keys;
+    for (const TPairingInfoPtr& info : FSelectedPairingInfos)
+        if (info)
+            keys.append(info->PairingKey());
+    return keys;
+}

@@ -9,6 +9,7 @@
 #include "shell/AppTypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     virtual ~IPairingStepView() = default;
 
     virtual void ShowProgress(const QString& title) = 0;
+    // The overlay's value and title at once; nothing while it is hidden.
+    virtual void SetProgressWithTitle(int value, const QString& title) = 0;
     virtual void HideProgress() = 0;
     virtual void SetBackEnabled(bool value) = 0;
     virtual void SetNextEnabled(bool value) = 0;
@@ -66,6 +69,8 @@ public:
 
     const TPairingInfoArray& PairingInfos() const { return FPairingInfos; }
     const TPairingInfoArray& SelectedPairingInfos() const { return FSelectedPairingInfos; }
+    // The pairing keys of the chosen installations, in their order.
+    QStringList SelectedPairingKeys() const;
     bool ManageMode() const { return FManageMode; }
     bool SerialGroupEnabled() const { return FSerialGroupEnabled; }
     bool SerialEditEnabled() const { return FSerialEditEnabled; }

@@ -5,6 +5,12 @@
 // hands to workers (preparing and downloading templates, reading the photo-organisation
 // tree, exporting the package, writing the PDF) with the handling of each report.
 //
+// Each phase with its own state and jobs is a small class the controller owns: the
+// installations (TPairingStep), the construction (TRegistKoujiStep), the templates
+// (TKokubanTmplStep), the photo-organisation tree (TKoujiMasterStep), the editors'
+// blackboards (TKokubanEditStep), the export (TKokubanExportStep) and the PDF
+// (TPdfStep); the controller keeps the steps, Next and Back, and wires the phases.
+//
 // The window (TRegistKokubanForm) implements the view: it builds the page of a step
 // from the controller's state, forwards its pages' choices and its buttons, and answers
 // the questions through the overlay confirm dialog. Every report of a worker reaches
@@ -16,14 +22,21 @@
 #include "album/PellaroBookShelf.h"
 #include "blackboard/IPadKokubanExporter.h"
 #include "blackboard/KokubanData.h"
+#include "blackboard/KokubanEditStep.h"
+#include "blackboard/KokubanExportStep.h"
 #include "blackboard/KokubanStepReports.h"
+#include "blackboard/KokubanTmplStep.h"
 #include "blackboard/KokubanTmplInitializer.h"
 #include "blackboard/KokubanTypeList.h"
 #include "blackboard/KokubanTypes.h"
+#include "blackboard/KoujiMasterStep.h"
 #include "blackboard/PDFCreator.h"
 #include "blackboard/PairingInfo.h"
 #include "blackboard/PairingStep.h"
+#include "blackboard/PdfStep.h"
 #include "blackboard/RegistChoices.h"
+#include "blackboard/RegistKoujiStep.h"
+#include "blackboard/RegistStepView.h"
 #include "blackboard/TmplCacheItem.h"
 #include "blackboard/TmplDownloader.h"
 #include "shell/AppTypes.h"
@@ -88,11 +101,11 @@ public:
     };
     static QString ModeName(TMainMode mode);
 
-    static const QString kTitleInitPairingInfos;
-    static const QString kCommunicationRetry;
-    static const QString kNoNewKokuban;
+    inline static const QString& kTitleInitPairingInfos = TPairingStep::kTitleInitPairingInfos;
+    inline static const QString& kCommunicationRetry = TPairingStep::kCommunicationRetry;
+    inline static const QString& kNoNewKokuban = TKokubanEditStep::kNoNewKokuban;
     // Next on the template page while it offers no template to choose.
-    static const QString kNoKokubanToSelect;
+    inline static const QString& kNoKokubanToSelect = TKokubanTmplStep::kNoKokubanToSelect;
 
     TRegistKokubanController(IRegistKokubanView& view, TTargetAppType app, QObject* parent = nullptr);
     ~TRegistKokubanController() override;
@@ -121,7 +134,7 @@ public:
     bool ButtonEnabled(TRegistButton button) const;
     bool BackShown() const { return !(FMode == mmSelectPairingKey && FPairing.ManageMode()); }
     bool TCIMMarkShown() const;
-    bool ColorSelected(TKokubanColor color) const { return FKokubanColor == color; }
+    bool ColorSelected(TKokubanColor color) const { return FTmpl.KokubanColor() == color; }
     // The bitmap buttons' clicks.
     void ButtonClicked(TRegistButton button);
     // The small-diagram dialog's files and the alignment dialog's value go to the view's
@@ -135,11 +148,11 @@ public:
     void SelectIdChanged(const TPairingInfoArray& infos) { FPairing.SelectIdChanged(infos); }
     void DeleteSerialId(const TPairingInfoPtr& info) { FPairing.DeleteSerialId(info); }
     void SelectUse(TTCIMUse value);
-    void SelectKijun(TPellaroKijunKind value);
-    void KoujiCacheSelected(const TKoujiCacheItem* item);
-    void BookShelfSelected(const TPellaroBookShelf* bks);
-    void KokubanSelected(int kokubanType);
-    void TmplsSelected(const TTmplCacheItemArray& tmpls);
+    void SelectKijun(TPellaroKijunKind value) { FKouji.SelectKijun(value); }
+    void KoujiCacheSelected(const TKoujiCacheItem* item) { FKouji.KoujiCacheSelected(item); }
+    void BookShelfSelected(const TPellaroBookShelf* bks) { FKouji.BookShelfSelected(bks); }
+    void KokubanSelected(int kokubanType) { FTmpl.KokubanSelected(kokubanType); }
+    void TmplsSelected(const TTmplCacheItemArray& tmpls) { FTmpl.TmplsSelected(tmpls); }
     void OrganizeInfoChanged(bool selected);
     // The colour choice (with the fallback of colours not offered).
     void SetKokubanColor(int value);
@@ -150,44 +163,44 @@ public:
     const TPairingInfoArray& SelectedPairingInfos() const { return FPairing.SelectedPairingInfos(); }
     bool ManageMode() const { return FPairing.ManageMode(); }
     TTCIMUse TCIMUse() const { return FTCIMUse; }
-    TPellaroKijunKind KijunKind() const { return FKijunKind; }
-    TPellaroKijunGroups KijunGroups() const;
-    int CalsReferenceNumber() const { return FCalsReferenceNumber; }
-    int KoujiId() const { return FKoujiId; }
-    const QString& KoujiName() const { return FKoujiName; }
-    const QString& CompanyName() const { return FCompanyName; }
-    const QString& BookShelfDirectory() const { return FBookShelfDirectory; }
-    bool UsePellaroKouji() const { return FUsePellaroKouji; }
-    int KokubanType() const { return FKokubanType; }
-    TKokubanColor KokubanColor() const { return FKokubanColor; }
-    const TKokubanTypes& InitializedKokubanTypes() const { return FInitializedKokubanTypes; }
+    TPellaroKijunKind KijunKind() const { return FKouji.KijunKind(); }
+    TPellaroKijunGroups KijunGroups() const { return FKouji.KijunGroups(); }
+    int CalsReferenceNumber() const { return FKouji.CalsReferenceNumber(); }
+    int KoujiId() const { return FKouji.KoujiId(); }
+    const QString& KoujiName() const { return FKouji.KoujiName(); }
+    const QString& CompanyName() const { return FKouji.CompanyName(); }
+    const QString& BookShelfDirectory() const { return FKouji.BookShelfDirectory(); }
+    bool UsePellaroKouji() const { return FKouji.UsePellaroKouji(); }
+    int KokubanType() const { return FTmpl.KokubanType(); }
+    TKokubanColor KokubanColor() const { return FTmpl.KokubanColor(); }
+    const TKokubanTypes& InitializedKokubanTypes() const { return FTmpl.InitializedKokubanTypes(); }
     // The union of the chosen installations' preferred types, ascending.
     std::vector<int> PriorityKokubanTypes() const { return FPairing.PriorityKokubanTypes(); }
     // The per-construction template type saved for the construction.
-    int SavedKokubanType() const;
+    int SavedKokubanType() const { return FKouji.SavedKokubanType(); }
     // The constructions of the construction cache of the chosen kind's groups.
-    TKoujiCacheItemList KoujiCacheItems() const;
-    TKoujiCacheItem* SelectedKoujiCacheItem() const;
-    TKoujiMasterItem* KoujiMasterRoot() const { return FKoujiMasterRoot.get(); }
-    bool KoujiMasterRootIsPellaroMaster() const { return FKoujiMasterRootIsPellaroMaster; }
-    const std::vector<std::unique_ptr<TKokubanData>>& KokubanDataList() const { return FKokubanDataList; }
-    const QString& ErrorMessage() const { return FErrorMessage; }
+    TKoujiCacheItemList KoujiCacheItems() const { return FKouji.KoujiCacheItems(); }
+    TKoujiCacheItem* SelectedKoujiCacheItem() const { return FKouji.SelectedKoujiCacheItem(); }
+    TKoujiMasterItem* KoujiMasterRoot() const { return FMaster.Root(); }
+    bool KoujiMasterRootIsPellaroMaster() const { return FMaster.RootIsPellaroMaster(); }
+    const std::vector<std::unique_ptr<TKokubanData>>& KokubanDataList() const { return FEdit.KokubanDataList(); }
+    const QString& ErrorMessage() const { return FExport.ErrorMessage(); }
     QString NoPellaroText() const;
     QString FinishedText() const;
 
     // Running workers (empty when none runs).
-    TKokubanTmplInitializer* Initializer() const { return FInitializer; }
-    TTmplDownloader* TmplDownloader() const { return FTmplDownloader; }
-    TKoujiMasterImporter2* KoujiMasterImporter() const { return FKoujiMasterImporter2; }
-    TIPadKokubanExporter* Exporter() const { return FExporter; }
-    TPDFCreator* PDFCreator() const { return FPDFCreator; }
+    TKokubanTmplInitializer* Initializer() const { return FTmpl.Initializer(); }
+    TTmplDownloader* TmplDownloader() const { return FTmpl.TmplDownloader(); }
+    TKoujiMasterImporter2* KoujiMasterImporter() const { return FMaster.Importer(); }
+    TIPadKokubanExporter* Exporter() const { return FExport.Exporter(); }
+    TPDFCreator* PDFCreator() const { return FPdf.Creator(); }
 
     // The jobs.
     void ListupPairingInfos() { FPairing.ListupPairingInfos(); }
     void StartExport();
-    void StartTmplInitializer();
+    void StartTmplInitializer() { FTmpl.StartInitializer(); }
     void StartTmplDownloader();
-    void StartKoujiMasterImport(bool usePellaroMaster);
+    void StartKoujiMasterImport(bool usePellaroMaster) { FMaster.Start(usePellaroMaster); }
     void PdfClicked();
     void StartPdfCreator(const QString& path);
 
@@ -195,10 +208,10 @@ public:
     // (the Pictures folder at first) and the last saved partner-system file's (the
     // desktop at first).
     static QString PdfFolder();
-    static QString WzbFolder();
+    static QString WzbFolder() { return TKokubanExportStep::WzbFolder(); }
     static void ResetFolders();
     // "黒板プレビュー_mmddhhnnss.pdf" of the time.
-    static QString DefaultPdfFileName(const QDateTime& now);
+    static QString DefaultPdfFileName(const QDateTime& now) { return TPdfStep::DefaultFileName(now); }
 
 signals:
     // The step changed (for the log and tests).
@@ -213,81 +226,50 @@ private:
     };
     TStepPage PageOf(TMainMode mode) const;
     void EnterStep(TMainMode mode);
-    void SetManageMode(bool value) { FPairing.SetManageMode(value); }
-    void UpdateNextOnPairingPage() { FPairing.UpdateNextOnPairingPage(); }
+    void InitPairingInfos();
     void FreeKokubans();
-    void FreeKokubanTree();
-    void LookupBookShelf();
-    void CheckKouji();
     void ConfirmKokubanChoice();
     void StoreKokubanChoice();
+    void KokubanChoiceConfirmed();
+    void NormalDataNext();
     void AskTreeCount();
     void AskGridCount();
     void AddPhotoInfo();
+    void ExportEnded(TKokubanExportStep::TEnd end);
+    TKokubanEditStep::TEditor Editor() const;
     void CloseWindow();
     void Message(const QString& text, std::function<void()> after = {});
     // The view's questions; their answers reach the wizard only while it is not closing.
     void Ask(const QString& text, bool oneButton, std::function<void(bool)> answer);
     std::function<void(bool)> Bound(std::function<void(bool)> answer);
 
-    // Worker reports.
-    void InitializerProgress(TKokubanTmplInitializer* sender, TKokubanTmplInitializerState state, int progress);
-    void InitializerTerminated(TWorker* sender);
-    void DownloaderProgress(TTmplDownloader* sender, TTmplDownloader::TCallbackType type, int progress);
-    void DownloaderTerminated(TWorker* sender);
-    void ImporterProgress(TKoujiMasterImporter2* sender, TKoujiMasterImporter2::TCallbackType type, int progress);
-    void ImporterTerminated(TWorker* sender);
-    void ImportFinished(TKoujiMasterImporter2* sender);
-    void ExporterProgress(TIPadKokubanExporter* sender, TIPadKokubanExporterCallbackType type, int progress);
-    void ExporterWzbFileCreated(TIPadKokubanExporter* sender, const QString& path, bool& copied);
-    void ExporterTerminated(TWorker* sender);
-    void PdfProgress(TPDFCreator* sender, TPDFCreatorCallbackType type, int progress);
-    void PdfTerminated(TWorker* sender);
-
     IRegistKokubanView& FView;
     TTargetAppType FTargetAppType;
     TMainMode FMode = mmNone;
     TMainMode FPrevMode = mmNone;
-    TPellaroKijunKind FKijunKind = pkkUnknown;
     TTCIMUse FTCIMUse = tcimUnknown;
-    int FCalsReferenceNumber = 0;
-    int FKoujiId = 0;
-    QString FKoujiName;
-    QString FCompanyName;
-    QString FBookShelfDirectory;
-    bool FUsePellaroKouji = false;
-    int FKokubanType = -1;
-    TKokubanColor FKokubanColor = kcGreen;
-    bool FKokubanInitialized = false;
-    TKokubanTypes FInitializedKokubanTypes;
-    TPairingStep FPairing;
-    TKokubanStepReports FReports;
-    std::unique_ptr<TKoujiMasterItem> FKoujiMasterRoot;
-    bool FKoujiMasterRootIsPellaroMaster = false;
-    std::vector<std::unique_ptr<TKokubanData>> FKokubanDataList;
-    QString FErrorMessage;
-    TMainMode FNextMainMode = mmNone;
     bool FFirstInitialized = false;
     bool FSupportNewKokubanColor = false;
     int FCommandKoujiId = 0;
-    std::unique_ptr<TPellaroBookShelf> FCommandBks;
     bool FPellaroBooted = false;
     bool FClosing = false;
 
-    QPointer<TKokubanTmplInitializer> FInitializer;
-    QPointer<TTmplDownloader> FTmplDownloader;
-    QPointer<TKoujiMasterImporter2> FKoujiMasterImporter2;
-    QPointer<TIPadKokubanExporter> FExporter;
-    QPointer<TPDFCreator> FPDFCreator;
-    TIPadKokubanExporterCallbackType FPreCallbackType = kectStarted;
+    // The phases.
+    TKokubanStepReports FReports;
+    TPairingStep FPairing;
+    TRegistKoujiStep FKouji;
+    TKokubanTmplStep FTmpl;
+    TKoujiMasterStep FMaster;
+    TKokubanEditStep FEdit;
+    TKokubanExportStep FExport;
+    TPdfStep FPdf;
 };
 
 // What the controller asks of its window.
-// The progress, Next and Back, the buttons, the manage mode, the carried-over notice and
-// closing are the installation step's view's, the messages of the album product and the
-// opening of files the job reports'; here UpdateButtons also shows the colour
-// marks and the mark of the partner-system mode again.
-class IRegistKokubanView : public IKokubanStepView {
+// What its phases ask of it is in IRegistStepView and the views it builds on; here
+// UpdateButtons also shows the colour marks and the mark of the partner-system mode
+// again.
+class IRegistKokubanView : public IRegistStepView {
 public:
     using TAnswer = std::function<void(bool)>;
     virtual ~IRegistKokubanView() = default;
@@ -298,36 +280,4 @@ public:
     virtual void SetTitle(const QString& text, bool alert) = 0;
     // The overlay confirm dialog; answer may be empty.
     virtual void Ask(const QString& text, bool oneButton, TAnswer answer) = 0;
-    // The blackboard confirmation overlay with the template's middle-size image.
-    virtual void ConfirmKokuban(const QImage& image, TAnswer answer) = 0;
-    virtual void SetProgressWithTitle(int value, const QString& title) = 0;
-    // Hides the page frame (the export has finished; the next step replaces it).
-    virtual void HidePage() = 0;
-    // The common window's job semaphore.
-    virtual bool TryBeginJob() = 0;
-    virtual void EndJob() = 0;
-
-    // The current page's state.
-    virtual int PageKokubanType() const = 0;
-    virtual TKokubanColor PageKokubanColor() const = 0;
-    virtual void SetPageKokubanColor(TKokubanColor color) = 0;
-    virtual TTmplCacheItemArray PageSelectedTmpls() const = 0;
-    // The grid editor (mmNormalData).
-    virtual int GridModifiedCount() const = 0;
-    virtual void GridListupModified(std::vector<std::unique_ptr<TKokubanData>>* list) = 0;
-    // The tree editor (mmCalsData).
-    virtual int TreeKokubanCount() const = 0;
-    virtual int TreeNewKokubanCount() const = 0;
-    virtual void TreeRegistKokubanData() = 0;
-    virtual std::vector<const TKokubanDataItem*> TreeKokubanItems() = 0;
-
-    // The save of the partner-system file: the chosen path, nullopt when cancelled.
-    virtual std::optional<QString> ChooseWzbPath(const QString& folder, const QString& fileName) = 0;
-    // The save of the PDF: asks before overwriting any file that the output of count
-    // blackboards would write; the chosen path, nullopt when cancelled.
-    virtual std::optional<QString> ChoosePdfPath(const QString& folder, const QString& fileName, int count) = 0;
-    // Whether a PDF viewer is registered; its notice otherwise.
-    virtual bool CheckPdfViewer() = 0;
-    virtual void ShowNoPdfInfo() = 0;
 };
-

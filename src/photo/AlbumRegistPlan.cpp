@@ -1,6 +1,7 @@
 #include "photo/AlbumRegistPlan.h"
 
 #include "shell/CharUtils.h"
+#include "shell/FileFunctions.h"
 #include "shell/Json.h"
 
 #include <QDir>
@@ -263,7 +264,7 @@ std::optional<TJson> TAlbumRegistPlan::PhotoJson(TKoujiInfoItem& photo, TTargetA
 }
 
 TJson TAlbumRegistPlan::PhotoArrayJson(QList<TKoujiInfoItem*> photos, TTargetAppType targetAppType,
-                                       int referenceNumber)
+                                       int referenceNumber, const std::function<bool(TKoujiInfoItem&)>& keep)
 {
     std::vector<std::pair<TDateTime, TKoujiInfoItem*>> sorted;
     sorted.reserve(size_t(photos.size()));
@@ -274,7 +275,8 @@ TJson TAlbumRegistPlan::PhotoArrayJson(QList<TKoujiInfoItem*> photos, TTargetApp
     TJson array = TJson::array();
     for (const auto& entry : sorted)
         if (std::optional<TJson> item = PhotoJson(*entry.second, targetAppType, referenceNumber))
-            array.push_back(std::move(*item));
+            if (!keep || keep(*entry.second))
+                array.push_back(std::move(*item));
     return array;
 }
 
@@ -300,10 +302,22 @@ void TAlbumRegistPlan::WriteAlbumPhotoJsons(const QString& folder)
             if (albumId.isEmpty())
                 throw EInnerError(QStringLiteral("album \"%1\" has no bookrackItemId.")
                                       .arg(item.AlbumRegistNode->DisplayName()));
-            const TJson array = PhotoArrayJson(photos, FTargetAppType, FReferenceNumber);
+            const TJson array = PhotoArrayJson(photos, FTargetAppType, FReferenceNumber, [this](TKoujiInfoItem& photo) {
+                const QString hash = photo.ConnectHash();
+                const QString path = photo.Path();
+                const auto sent = FSentHashes.constFind(hash);
+                if (sent == FSentHashes.cend()) {
+                    FSentHashes.insert(hash, path);
+                    return true;
+                }
+                if (*sent != path)
+                    FSameHashPhotos.push_back({path, hash, *sent});
+                return false;
+            });
             const QString path = folder + QStringLiteral("/%1.json").arg(++FJsonFileNum, 8, 10, QLatin1Char('0'));
-            if (!SaveJsonToFile(array, path))
-                throw EFileStreamError(QStringLiteral("Cannot write %1").arg(path));
+            // An exchange file: the album product reads it through the page cache and
+            // the folder is pruned later, so it is never synced to the disk.
+            SaveFileBytes(path, ToJsonBytes(array), TFileSync::None);
             FPhotoJsonItems.push_back({albumId, path});
         }
         NodeStep();

@@ -39,6 +39,15 @@ public:
         QString AlbumId;
         QString JsonPath;
     };
+    // A photo left out of the photo files: another photo of this run, from another
+    // file, went first under the same connect hash (taken in the same second, of the
+    // same size). The album product keys its photos by that hash and would refuse it.
+    struct TSameHashPhoto {
+        QString Path;
+        QString ConnectHash;
+        // The file sent under that hash.
+        QString SentPath;
+    };
 
     TAlbumRegistPlan(TTargetAppType targetAppType, int referenceNumber, TAlbumRegistKind kind);
     ~TAlbumRegistPlan();
@@ -74,17 +83,22 @@ public:
 
     // Writes the photo file of every album that holds photos into folder ("%.8d.json",
     // numbered on), one node step per album. An album with photos but without an id
-    // raises EInnerError: its photos would go nowhere.
+    // raises EInnerError: its photos would go nowhere. Each connect hash is sent once:
+    // a later photo of a hash already sent is left out, and named in SameHashPhotos
+    // unless it is the very file sent (one photo copied twice on the tablet).
     void WriteAlbumPhotoJsons(const QString& folder);
     const std::vector<TPhotoJsonItem>& PhotoJsonItems() const { return FPhotoJsonItems; }
+    const std::vector<TSameHashPhoto>& SameHashPhotos() const { return FSameHashPhotos; }
     // register-album-photos-set's argument: {"target", "jsonfile"} per photo file that exists.
     TJson PhotoSetJson() const;
 
     // One element of a photo file; nothing for a photo without a path or whose file is gone.
     static std::optional<TJson> PhotoJson(TKoujiInfoItem& photo, TTargetAppType targetAppType, int referenceNumber);
     // The photo array of an album's photos, oldest EXIF date first (equal dates keep
-    // their order).
-    static TJson PhotoArrayJson(QList<TKoujiInfoItem*> photos, TTargetAppType targetAppType, int referenceNumber);
+    // their order). keep, when given, decides in that order on each photo that would be
+    // sent.
+    static TJson PhotoArrayJson(QList<TKoujiInfoItem*> photos, TTargetAppType targetAppType, int referenceNumber,
+                                const std::function<bool(TKoujiInfoItem&)>& keep = {});
     // The comment text of a photo's blackboard fields; for the as-built comment the
     // measurement fields are left out.
     static QString CommentText(TKoujiInfoItem& photo, bool dekigataComment);
@@ -108,5 +122,8 @@ private:
     QHash<QString, TP2019Folder*> FConnectIdDictionary;
     std::vector<TNodeItem> FAlbumNodeItems;
     std::vector<TPhotoJsonItem> FPhotoJsonItems;
+    // Connect hash -> the file sent under it in this run.
+    QHash<QString, QString> FSentHashes;
+    std::vector<TSameHashPhoto> FSameHashPhotos;
     int FJsonFileNum = 0;
 };

@@ -47,6 +47,12 @@ QString TAlbumRegistor2::PhotoJsonDir() const
     return FPhotoJsonDir;
 }
 
+std::vector<TAlbumRegistPlan::TSameHashPhoto> TAlbumRegistor2::SameHashPhotos() const
+{
+    QMutexLocker lock(&FResultLock);
+    return FSameHashPhotos;
+}
+
 void TAlbumRegistor2::Report(TCallbackType arct, int progress)
 {
     switch (arct) {
@@ -130,6 +136,13 @@ void TAlbumRegistor2::Run()
 
     if (!Terminated()) {
         plan.WriteAlbumPhotoJsons(dir);
+        for (const TAlbumRegistPlan::TSameHashPhoto& photo : plan.SameHashPhotos())
+            WriteLog(LogTag(), QStringLiteral("same connectHash : %1 : %2 (sent : %3)")
+                                   .arg(photo.ConnectHash, photo.Path, photo.SentPath));
+        {
+            QMutexLocker lock(&FResultLock);
+            FSameHashPhotos = plan.SameHashPhotos();
+        }
         const TJson photoSet = plan.PhotoSetJson();
         FProgressBase = kPhotoSetBase;
         FProgressRange = kPhotoSetRange;

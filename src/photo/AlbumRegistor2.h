@@ -14,6 +14,7 @@
 // the tree's top level (albums at the top move into "新しい本棚").
 
 #include "photo/AlbumRegistNode.h"
+#include "photo/AlbumRegistPlan.h"
 #include "photo/PellaroErrorFlags.h"
 #include "shell/AppTypes.h"
 #include "shell/Worker.h"
@@ -65,6 +66,9 @@ public:
     const TPellaroErrorFlags& ErrorFlags() const { return FErrorFlags; }
     // This run's folder of photo files (set once the run has made it).
     QString PhotoJsonDir() const;
+    // The photos left out because another photo of the run went under the same
+    // connect hash; they are neither registered nor failed.
+    std::vector<TAlbumRegistPlan::TSameHashPhoto> SameHashPhotos() const;
 
 protected:
     void Execute() override;
@@ -95,6 +99,7 @@ private:
     QString FErrorMessage;
     QString FRegistedBookShelfId;
     QString FPhotoJsonDir;
+    std::vector<TAlbumRegistPlan::TSameHashPhoto> FSameHashPhotos;
     std::atomic<int> FRegistPhotoCount{0};
     std::atomic<int> FFailedPhotoCount{0};
     std::atomic<bool> FDiskSizeErrorRaised{false};

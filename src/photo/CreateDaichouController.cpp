@@ -4,10 +4,13 @@
 #include "album/OldPellaroBookShelf.h"
 #include "album/P2019.h"
 #include "photo/AlbumRegistPlan.h"
+#include "photo/IPadImporter.h"
 #include "photo/WPDStorage.h"
 #include "shell/BusyCursor.h"
 #include "shell/Compat.h"
 #include "shell/Log.h"
+
+#include <QDir>
 
 namespace {
 
@@ -69,6 +72,36 @@ const QString TCreateDaichouController::kOldPellaroQuestion =
 const QString TCreateDaichouController::kFinished = QStringLiteral("台帳の作成が完了しました。\r\nTovelinConnectを終了します。");
 const QString TCreateDaichouController::kBootFailed =
     QStringLiteral("Pellaroの起動に失敗しました。\r\n手動でPellaroを起動してください。");
+const QString TCreateDaichouController::kSameHashTitle = QStringLiteral("台帳に登録できない写真があります。");
+
+namespace {
+// The result page names this many photos at most; the log names every one.
+constexpr int kSameHashNamesShown = 10;
+}  // namespace
+
+QString TCreateDaichouController::ImportRelativePath(const QString& path)
+{
+    const QString root = GetImportRootDir() + QLatin1Char('/');
+    return QDir::toNativeSeparators(path.startsWith(root) ? path.mid(root.size()) : path);
+}
+
+QString TCreateDaichouController::RegistResultMessage(int failedCount, const QStringList& sameHashPaths)
+{
+    QStringList parts;
+    if (failedCount > 0)
+        parts << QStringLiteral("台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：%1 枚\r\n\r\n再度実行してみてください。")
+                     .arg(failedCount);
+    if (!sameHashPaths.isEmpty()) {
+        QStringList names = sameHashPaths.mid(0, kSameHashNamesShown);
+        if (sameHashPaths.size() > kSameHashNamesShown)
+            names << QStringLiteral("ほか %1 枚").arg(sameHashPaths.size() - kSameHashNamesShown);
+        parts << QStringLiteral("撮影日時とファイルサイズが同じ別の写真が台帳に登録済みのため、\r\n"
+                                "登録できなかった写真：%1 枚\r\n\r\n%2\r\n\r\n（保存先：%3）")
+                     .arg(sameHashPaths.size())
+                     .arg(names.join(QStringLiteral("\r\n")), QDir::toNativeSeparators(GetImportRootDir()));
+    }
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
 
 QString TCreateDaichouController::RetryQuestion(const QString& koujiName)
 {
@@ -205,7 +238,11 @@ TCreateDaichouController::TPageState TCreateDaichouController::PageOf(TMainMode 
     case mmSelectRegistKouji: return {QStringLiteral("写真の保存先となる工事を選択してください。"), false, true, false};
     case mmSelectRegistBookShelf: return {QStringLiteral("写真の保存先となる本棚を選択してください。"), false, true, false};
     case mmRegistAlbum: return {QStringLiteral("台帳を作成しています．．．"), false, false, false};
-    case mmRegistError: return {QStringLiteral("台帳の作成に失敗しました。"), true, true, false};
+    case mmRegistError:
+        // A finished registration that left photos out: Next ends the wizard.
+        if (FRegistDone)
+            return {kSameHashTitle, false, true, true};
+        return {QStringLiteral("台帳の作成に失敗しました。"), true, true, false};
     case mmRegistAborted: return {QStringLiteral("台帳の作成は中止されました。"), true, true, false};
     case mmFinished: return {QStringLiteral("台帳の作成が完了しました。"), false, false, false};
     case mmBootPellaro: return {QStringLiteral("Pellaroを起動しています。"), false, false, false};
@@ -298,6 +335,7 @@ void TCreateDaichouController::EnterMode(TMainMode mode)
         SelectKoujiItem(nullptr);
         // A new collection: a worker that still reads the old one keeps it.
         FKoujiItems = std::make_shared<TKoujiItems>();
+        FImportedPaths.clear();
         FImportedPhotoCount = 0;
         StartImport();
         break;
@@ -410,6 +448,12 @@ void TCreateDaichouController::ShowDeviceNotice(bool held)
 
 void TCreateDaichouController::DoNext()
 {
+    // The result page of a finished registration needs the tablet no more.
+    if (FMainMode == mmRegistError) {
+        if (FRegistDone)
+            RequestMainMode(mmFinished);
+        return;
+    }
     if (!CheckTabletStillConnected())
         return;
     const QString photosName = PhotosKoujiName();

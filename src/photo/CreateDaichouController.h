@@ -25,6 +25,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -148,6 +149,9 @@ public:
     int ImportedPhotoCount() const { return FImportedPhotoCount; }
     int RegistPhotoCount() const { return FRegistPhotoCount; }
     int RegistAlbumCount() const { return FRegistAlbumCount; }
+    // The photos the last registration could not give the album product (same connect
+    // hash as another photo), their places under the import root.
+    const QStringList& SameHashPaths() const { return FSameHashPaths; }
 
     // Running workers (empty when none runs).
     TIPadImporter* Importer() const { return FImporter; }
@@ -165,8 +169,16 @@ public:
     static const QString kOldPellaroQuestion;
     static const QString kFinished;
     static const QString kBootFailed;
+    static const QString kSameHashTitle;
     static QString RetryQuestion(const QString& koujiName);
     static QString NoRegistPhotoMessage(const QString& koujiName);
+    // The result page of a registration that left photos out: the failed ones with
+    // the advice to run it again, and those the album product cannot take because
+    // another photo went under their connect hash, named by their place under the
+    // import root (no retry helps them).
+    static QString RegistResultMessage(int failedCount, const QStringList& sameHashPaths);
+    // Where a photo is kept, under the import root.
+    static QString ImportRelativePath(const QString& path);
 
 signals:
     // The page changed (for the log and tests).
@@ -244,6 +256,14 @@ private:
     bool FCompleted = false;
     QString FRegistedBookShelfId;
     bool FDeviceHeld = false;
+
+    // Local files of the photos grouped in this import: one photo copied twice on the
+    // tablet is one file, and counts once.
+    QSet<QString> FImportedPaths;
+    // The last registration finished; its result page only names the photos that
+    // could not go in (Next ends the wizard as a registration without them does).
+    bool FRegistDone = false;
+    QStringList FSameHashPaths;
 
     // The current page's choices.
     TAlbumRegistKind FPageKind = arkNone;

@@ -44,8 +44,12 @@ void TCreateDaichouController::ImportCallback(TIPadImporter* sender, TIPadImport
     case iictInterim:
         if (record.FImportResult == iirImported)
             ++FImportedPhotoCount;
-        if (record.FKoujiInfoItem && !record.FKoujiInfoItem->KoujiName().isEmpty()) {
+        // A photo whose local file is grouped already is the same photo, copied twice on
+        // the tablet: it counts once.
+        if (record.FKoujiInfoItem && !record.FKoujiInfoItem->KoujiName().isEmpty() &&
+            (record.FKoujiInfoItem->Path().isEmpty() || !FImportedPaths.contains(record.FKoujiInfoItem->Path()))) {
             TKoujiInfoItem* photo = record.FKoujiInfoItem.get();
+            FImportedPaths.insert(photo->Path());
             TKoujiItem* kouji = FKoujiItems->FindKoujiItem(QString(), photo->KoujiName(), true, photo->ReferenceNumber());
             if (kouji->AddItem(photo))
                 record.FKoujiInfoItem.release();
@@ -188,6 +192,8 @@ void TCreateDaichouController::StartAlbumRegist()
         WriteRegistKoujiName(photosName, photosNumber, FRegistPellaroKoujiName);
         WriteRegistBksName(photosName, photosNumber, FRegistPellaroBookShelfName);
         FRegistedBookShelfId.clear();
+        FRegistDone = false;
+        FSameHashPaths.clear();
         FRegistPhotoCount = 0;
         FRegistAlbumCount = 0;
         if (FRootAlbumRegistNode) {
@@ -259,16 +265,21 @@ void TCreateDaichouController::AlbumRegistCallback(TAlbumRegistor2* sender, TAlb
     FRegistPellaroKoujiId = sender->KoujiId();
     FRegistedBookShelfId = sender->RegistedBookShelfId();
     FRegistPhotoCount = sender->RegistPhotoCount();
-    WriteLog(kLogTag, QStringLiteral("Registered : %1 photo(s) into %2 album(s), %3 failed.")
+    for (const TAlbumRegistPlan::TSameHashPhoto& photo : sender->SameHashPhotos())
+        FSameHashPaths << ImportRelativePath(photo.Path);
+    const int failed = sender->FailedPhotoCount();
+    WriteLog(kLogTag, QStringLiteral("Registered : %1 photo(s) into %2 album(s), %3 failed, %4 of a connect hash sent already.")
                           .arg(FRegistPhotoCount)
                           .arg(FRegistAlbumCount)
-                          .arg(sender->FailedPhotoCount()));
-    if (sender->FailedPhotoCount() == 0) {
+                          .arg(failed)
+                          .arg(FSameHashPaths.size()));
+    if (failed == 0 && FSameHashPaths.isEmpty()) {
         RequestMainMode(mmFinished);
         return;
     }
-    FErrorMessage = QStringLiteral("台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：%1 枚\r\n\r\n再度実行してみてください。")
-                        .arg(sender->FailedPhotoCount());
+    // Only failed photos are worth another run; the others are named where they lie.
+    FRegistDone = failed == 0;
+    FErrorMessage = RegistResultMessage(failed, FSameHashPaths);
     RequestMainMode(mmRegistError);
 }
 

@@ -215,14 +215,20 @@ void TExifItemEx::LoadFromStream(TByteReader& reader, qint64 start)
 {
     Reset();
     FGlobalOffSet = start;
-    const qint64 app1 = FindAppMarker(reader, 1);
-    if (app1 >= 0) {
+    // The EXIF segment wherever it stands among the APP1 segments: a photo whose XMP
+    // segment comes first still carries its UserComment in the EXIF one behind it.
+    qint64 exifApp1 = -1;
+    try {
+        exifApp1 = FindExifApp1(reader);
+    } catch (const Exception&) {
+    }
+    if (exifApp1 >= 0) {
         FflgJPEG = true;
-        char id[6];
-        reader.Read(app1 + 4, id, 6);
-        FGlobalOffSet = app1 + 10;
-        if (!IsExifIdentifier(id))
-            return;
+        FGlobalOffSet = exifApp1 + 10;
+    } else if (FindAppMarker(reader, 1) >= 0) {
+        // A JPEG whose APP1 segments are all of other kinds.
+        FflgJPEG = true;
+        return;
     }
     // Too short for a header: no TIFF file either.
     if (!reader.Contains(FGlobalOffSet, 8))

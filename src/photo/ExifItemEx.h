@@ -130,7 +130,7 @@ public:
     // the file cannot be opened; otherwise as LoadFromStream.
     void LoadFromFile(const QString& fileName);
     // Reads the block from the device's current position: a JPEG's first APP1 segment
-    // (later ones are not examined), or a TIFF file. A file that is neither leaves
+    // that is EXIF (an XMP segment before it is passed over), or a TIFF file. A file that is neither leaves
     // IsExifFile false and raises nothing. Raises EAbort for a directory of more than
     // 200 entries and EReadError for IFD0 or the Exif IFD reaching past the end; a
     // broken GPS IFD is dropped and reading goes on.

@@ -2,8 +2,10 @@
 
 #include "blackboard/MaxCountChecker.h"
 #include "photo/ExifItemEx.h"
+#include "photo/ImportFolderIndex.h"
 #include "photo/RecoverGPS.h"
 #include "photo/WPDStorage.h"
+#include "platform/AtomicFile.h"
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
 #include "shell/UrlDecode.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -197,10 +200,15 @@ bool SameContent(const QString& path, const QByteArray& data)
     return true;
 }
 
+// Writes the copy and asks the system to start writing it to the disk, so that the
+// import's one sync of its copies at the end finds little left to do.
 bool WriteWhole(const QString& path, const QByteArray& data)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() && file.flush();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush())
+        return false;
+    StartWriteBack(file.handle());
+    return true;
 }
 
 // ---------------------------------------------------------------------------------
@@ -223,7 +231,8 @@ bool ReadPhotoExif(const QString& path, TPhotoExif& exif)
     return true;
 }
 
-// Repairs a broken GPS directory in place; false when it is broken and cannot be repaired.
+// Repairs a broken GPS directory in place; false when it is broken and cannot be
+// repaired (the bytes are then as they came).
 bool RepairPhotoGPS(QIODevice& stream)
 {
     return !TRecoverGPS::HasGPSTagError(stream) || TRecoverGPS::RecoverGPSTagError(stream);
@@ -509,17 +518,18 @@ std::unique_ptr<TKoujiInfoItem> TIPadImageItem::CreateKoujiInfoItem(const QStrin
 // ---------------------------------------------------------------------------------
 // Copying
 
-bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto)
+bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+                                 TImportFolderIndex* AFolders)
 {
+    TImportFolderIndex ownFolders;
+    TImportFolderIndex& folders = AFolders ? *AFolders : ownFolders;
     FDeniedDekigataPhoto = false;
-    const QString tmpPath =
-        ARootFolderPath + QLatin1Char('/') + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss-zzz"), NowDateTime()) +
-        QStringLiteral(".tmp");
+    const QString tmpPath = TemporaryCopyPath(ARootFolderPath);
     bool sizeMismatch = false;
     qint64 streamSize = 0;
     bool result = false;
     try {
-        DoCopyToLocal(AWPDStorage, ARootFolderPath, AcceptDekigataPhoto, tmpPath, sizeMismatch, streamSize);
+        DoCopyToLocal(AWPDStorage, ARootFolderPath, AcceptDekigataPhoto, tmpPath, folders, sizeMismatch, streamSize);
         result = Copied();
     } catch (const EUnnecessary& e) {
         if (sizeMismatch && streamSize <= 65536)
@@ -534,8 +544,27 @@ bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootF
     return result;
 }
 
+QString TIPadImageItem::TemporaryCopyPath(const QString& ARootFolderPath)
+{
+    return TAtomicFile::TemporaryPathFor(ARootFolderPath + QLatin1Char('/')
+                                         + FormatDateTime(QStringLiteral("yyyymmdd-hhnnss-zzz"), NowDateTime())
+                                         + QStringLiteral(".tmp"));
+}
+
+QStringList TIPadImageItem::RemoveStaleTemporaryFiles(const QString& ARootFolderPath)
+{
+    QStringList removed = TAtomicFile::RemoveStaleTemporaryFiles({ARootFolderPath}, false);
+    static const QRegularExpression earlier(QStringLiteral("^\\d{8}-\\d{6}-\\d{3}\\.tmp$"));
+    const QDir root(ARootFolderPath);
+    for (const QFileInfo& info : root.entryInfoList(QDir::Files | QDir::NoSymLinks))
+        if (earlier.match(info.fileName()).hasMatch() && QFile::remove(info.filePath()))
+            removed.append(info.filePath());
+    return removed;
+}
+
 void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
-                                   const QString& tmpPath, bool& sizeMismatch, qint64& streamSize)
+                                   const QString& tmpPath, TImportFolderIndex& folders, bool& sizeMismatch,
+                                   qint64& streamSize)
 {
     // One buffer per import thread, kept from photo to photo (its memory is not
     // faulted in afresh for each), with room for the listed size at once: growing
@@ -563,8 +592,14 @@ void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARoo
             WriteLog(ItemTag,
                      QStringLiteral("stream size not equal. (original:%1; stream:%2)").arg(FOriginalSize).arg(streamSize));
         }
-        if (!RepairPhotoGPS(stream))
-            throw EGPSTagError(QStringLiteral("recover gps tags failed. (%1)").arg(FOriginalName));
+        if (!RepairPhotoGPS(stream)) {
+            // A transfer of another size may have cut the GPS data off: tried again. A
+            // photo that came whole comes the same way every time, so its GPS data is
+            // left as the tablet wrote it and the photo is copied.
+            if (sizeMismatch)
+                throw EGPSTagError(QStringLiteral("recover gps tags failed. (%1)").arg(FOriginalName));
+            WriteLog(ItemTag, QStringLiteral("recover gps tags failed, copied as it is. (%1)").arg(FOriginalName));
+        }
     }
     if (!WriteWhole(tmpPath, data))
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\".").arg(tmpPath));
@@ -588,10 +623,11 @@ void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARoo
         throw EIPadImageItemError(QStringLiteral("destination is outside the root. (%1)").arg(folder));
     if (!LongPathForceDirectories(folder))
         throw EIPadImageItemError(QStringLiteral("create directory failed."));
-    PlaceCopy(tmpPath, data, folder, FExifDate);
+    PlaceCopy(tmpPath, data, folder, FExifDate, folders);
 }
 
-void TIPadImageItem::PlaceCopy(const QString& tmpPath, const QByteArray& data, const QString& folder, TDateTime ADate)
+void TIPadImageItem::PlaceCopy(const QString& tmpPath, const QByteArray& data, const QString& folder, TDateTime ADate,
+                               TImportFolderIndex& folders)
 {
     const QFileInfo tmpInfo(tmpPath);
     if (!tmpInfo.isFile())
@@ -601,20 +637,20 @@ void TIPadImageItem::PlaceCopy(const QString& tmpPath, const QByteArray& data, c
     const QString base = FormatDateTime(QStringLiteral("yyyymmdd-hhnnss"), date);
 
     const QDir dir(folder);
-    const QFileInfoList found = dir.entryInfoList({base + QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    const std::vector<TImportFolderIndex::TFile> found = folders.Find(folder, base);
     // A file of this name and the same bytes is this photo, copied before (the cache
     // was lost): it becomes the copy. One of equal size but other bytes is another
     // photo taken in the same second.
-    for (const QFileInfo& f : found) {
-        if (f.size() == size && SameContent(f.filePath(), data)) {
-            FCopiedFilePath = f.filePath();
+    for (const TImportFolderIndex::TFile& f : found) {
+        if (f.Size == size && SameContent(dir.filePath(f.Name), data)) {
+            FCopiedFilePath = dir.filePath(f.Name);
             FCopiedSize = size;
             return;
         }
     }
     auto taken = [&](const QString& name) {
-        for (const QFileInfo& f : found) {
-            if (SameText(f.fileName(), name))
+        for (const TImportFolderIndex::TFile& f : found) {
+            if (SameText(f.Name, name))
                 return true;
         }
         return QFileInfo::exists(dir.filePath(name));
@@ -626,6 +662,7 @@ void TIPadImageItem::PlaceCopy(const QString& tmpPath, const QByteArray& data, c
     // QFile::rename never replaces an existing file.
     if (!QFile::rename(tmpPath, target))
         throw ERenameError(QStringLiteral("renameFile Failed.(%1 → %2)").arg(tmpPath, target));
+    folders.Add(folder, name, size);
     FCopiedFilePath = target;
     FCopiedSize = size;
     try {

@@ -20,8 +20,10 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
+class TImportFolderIndex;
 class TWPDStorage;
 
 class TIPadImageItem {
@@ -29,7 +31,8 @@ public:
     TC_DECLARE_EXCEPTION(EIPadImageItemError, Exception);
     // The photo is not a construction photo.
     TC_DECLARE_EXCEPTION(EUnnecessary, EIPadImageItemError);
-    // The photo's broken GPS directory could not be repaired.
+    // The photo's broken GPS directory could not be repaired and the transfer gave
+    // another size than the device lists (a whole photo is copied with it as it is).
     TC_DECLARE_EXCEPTION(EGPSTagError, EIPadImageItemError);
     // The copy cannot be moved into place.
     TC_DECLARE_EXCEPTION(ERenameError, EIPadImageItemError);
@@ -49,8 +52,21 @@ public:
 
     // Copies the photo into the import root when it is a construction photo; true
     // when a local copy now exists. Marks the photo unnecessary when it proves not to
-    // be one; a photo that failed otherwise stays retryable. Never raises.
-    bool CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto);
+    // be one; a photo that failed otherwise stays retryable. Never raises. An import
+    // hands the index of its destination folders to all its photos; without one the
+    // destination folder is listed for this photo alone.
+    bool CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+                     TImportFolderIndex* AFolders = nullptr);
+    // The temporary file a copy goes through: hidden in the root, named by the time of
+    // the copy and, as the atomic writer names its own, by the process id, so that a
+    // killed import's file is told from one in progress.
+    static QString TemporaryCopyPath(const QString& ARootFolderPath);
+    // Removes from the root what imports of processes that no longer run left: their
+    // temporary copies and the cache's temporary files, and the copies of earlier
+    // versions of the program, named by the time alone ("yyyymmdd-hhnnss-zzz.tmp"),
+    // whose processes have all ended when the single instance starts. Photos, caches
+    // and the folders below the root stay. Returns the removed paths.
+    static QStringList RemoveStaleTemporaryFiles(const QString& ARootFolderPath);
 
     // Reads photo information into a photo model; null when the text is none. The
     // item's own fields (device, construction, template) keep what was read.
@@ -98,10 +114,11 @@ public:
 
 private:
     void DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
-                       const QString& tmpPath, bool& sizeMismatch, qint64& streamSize);
+                       const QString& tmpPath, TImportFolderIndex& folders, bool& sizeMismatch, qint64& streamSize);
     // Moves (or links to an equal file) the temporary copy into the folder, named
     // and dated by ADate.
-    void PlaceCopy(const QString& tmpPath, const QByteArray& data, const QString& folder, TDateTime ADate);
+    void PlaceCopy(const QString& tmpPath, const QByteArray& data, const QString& folder, TDateTime ADate,
+                   TImportFolderIndex& folders);
 
     QString FObjectID;
     QString FOriginalFolderPath;

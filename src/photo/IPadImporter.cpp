@@ -1,13 +1,16 @@
 #include "photo/IPadImporter.h"
 
 #include "photo/IPadImageItems.h"
+#include "photo/ImportFolderIndex.h"
 #include "photo/WPDStorage.h"
+#include "platform/AtomicFile.h"
 #include "shell/AppFolders.h"
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -81,94 +84,30 @@ void TIPadImporter::DoImport(const QString& ADevicePnpId, const QString& ARootDi
         return;
     try {
         TWPDStorage storage(ADevicePnpId);
-        if (!storage.Rozidar()) {
-            // A device that does not open fails the run: the wizard tells the user to
-            // connect it (or to free it from the program that holds it) and try again.
-            FDeviceHeld = storage.HeldByAnotherProgram();
-            throw EIPadImporterError(FDeviceHeld ? QStringLiteral("The device is held by another program.")
-                                                 : QStringLiteral("The device cannot be opened."));
-        }
+        OpenDevice(storage);
         const QString serial = storage.DeviceSerial();
         WriteLog(ImporterTag, QStringLiteral("iPad seriali : ") + serial);
         WriteLog(ImporterTag, QStringLiteral("Local directory : ") + ARootDir);
 
         TIPadImageItems items(serial);
-        try {
-            items.LoadData(ARootDir);
-        } catch (...) {
-            const TExceptionInfo caught = DescribeCurrentException();
-            WriteLog(ImporterTag, QStringLiteral("load cache failed.(%1 raised : %2)").arg(caught.ClassName, caught.Message));
-            MoveAside(items.CacheFilePath(ARootDir));
-            items.Clear();
-        }
-
+        LoadCache(items, ARootDir);
         // The cache is written also when the run fails part-way (the device went),
         // so the photos copied so far are known next time.
+        TImportRun run{storage, ARootDir, {}, 0, -1, {}};
         std::exception_ptr failure;
         try {
-            std::vector<TIPadImageItem*> photos = items.ListupImageItems(&storage);
-            WriteLog(ImporterTag, QStringLiteral("IPad file count : %1").arg(photos.size()));
-            const qint64 total = qint64(photos.size());
-            int lastProgress = -1;
-            int pass = 0;
-            while (!photos.empty() && pass < MaxPasses && !Terminated()) {
-                ++pass;
-                std::vector<TIPadImageItem*> failures;
-                WriteLog(ImporterTag,
-                         QStringLiteral("DoImport : itemCount = %1; tryCount = %2").arg(photos.size()).arg(pass));
-                for (size_t i = 1; i <= photos.size() && !Terminated(); ++i) {
-                    TIPadImageItem& item = *photos[i - 1];
-                    const TIPadImportResult result = ImportItem(item, storage, ARootDir);
-                    if (result == iirFailed) {
-                        failures.push_back(&item);
-                    } else {
-                        std::unique_ptr<TKoujiInfoItem> model;
-                        if (result == iirImported || result == iirAlreadyImported) {
-                            model = item.GetKoujiInfoItem();
-                            if (model && model->SourceAppType() == tatDekigata && !FAcceptDekigataPhoto)
-                                model.reset();
-                        }
-                        const int progress = int(std::trunc(double(i) * 100 / double(total) + 0.5));
-                        if (model || progress != lastProgress) {
-                            TIPadImporterCallbackRecord record;
-                            record.FType = iictInterim;
-                            record.FImportResult = result;
-                            record.FOriginalFileName = item.OriginalName();
-                            record.FKoujiInfoItem = std::move(model);
-                            record.FProgress = progress;
-                            record.FKoujiID = item.KoujiId();
-                            Report(record);
-                        }
-                        lastProgress = progress;
-                    }
-                    if (item.NotSupportPhotoInfoVersion()) {
-                        FNotSupportInfoExists = true;
-                        break;
-                    }
-                }
-                if (FNotSupportInfoExists)
-                    break;
-                photos = std::move(failures);
-            }
-            // Photos left over while the device has gone: the run failed; what was
-            // copied is complete and recorded below, the rest waits for the next run.
-            if (!photos.empty() && !Terminated() && !FNotSupportInfoExists &&
+            RunPasses(items.ListupImageItems(&storage), run);
+            if (run.Left > 0 && !Terminated() && !FNotSupportInfoExists &&
                 TWPDStorage::GetDeviceInfo(ADevicePnpId).FPnpId.isEmpty()) {
+                // Photos left over while the device has gone: the run failed; what was
+                // copied is complete and recorded below, the rest waits for the next run.
                 FDeviceLost = true;
-                throw EIPadImporterError(
-                    QStringLiteral("The device was disconnected. (%1 photo(s) left)").arg(photos.size()));
+                throw EIPadImporterError(QStringLiteral("The device was disconnected. (%1 photo(s) left)").arg(run.Left));
             }
         } catch (...) {
             failure = std::current_exception();
         }
-        try {
-            items.SaveData(ARootDir);
-        } catch (...) {
-            if (!failure)
-                throw;
-            const TExceptionInfo caught = DescribeCurrentException();
-            WriteLog(ImporterTag, QStringLiteral("save cache failed.(%1 raised : %2)").arg(caught.ClassName, caught.Message));
-        }
+        SaveCache(items, run, failure);
         if (failure)
             std::rethrow_exception(failure);
     } catch (...) {
@@ -178,7 +117,121 @@ void TIPadImporter::DoImport(const QString& ADevicePnpId, const QString& ARootDi
     }
 }
 
-TIPadImportResult TIPadImporter::ImportItem(TIPadImageItem& AItem, TWPDStorage& AStorage, const QString& ARootDir)
+void TIPadImporter::OpenDevice(TWPDStorage& AStorage)
+{
+    if (AStorage.Rozidar())
+        return;
+    // A device that does not open fails the run: the wizard tells the user to connect
+    // it (or to free it from the program that holds it) and try again.
+    FDeviceHeld = AStorage.HeldByAnotherProgram();
+    throw EIPadImporterError(FDeviceHeld ? QStringLiteral("The device is held by another program.")
+                                         : QStringLiteral("The device cannot be opened."));
+}
+
+void TIPadImporter::LoadCache(TIPadImageItems& AItems, const QString& ARootDir)
+{
+    try {
+        AItems.LoadData(ARootDir);
+    } catch (...) {
+        const TExceptionInfo caught = DescribeCurrentException();
+        WriteLog(ImporterTag, QStringLiteral("load cache failed.(%1 raised : %2)").arg(caught.ClassName, caught.Message));
+        MoveAside(AItems.CacheFilePath(ARootDir));
+        AItems.Clear();
+    }
+}
+
+void TIPadImporter::SyncCopies(const QStringList& ACopies)
+{
+    // The copies are not synced as they are placed: a copy that a power cut takes is
+    // still on the device and is copied again, as long as the cache does not name it.
+    // So each copy of this run and its folder reach the disk before the cache that names
+    // them (their write-back started as they were written), and nothing else is synced.
+    QSet<QString> folders;
+    for (const QString& copy : ACopies) {
+        QString reason;
+        if (!SyncPathToDisk(copy, &reason))
+            WriteLog(ImporterTag, QStringLiteral("sync of the copy failed.(%1 : %2)").arg(copy, reason));
+        folders.insert(QFileInfo(copy).absolutePath());
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        QString reason;
+        if (!SyncPathToDisk(folder, &reason))
+            WriteLog(ImporterTag, QStringLiteral("sync of the folder failed.(%1 : %2)").arg(folder, reason));
+    }
+}
+
+void TIPadImporter::SaveCache(const TIPadImageItems& AItems, const TImportRun& ARun, const std::exception_ptr& AFailure)
+{
+    SyncCopies(ARun.Placed);
+    try {
+        AItems.SaveData(ARun.RootDir);
+    } catch (...) {
+        if (!AFailure)
+            throw;
+        const TExceptionInfo caught = DescribeCurrentException();
+        WriteLog(ImporterTag, QStringLiteral("save cache failed.(%1 raised : %2)").arg(caught.ClassName, caught.Message));
+    }
+}
+
+void TIPadImporter::RunPasses(std::vector<TIPadImageItem*> APhotos, TImportRun& ARun)
+{
+    WriteLog(ImporterTag, QStringLiteral("IPad file count : %1").arg(APhotos.size()));
+    ARun.Total = qint64(APhotos.size());
+    int pass = 0;
+    while (!APhotos.empty() && pass < MaxPasses && !Terminated()) {
+        ++pass;
+        WriteLog(ImporterTag, QStringLiteral("DoImport : itemCount = %1; tryCount = %2").arg(APhotos.size()).arg(pass));
+        // The failures of one pass are the photos of the next.
+        APhotos = ImportPass(APhotos, ARun);
+        if (FNotSupportInfoExists)
+            break;
+    }
+    ARun.Left = qint64(APhotos.size());
+}
+
+std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadImageItem*>& APhotos, TImportRun& ARun)
+{
+    std::vector<TIPadImageItem*> failures;
+    for (size_t i = 1; i <= APhotos.size() && !Terminated(); ++i) {
+        TIPadImageItem& item = *APhotos[i - 1];
+        const TIPadImportResult result = ImportItem(item, ARun.Storage, ARun.RootDir, ARun.Folders);
+        if (result == iirImported)
+            ARun.Placed << item.CopiedFilePath();
+        if (result == iirFailed)
+            failures.push_back(&item);
+        else
+            ReportPhoto(item, result, int(std::trunc(double(i) * 100 / double(ARun.Total) + 0.5)), ARun.LastProgress);
+        if (item.NotSupportPhotoInfoVersion()) {
+            FNotSupportInfoExists = true;
+            break;
+        }
+    }
+    return failures;
+}
+
+void TIPadImporter::ReportPhoto(TIPadImageItem& AItem, TIPadImportResult AResult, int AProgress, int& ALastProgress)
+{
+    std::unique_ptr<TKoujiInfoItem> model;
+    if (AResult == iirImported || AResult == iirAlreadyImported) {
+        model = AItem.GetKoujiInfoItem();
+        if (model && model->SourceAppType() == tatDekigata && !FAcceptDekigataPhoto)
+            model.reset();
+    }
+    if (model || AProgress != ALastProgress) {
+        TIPadImporterCallbackRecord record;
+        record.FType = iictInterim;
+        record.FImportResult = AResult;
+        record.FOriginalFileName = AItem.OriginalName();
+        record.FKoujiInfoItem = std::move(model);
+        record.FProgress = AProgress;
+        record.FKoujiID = AItem.KoujiId();
+        Report(record);
+    }
+    ALastProgress = AProgress;
+}
+
+TIPadImportResult TIPadImporter::ImportItem(TIPadImageItem& AItem, TWPDStorage& AStorage, const QString& ARootDir,
+                                            TImportFolderIndex& AFolders)
 {
     if (Terminated())
         return iirNone;
@@ -193,7 +246,7 @@ TIPadImportResult TIPadImporter::ImportItem(TIPadImageItem& AItem, TWPDStorage& 
             log(" : already copied.");
             return iirAlreadyImported;
         }
-        if (AItem.CopyToLocal(AStorage, ARootDir, FAcceptDekigataPhoto)) {
+        if (AItem.CopyToLocal(AStorage, ARootDir, FAcceptDekigataPhoto, &AFolders)) {
             log(" : file copied.");
             return iirImported;
         }

@@ -17,13 +17,17 @@
 
 #include "album/KoujiInfoItem.h"
 #include "photo/IPadImageItem.h"
+#include "photo/ImportFolderIndex.h"
 #include "shell/Worker.h"
 
 #include <QString>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class TIPadImageItems;
 class TWPDStorage;
 
 enum TIPadImportCallbackType { iictStarted, iictInterim, iictAborted, iictFailed, iictFinished };
@@ -79,8 +83,29 @@ protected:
     QString LogTag() const override { return QStringLiteral("TIPadImporter"); }
 
 private:
+    // What the steps of one import share.
+    struct TImportRun {
+        TWPDStorage& Storage;
+        const QString RootDir;
+        // The destination folders, each listed once for the whole import.
+        TImportFolderIndex Folders;
+        qint64 Total;      // photos of the first pass
+        int LastProgress;  // the last progress reported
+        QStringList Placed;  // the copies put into place by this run
+        qint64 Left = 0;   // photos still failed after the passes
+    };
+
     void DoImport(const QString& ADevicePnpId, const QString& ARootDir);
-    TIPadImportResult ImportItem(TIPadImageItem& AItem, TWPDStorage& AStorage, const QString& ARootDir);
+    void OpenDevice(TWPDStorage& AStorage);
+    void LoadCache(TIPadImageItems& AItems, const QString& ARootDir);
+    void SyncCopies(const QStringList& ACopies);
+    void SaveCache(const TIPadImageItems& AItems, const TImportRun& ARun, const std::exception_ptr& AFailure);
+    void RunPasses(std::vector<TIPadImageItem*> APhotos, TImportRun& ARun);
+    // The photos that failed.
+    std::vector<TIPadImageItem*> ImportPass(const std::vector<TIPadImageItem*>& APhotos, TImportRun& ARun);
+    void ReportPhoto(TIPadImageItem& AItem, TIPadImportResult AResult, int AProgress, int& ALastProgress);
+    TIPadImportResult ImportItem(TIPadImageItem& AItem, TWPDStorage& AStorage, const QString& ARootDir,
+                                 TImportFolderIndex& AFolders);
     void Report(TIPadImporterCallbackRecord& ARecord);
     void Report(TIPadImportCallbackType AType);
 

@@ -83,6 +83,14 @@ qint64 FindAppMarker(QIODevice* st, int index)
 
 bool IsExifIdentifier(const char* id) { return memcmp(id, "Exif", 4) == 0; }
 
+qint64 FindExifApp1(TByteReader& reader)
+{
+    return WalkJpegMarkers(reader, [&reader](qint64 pos, quint8 code) {
+        char id[6];
+        return code == 0xE1 && reader.Contains(pos + 4, 6) && (reader.Read(pos + 4, id, 6), IsExifIdentifier(id));
+    });
+}
+
 // The forms read, all in local time as the camera wrote them:
 //   "YYYY:MM:DD HH:MM:SS"  the EXIF form;
 //   "YYYY:MM:DD HH:MM"     seconds left out;

@@ -35,6 +35,11 @@ qint64 WalkJpegMarkers(TByteReader& reader, Visit visit);
 // The 6-byte identifier after an APP1 segment's length begins with "Exif".
 bool IsExifIdentifier(const char* id);
 
+// The position of the marker of the first APP1 segment that is EXIF, wherever it stands
+// among the APP1 segments (a tablet may write an XMP segment first); -1 as
+// FindAppMarker when there is none. Raises what SeekJpegStart and the reader raise.
+qint64 FindExifApp1(TByteReader& reader);
+
 // An EXIF date-time text ("2024:01:05 12:00:00") as the date-time double, exactly as
 // EncodeDateTime builds it; 0 when it does not convert. See the .cpp for the forms read.
 TDateTime ExifTextToDateTime(const QString& text);

@@ -27,10 +27,7 @@ struct TTiffStart {
 qint64 ExifApp1Pos(TByteReader& reader)
 {
     try {
-        const qint64 marker = WalkJpegMarkers(reader, [&reader](qint64 pos, quint8 code) {
-            char id[6];
-            return code == 0xE1 && reader.Contains(pos + 4, 6) && (reader.Read(pos + 4, id, 6), IsExifIdentifier(id));
-        });
+        const qint64 marker = FindExifApp1(reader);
         return marker < 0 ? -1 : marker + 10;
     } catch (const Exception& e) {
         WriteLog(LogTag, QStringLiteral("%1 raised in GetExifApp1Pos.(%2)").arg(e.className(), e.message()));
@@ -67,21 +64,32 @@ void ScanEntries(TByteReader& reader, qint64 dir, bool big, Visit visit)
     }
 }
 
-// The first character of an entry's value (inline or at its offset).
+// The first character of an entry's value (inline or at its offset); 0 when the value
+// lies outside the data.
 quint8 FirstValueByte(TByteReader& reader, const TTiffStart& tiff, qint64 entry)
 {
     const quint32 count = reader.U32(entry + 4, tiff.Big);
     const qint64 size = qint64(count) * TiffTypeSize(reader.U16(entry + 2, tiff.Big));
     if (size <= 4)
         return reader.U8(entry + 8);
-    return reader.U8(tiff.Pos + reader.U32(entry + 8, tiff.Big));
+    const qint64 value = tiff.Pos + reader.U32(entry + 8, tiff.Big);
+    return reader.Contains(value, 1) ? reader.U8(value) : 0;
 }
 
-// A valid GPS directory: at most 199 entries whose run of tags 1 to 4 (after a leading
-// GPSVersionID, which conforming writers put first) holds all four, latitude reference
-// N or S, longitude reference E or W.
+// Whether a directory's entry count and entries lie whole inside the data.
+bool DirectoryInside(TByteReader& reader, const TTiffStart& tiff, qint64 dir)
+{
+    return reader.Contains(dir, 2) && reader.Contains(dir + 2, 12 * qint64(reader.U16(dir, tiff.Big)));
+}
+
+// A valid GPS directory: it lies whole inside the data, has at most 199 entries, and its
+// run of tags 1 to 4 (after a leading GPSVersionID, which conforming writers put first)
+// holds all four, latitude reference N or S, longitude reference E or W. A pointer past
+// the end of the photo names no valid directory: the photo is damaged, not unreadable.
 bool IsValidGpsIfd(TByteReader& reader, const TTiffStart& tiff, qint64 dir)
 {
+    if (!DirectoryInside(reader, tiff, dir))
+        return false;
     const int count = reader.U16(dir, tiff.Big);
     if (count > kMaxGpsEntries)
         return false;
@@ -168,6 +176,8 @@ std::vector<TPatch> PlanRepair(TByteReader& reader, bool& big)
     // The first byte after the LensModel text; a zero padding byte before a big-endian
     // entry count (whose high byte is zero too) is stepped over.
     qint64 candidate = tiff.Pos + qint64(reader.U32(lensEntry + 8, tiff.Big)) + reader.U32(lensEntry + 4, tiff.Big);
+    if (!reader.Contains(candidate, 2))
+        return {};
     if (reader.U8(candidate) == 0 && reader.U8(candidate + 1) == 0)
         ++candidate;
     if (!IsValidGpsIfd(reader, tiff, candidate))

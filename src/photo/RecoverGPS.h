@@ -14,9 +14,10 @@ TC_DECLARE_EXCEPTION(EWriteError, Exception);
 
 class TRecoverGPS {
 public:
-    // True when IFD0 has a GPS pointer and no valid GPS directory stands where it points.
-    // False without an EXIF APP1 segment, with a TIFF header of another byte order or
-    // without a GPS pointer. A read past the end (a truncated photo) raises EReadError.
+    // True when IFD0 has a GPS pointer and no valid GPS directory stands where it points
+    // (also when it points past the end of the photo, or at a directory that runs past
+    // it). False without an EXIF APP1 segment, with a TIFF header of another byte order
+    // or without a GPS pointer. A TIFF header or IFD0 cut short raises EReadError.
     static bool HasGPSTagError(QIODevice& st);
     // Repairs the damage; true when afterwards HasGPSTagError is false. When it returns
     // false or raises, the device holds the bytes it held before.

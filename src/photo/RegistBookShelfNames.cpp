@@ -6,19 +6,22 @@
 #include "photo/AlbumRegistPlan.h"
 #include "shell/Log.h"
 
-QStringList ListupRegistBookShelfNames(const QString& koujiName, int referenceNumber)
+QStringList ListupRegistBookShelfNames(int koujiId, const QString& koujiName, int referenceNumber)
 {
     QStringList names;
-    if (koujiName.isEmpty() || referenceNumber < 0)
+    if (referenceNumber < 0 || (koujiId <= 0 && koujiName.isEmpty()))
         return names;
-    TPellaroBookShelfList constructions;
-    if (referenceNumber > 0)
-        TPellaroBookShelf::ListupBookShelfByKijunAndName(referenceNumber, koujiName, constructions);
-    else
-        TPellaroBookShelf::ListupBookShelfByGroupAndName(pkgNormal, koujiName, constructions);
-    if (constructions.size() != 1)
-        return names;
-    const std::unique_ptr<TP2019Kouji> tree = TP2019::GetBookShelfTreeEx(constructions.front()->KoiujiID());
+    if (koujiId <= 0) {
+        TPellaroBookShelfList constructions;
+        if (referenceNumber > 0)
+            TPellaroBookShelf::ListupBookShelfByKijunAndName(referenceNumber, koujiName, constructions);
+        else
+            TPellaroBookShelf::ListupBookShelfByGroupAndName(pkgNormal, koujiName, constructions);
+        if (constructions.size() != 1)
+            return names;
+        koujiId = constructions.front()->KoiujiID();
+    }
+    const std::unique_ptr<TP2019Kouji> tree = TP2019::GetBookShelfTreeEx(koujiId);
     if (!tree)
         return names;
     TP2019FolderArray folders;
@@ -29,11 +32,11 @@ QStringList ListupRegistBookShelfNames(const QString& koujiName, int referenceNu
     return names;
 }
 
-QStringList RegistBookShelfRows(const QString& koujiName, int referenceNumber)
+QStringList RegistBookShelfRows(int koujiId, const QString& koujiName, int referenceNumber)
 {
     QStringList rows;
     try {
-        rows = ListupRegistBookShelfNames(koujiName, referenceNumber);
+        rows = ListupRegistBookShelfNames(koujiId, koujiName, referenceNumber);
     } catch (...) {
         WriteLogFailed(QStringLiteral("TSelectRegistBookShelfFrame.UpdateBookShelfList"), std::current_exception());
         rows.clear();

@@ -7,13 +7,14 @@
 #include <QStringList>
 
 // Raises the album product's errors (not installed, a failed command, a reply of the
-// wrong shape). An empty name or a negative reference number lists nothing. With a
-// reference number above 0 the construction is the one of that standard with exactly
-// that name, with 0 the general-works one whose trimmed name is equal; none or more
-// than one such construction lists nothing.
-QStringList ListupRegistBookShelfNames(const QString& koujiName, int referenceNumber);
+// wrong shape). A negative reference number lists nothing. A construction id above 0
+// is the construction, whatever its name. Without one, an empty name lists nothing;
+// with a reference number above 0 the construction is the one of that standard with
+// exactly that name, with 0 the general-works one whose trimmed name is equal; none or
+// more than one such construction lists nothing.
+QStringList ListupRegistBookShelfNames(int koujiId, const QString& koujiName, int referenceNumber);
 
 // The rows of the bookshelf page: those names, or the single row "新しい本棚" when
 // there is none. A failure to read the album product is logged and gives that single
 // row as well: the page then still offers the bookshelf the registration creates.
-QStringList RegistBookShelfRows(const QString& koujiName, int referenceNumber);
+QStringList RegistBookShelfRows(int koujiId, const QString& koujiName, int referenceNumber);

@@ -26,24 +26,6 @@ const QRegularExpression& TemporaryNamePattern()
     return pattern;
 }
 
-QString TemporaryPathFor(const QString& target)
-{
-    const QFileInfo info(target);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName()
-           + QStringLiteral(".~tcw%1-%2").arg(QCoreApplication::applicationPid()).arg(++gCounter);
-}
-
-bool ProcessRuns(qint64 pid)
-{
-#ifdef Q_OS_UNIX
-    if (pid <= 0)
-        return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-#else
-    return pid == QCoreApplication::applicationPid();
-#endif
-}
-
 QMutex gHookLock;
 TAtomicFile::TStepHook gStepHook;
 
@@ -75,6 +57,8 @@ bool SyncHandle(int handle, QString* reason, bool dataOnly)
     return true;
 #endif
 }
+
+bool SyncPath(const QString& path, QString* reason);
 
 }  // namespace
 
@@ -144,7 +128,7 @@ bool TAtomicFile::commit()
     if (FSync == TFileSync::Durable) {
         const QString folder = QFileInfo(FTarget).absolutePath();
         Step("sync folder", folder);
-        SyncPathToDisk(folder);
+        SyncPath(folder, nullptr);
     }
     return true;
 }
@@ -156,6 +140,14 @@ void TAtomicFile::SetStepHookForTesting(TStepHook hook)
 }
 
 bool SyncPathToDisk(const QString& path, QString* reason)
+{
+    Step("sync path", path);
+    return SyncPath(path, reason);
+}
+
+namespace {
+
+bool SyncPath(const QString& path, QString* reason)
 {
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -174,6 +166,8 @@ bool SyncPathToDisk(const QString& path, QString* reason)
 #endif
 }
 
+}  // namespace
+
 void TAtomicFile::cancelWriting()
 {
     if (fileName().isEmpty() || FCommitted)
@@ -183,24 +177,30 @@ void TAtomicFile::cancelWriting()
     QFile::remove(fileName());
 }
 
-bool TAtomicFile::SyncFileSystemOf(const QString& folder, QString* reason)
+void StartWriteBack(int handle)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)handle;
+#endif
+}
+
+QString TAtomicFile::TemporaryPathFor(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName()
+           + QStringLiteral(".~tcw%1-%2").arg(QCoreApplication::applicationPid()).arg(++gCounter);
+}
+
+bool TAtomicFile::ProcessRuns(qint64 pid)
 {
 #ifdef Q_OS_UNIX
-    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) {
-        if (reason)
-            *reason = QString::fromLocal8Bit(strerror(errno));
+    if (pid <= 0)
         return false;
-    }
-    const bool synced = ::syncfs(handle) == 0;
-    if (!synced && reason)
-        *reason = QString::fromLocal8Bit(strerror(errno));
-    ::close(handle);
-    return synced;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 #else
-    (void)folder;
-    (void)reason;
-    return true;
+    return pid == QCoreApplication::applicationPid();
 #endif
 }
 

@@ -40,17 +40,19 @@ public:
     QString targetFileName() const { return FTarget; }
 
     // Called with each step of a durable commit as it happens ("sync file", "rename",
-    // "sync folder") and the path it concerns; for tests of the order. Empty to stop.
+    // "sync folder") and with each SyncPathToDisk ("sync path"), and the path it
+    // concerns; for tests of what is synced and in which order. Empty to stop.
     using TStepHook = std::function<void(const QString& step, const QString& path)>;
     static void SetStepHookForTesting(TStepHook hook);
 
-    // Syncs everything written to the file system that holds the folder: one sync for a
-    // batch of work files (TFileSync::None) that must be on the disk before the batch is
-    // reported done. False (with the reason) when the sync failed.
-    static bool SyncFileSystemOf(const QString& folder, QString* reason = nullptr);
-
     // Whether a file name is that of a temporary file of this class.
     static bool IsTemporaryName(const QString& fileName);
+    // A new temporary path beside target, named as this class names its own: other work
+    // files that a killed process would leave behind take such a name too, so that
+    // RemoveStaleTemporaryFiles finds them.
+    static QString TemporaryPathFor(const QString& target);
+    // Whether the process with this id runs (one of another user counts as running).
+    static bool ProcessRuns(qint64 pid);
     // Removes the temporary files left in the folders (and their subfolders when
     // recursive) by processes that no longer run. Returns the removed paths.
     static QStringList RemoveStaleTemporaryFiles(const QStringList& folders, bool recursive = true);
@@ -69,4 +71,11 @@ private:
 
 // Syncs a file's data, or a folder's entries, to the disk (a file system that cannot
 // sync it counts as done). False with the reason when the disk reports a failure.
+// A batch of work files (TFileSync::None) that must be on the disk before the batch is
+// reported done syncs each file and its folder this way, never the whole file system
+// (which would flush every other program's unsaved data too).
 bool SyncPathToDisk(const QString& path, QString* reason = nullptr);
+// Asks the system to start writing an open file's data to the disk without waiting
+// for it, so that a later sync of a batch finds little left to do. Does nothing where
+// the system has no such request.
+void StartWriteBack(int handle);

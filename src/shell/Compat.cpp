@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <iconv.h>
@@ -299,6 +300,14 @@ qint64 StrToInt64Def(const QString& s, qint64 def)
     return ParseInteger(s, value) ? value : def;
 }
 
+int DecimalStrToIntDef(const QString& s, int def)
+{
+    if (s.isEmpty() || !std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return def;
+    int value = 0;
+    return ParseInteger(s, value) ? value : def;
+}
+
 int CompareText(const QString& a, const QString& b)
 {
     const qsizetype n = std::min(a.size(), b.size());
@@ -464,22 +473,106 @@ QString DecodeCp932(const QByteArray& bytes)
     return text;
 }
 
+namespace {
+
+// The characters of the 94 x 94 JIS X 0208 code points as code page 932 reads them,
+// through the Shift_JIS pair each converts to, so that JIS text and Shift_JIS text
+// give the same characters (the NEC special characters of row 13, the NEC-selected IBM
+// extensions of rows 89 to 92, U+FF5E for WAVE DASH, U+FF0D for MINUS). U+FFFD where
+// code page 932 has no character.
+const std::array<char16_t, 94 * 94>& JisX0208Table()
+{
+    static const std::array<char16_t, 94 * 94> table = [] {
+        // Every pair followed by a line feed, which no pair holds: a pair that is no
+        // character decodes to more or less than one unit, and the next starts afresh.
+        QByteArray sjis;
+        sjis.reserve(94 * 94 * 3);
+        for (int row = 0x21; row <= 0x7E; ++row) {
+            for (int cell = 0x21; cell <= 0x7E; ++cell) {
+                const int lead = ((row + 1) >> 1) + (row <= 0x5E ? 0x70 : 0xB0);
+                const int trail = cell + ((row & 1) ? (cell >= 0x60 ? 0x20 : 0x1F) : 0x7E);
+                sjis.append(char(lead)).append(char(trail)).append('\n');
+            }
+        }
+        const QString text = DecodeCp932(sjis);
+        const QList<QStringView> decoded = QStringView(text).split(u'\n');
+        std::array<char16_t, 94 * 94> t{};
+        for (size_t i = 0; i < t.size(); ++i) {
+            const bool one = qsizetype(i) < decoded.size() && decoded[qsizetype(i)].size() == 1;
+            t[i] = one ? decoded[qsizetype(i)].front().unicode() : char16_t(0xFFFD);
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+// Code page 50222's reading: ESC ( B and ESC ( J select ASCII (as code page 932 reads
+// it), ESC ( I half-width katakana, ESC $ @ and ESC $ B JIS X 0208 (ESC $ ( O and
+// ESC $ ( Q, the JIS X 0213 plane 1 that extends it, read as JIS X 0208), ESC $ ( D and
+// ESC $ ( P two-byte sets that code page 932 lacks; SO and SI shift into and out of
+// half-width katakana; ESC & @ announces a revision and changes nothing. Control
+// characters and the space pass in every set; 8-bit bytes A1 to DF are half-width
+// katakana. Every other byte, a lone byte of a pair and an unknown escape give U+FFFD.
 QString DecodeIso2022Jp(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return {};
-    // SO and SI shift into and out of half-width katakana; iconv knows only the escape.
-    QByteArray escaped = bytes;
-    escaped.replace('\x0E', QByteArrayLiteral("\x1B(I")).replace('\x0F', QByteArrayLiteral("\x1B(B"));
-    // A character takes at least one byte and gives at most two UTF-16 units.
-    QString text(escaped.size() * 2, Qt::Uninitialized);
-    const char16_t replacement = 0xFFFD;
-    TIconv conv(NativeUtf16(), "ISO-2022-JP-3");
-    const size_t written =
-        conv.Run(escaped.constData(), size_t(escaped.size()), reinterpret_cast<char*>(text.data()),
-                 size_t(text.size()) * 2, QByteArray(reinterpret_cast<const char*>(&replacement), 2),
-                 [](size_t) { return size_t(1); });
-    text.truncate(qsizetype(written / 2));
+    enum TSet { jsAscii, jsKana, jsKanji, jsOther };
+    struct TEscape {
+        QByteArrayView Sequence;
+        TSet Set;
+    };
+    static const TEscape escapes[] = {
+        {"(B", jsAscii}, {"(J", jsAscii}, {"(I", jsKana}, {"$@", jsKanji}, {"$B", jsKanji},
+        {"$(O", jsKanji}, {"$(Q", jsKanji}, {"$(D", jsOther}, {"$(P", jsOther},
+    };
+    const std::array<char16_t, 94 * 94>& kanji = JisX0208Table();
+    const char16_t none = 0xFFFD;
+    QString text;
+    text.reserve(bytes.size());
+    TSet set = jsAscii;
+    bool shifted = false;
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const quint8 b = quint8(bytes[i]);
+        if (b == 0x1B) {
+            const QByteArrayView rest = QByteArrayView(bytes).sliced(i + 1);
+            qsizetype length = 0;
+            if (rest.startsWith("&@")) {
+                length = 2;
+            } else {
+                for (const TEscape& e : escapes) {
+                    if (rest.startsWith(e.Sequence)) {
+                        set = e.Set;
+                        length = e.Sequence.size();
+                        break;
+                    }
+                }
+            }
+            if (length == 0)
+                text += QChar(none);
+            i += 1 + length;
+            continue;
+        }
+        ++i;
+        if (b == 0x0E || b == 0x0F) {
+            shifted = b == 0x0E;
+        } else if (b <= 0x20 || b == 0x7F) {
+            text += QChar(b);
+        } else if (b >= 0x80) {
+            text += QChar(b >= 0xA1 && b <= 0xDF ? char16_t(0xFF61 + (b - 0xA1)) : none);
+        } else if (shifted || set == jsKana) {
+            text += QChar(b <= 0x5F ? char16_t(0xFF61 + (b - 0x21)) : none);
+        } else if (set == jsAscii) {
+            text += QChar(b);
+        } else if (i < n && quint8(bytes[i]) >= 0x21 && quint8(bytes[i]) <= 0x7E) {
+            const quint8 cell = quint8(bytes[i++]);
+            text += QChar(set == jsKanji ? kanji[size_t((b - 0x21) * 94 + (cell - 0x21))] : none);
+        } else {
+            text += QChar(none);
+        }
+    }
     return text;
 }
 

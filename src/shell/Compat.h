@@ -25,6 +25,9 @@ int StrToIntDef(const QString& s, int def);
 qint64 StrToInt64Def(const QString& s, qint64 def);
 bool TryStrToInt(const QString& s, int& value);
 bool TryStrToInt64(const QString& s, qint64& value);
+// Decimal digits and nothing else: a blank, a sign or a "$"/"0x" form, an empty text
+// and a value beyond the integer range give def.
+int DecimalStrToIntDef(const QString& s, int def);
 
 
 // ASCII case-insensitive comparison (other characters compared by code unit).
@@ -82,6 +85,7 @@ QString ReadQuotedText(const QString& text, qsizetype& pos, qsizetype end);
 QString DecodeCp932(const QByteArray& bytes);
 QByteArray EncodeCp932(const QString& text);
 // JIS text (ISO-2022-JP as code page 50222 reads it: JIS X 0208 kanji and kana, half-width
-// katakana after ESC ( I or between SO and SI). Bytes that are no character decode as
-// U+FFFD.
+// katakana after ESC ( I or between SO and SI). JIS X 0208 is read with code page 932's
+// table and extensions, so the same character gives the same text in JIS and in
+// Shift_JIS. Each byte or pair that is no character decodes as one U+FFFD.
 QString DecodeIso2022Jp(const QByteArray& bytes);

@@ -10,8 +10,34 @@
 #include <QString>
 #include <functional>
 
-// The pause before attempt n (2..5), logged under tag; raises EAbort when the job on
-// this thread was asked to stop during it.
+// Who hears of the HTTP client's retries on the current thread. A job installs one for
+// the time of its requests and learns, right before each pause, which retry follows
+// (1 to 4), so that its window can say that it is reconnecting while the client waits.
+// After the last failed attempt nothing more is heard: the operation ends at once.
+// Scopes nest; the innermost one hears.
+class TRetryNotice {
+public:
+    using TReport = std::function<void(int retry)>;
+
+    explicit TRetryNotice(TReport report);
+    ~TRetryNotice();
+    TRetryNotice(const TRetryNotice&) = delete;
+    TRetryNotice& operator=(const TRetryNotice&) = delete;
+
+    // Tells the innermost scope of the current thread, if any.
+    static void Notify(int retry);
+
+private:
+    TReport FReport;
+    TRetryNotice* FOuter;
+};
+
+// The progress overlay's title while a job's HTTP client waits to retry: the job's own
+// title and a line saying that it is reconnecting, with the number of the retry.
+QString ReconnectingTitle(const QString& title, int retry);
+
+// The pause before attempt n (2..5), logged under tag and told to the thread's retry
+// notice first; raises EAbort when the job on this thread was asked to stop during it.
 void PauseBeforeAttempt(const QString& tag, const QString& attemptName, const QString& url, int n);
 // Logs a failed attempt that is not retried.
 void LogFailedAttempt(const QString& tag, const QString& attemptName, std::exception_ptr error);

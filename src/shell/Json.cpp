@@ -18,8 +18,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,19 @@ bool IsNumberText(const TJson& value)
            && value.get_binary().subtype() == kNumberTextSubtype;
 }
 
+// The correctly rounded double of a valid JSON number's text. Below the smallest
+// double it is 0 or the nearest subnormal, as nlohmann's reader gives it; above the
+// largest, infinity of its sign.
+double NumberTextToDouble(const char* text, std::size_t length)
+{
+    double value = 0;
+    if (std::from_chars(text, text + length, value).ec != std::errc::result_out_of_range)
+        return value;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::string copy(text, length);
+    return strtod_l(copy.c_str(), nullptr, cLocale);
+}
+
 // Builds the ordered tree in one pass over the events of RapidJSON's reader (a SAX
 // reader made for speed, run iteratively so that no nesting reaches the stack). The
 // members and elements of every open object and array wait on two shared stacks and
@@ -44,7 +59,9 @@ bool IsNumberText(const TJson& value)
 // nesting deeper than JsonMaxDepth stops the read. Numbers arrive as the text they
 // were written in and are converted here exactly as nlohmann's reader converts them:
 // an integer that fits 64 bits is an integer (unsigned unless negative), anything else
-// a correctly rounded double, and a value beyond the double range is no JSON.
+// a correctly rounded double, and a value beyond the double range is no JSON. With
+// the number texts kept, every number that is no such integer keeps its text, -0
+// and values beyond the double range included.
 class TTreeBuilder {
 public:
     TTreeBuilder(TJson& root, const TJsonReadOptions& options) : FRoot(root), FOptions(options) {}
@@ -58,11 +75,21 @@ public:
     bool Uint64(std::uint64_t value) { return Put(TJson(value)); }
     bool Double(double value) { return Put(TJson(value)); }
 
+    // Numbers of the text that stand for longer ones (see ParseUtf8), by their place
+    // among the numbers of the document.
+    void SetLongNumbers(std::map<std::size_t, std::string> numbers) { FLongNumbers = std::move(numbers); }
+
     bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
+        if (!FLongNumbers.empty()) {
+            if (const auto it = FLongNumbers.find(FNumberIndex++); it != FLongNumbers.end())
+                return Put(TJson::binary(std::vector<std::uint8_t>(it->second.begin(), it->second.end()), kNumberTextSubtype));
+        }
         const char* end = text + length;
         const bool integer = std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end;
-        if (integer) {
+        // An integer that fits 64 bits writes back as it was written, except -0, which
+        // is kept as its text when the texts are kept.
+        if (integer && !(FOptions.KeepNumberText && length == 2 && text[0] == '-' && text[1] == '0')) {
             if (*text == '-') {
                 std::int64_t value = 0;
                 if (const auto r = std::from_chars(text, end, value); r.ec == std::errc() && r.ptr == end)
@@ -73,17 +100,15 @@ public:
                     return Put(TJson(value));
             }
         }
-        // A fraction, an exponent or an integer beyond 64 bits.
-        double value = 0;
-        const auto r = std::from_chars(text, end, value);
-        if (r.ec == std::errc::result_out_of_range)
-            value = ParseOutOfRange(text, length);
+        // A fraction, an exponent, an integer beyond 64 bits or -0. Kept as its text,
+        // any valid number is taken, whatever its range.
+        if (FOptions.KeepNumberText)
+            return Put(TJson::binary(std::vector<std::uint8_t>(text, end), kNumberTextSubtype));
+        const double value = NumberTextToDouble(text, length);
         if (!std::isfinite(value)) {
             FError = QStringLiteral("number overflow parsing '%1'").arg(QLatin1String(text, qsizetype(length)));
             return false;
         }
-        if (FOptions.KeepNumberText)
-            return Put(TJson::binary(std::vector<std::uint8_t>(text, end), kNumberTextSubtype));
         return Put(TJson(value));
     }
 
@@ -133,15 +158,6 @@ private:
             }
         }
         return true;
-    }
-
-    static double ParseOutOfRange(const char* text, std::size_t length)
-    {
-        // Below the smallest double: strtod gives 0 or the nearest subnormal, as
-        // nlohmann's reader does; above the largest it gives infinity, refused above.
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-        const std::string copy(text, length);
-        return strtod_l(copy.c_str(), nullptr, cLocale);
     }
 
     bool Put(TJson&& value)
@@ -262,8 +278,79 @@ private:
     std::vector<std::pair<std::string, TJson>> FMembers;
     std::vector<TJson> FElements;
     std::string FKey;
+    std::map<std::size_t, std::string> FLongNumbers;
+    std::size_t FNumberIndex = 0;
     QString FError;
 };
+
+// Whether the text is a JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumberText(std::string_view text)
+{
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    if (i < text.size() && text[i] == '0')
+        ++i;
+    else if (digits() == 0)
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+// RapidJSON's reader refuses a number beyond the range of a double even when it hands
+// numbers over as text. For a read that keeps the number texts, every number with an
+// exponent or a long integer part is replaced by a 0 and blanks (the same length, so
+// error offsets stay) and its text noted by its place among the document's numbers.
+// Only runs that are JSON numbers are replaced, so a text that is no JSON stays so.
+std::map<std::size_t, std::string> ReplaceLongNumbers(std::string& text)
+{
+    std::map<std::size_t, std::string> numbers;
+    std::size_t index = 0;
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < size && text[i] != '"'; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < size && (std::isdigit(static_cast<unsigned char>(text[end])) || std::strchr("+-.eE", text[end])))
+            ++end;
+        const std::string_view run(text.data() + i, end - i);
+        const bool longNumber = run.find_first_of("eE") != std::string_view::npos || run.size() > 24;
+        if (IsJsonNumberText(run) && longNumber) {
+            numbers.emplace(index, std::string(run));
+            text.replace(i, run.size(), "0" + std::string(run.size() - 1, ' '));
+        }
+        ++index;
+        i = end;
+    }
+    return numbers;
+}
 
 // The value of the whole text at data, which holds size bytes of valid UTF-8 followed
 // by a zero byte.
@@ -289,9 +376,21 @@ std::optional<TJson> ParseUtf8(const char* data, std::size_t size, const TJsonRe
     rapidjson::StringStream stream(data);
     try {
         constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-        if (reader.Parse<kFlags>(stream, builder).IsError()) {
-            if (!builder.Error().isEmpty())
-                return fail(builder.Error());
+        const TTreeBuilder* used = &builder;
+        bool failed = reader.Parse<kFlags>(stream, builder).IsError();
+        std::optional<TTreeBuilder> again;
+        if (failed && options.KeepNumberText && builder.Error().isEmpty()
+            && reader.GetParseErrorCode() == rapidjson::kParseErrorNumberTooBig) {
+            std::string text(data, size);
+            result = TJson();
+            used = &again.emplace(result, options);
+            again->SetLongNumbers(ReplaceLongNumbers(text));
+            rapidjson::StringStream replaced(text.c_str());
+            failed = reader.Parse<kFlags>(replaced, *again).IsError();
+        }
+        if (failed) {
+            if (!used->Error().isEmpty())
+                return fail(used->Error());
             if (size == 0 || reader.GetParseErrorCode() == rapidjson::kParseErrorDocumentEmpty)
                 return fail(QStringLiteral("no JSON text"));
             return fail(QStringLiteral("syntax error at byte %1: %2")
@@ -524,8 +623,7 @@ std::optional<double> JsonToDouble(const TJson& value)
     if (!IsNumberText(value))
         return std::nullopt;
     const auto& text = value.get_binary();
-    const TJson number = TJson::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    return number.is_number() ? std::optional<double>(number.get<double>()) : std::nullopt;
+    return NumberTextToDouble(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 std::optional<qint64> JsonToInt64(const TJson& value, bool truncateFraction)

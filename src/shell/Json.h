@@ -53,10 +53,12 @@ struct TJsonReadOptions {
     // Keep every member of a repeated name, in document order (lookups still find the
     // first); without it the later ones are dropped.
     bool KeepRepeatedNames = false;
-    // Keep numbers with a fraction or an exponent, and integers beyond 64 bits, as the
-    // text they were written in, so that writing the model back gives the same text.
-    // Such a number is no is_number() value for nlohmann: read it through JsonToInt64,
-    // JsonToDouble or the typed getters.
+    // Keep every number as written, so that writing the model back gives the same
+    // text: an integer within 64 bits is an integer (which writes back as written);
+    // any other number (a fraction, an exponent, an integer beyond 64 bits, -0) is kept
+    // as its text, whatever its range (1e400 is valid JSON). Such a number is no
+    // is_number() value for nlohmann: read it through JsonToInt64, JsonToDouble or the
+    // typed getters.
     bool KeepNumberText = false;
 };
 
@@ -85,7 +87,8 @@ bool IsJsonNumber(const TJson& value);
 // part counts).
 std::optional<qint64> JsonToInt64(const TJson& value, bool truncateFraction = false);
 std::optional<int> JsonToInt(const TJson& value, bool truncateFraction = false);
-// A number as a double; nothing for no number.
+// A number as a double; nothing for no number. A number text beyond the range of a
+// double gives infinity of its sign.
 std::optional<double> JsonToDouble(const TJson& value);
 
 // The compact ASCII text of the value (see above). Any depth is written.

@@ -177,9 +177,10 @@ bool TWinInetUtils::UrlDownloadToStream(const QString& AUrl, QIODevice* ST, cons
     return done && result;
 }
 
-bool TWinInetUtils::UrlDownloadToFile(const QString& AUrl, const QString& SavePath, const TCallback& ACallback)
+bool TWinInetUtils::UrlDownloadToFile(const QString& AUrl, const QString& SavePath, const TCallback& ACallback,
+                                      TFileSync sync)
 {
-    TAtomicFile file(SavePath);
+    TAtomicFile file(SavePath, sync);
     // Unbuffered: the pieces are large already.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(SavePath, file.errorString()));

@@ -32,6 +32,7 @@
 // the operation then raises EAbort without a further attempt, and a download leaves
 // its stream as it was.
 
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 
 #include <QByteArray>
@@ -91,8 +92,11 @@ public:
     // (ST then holds what it held before).
     static bool UrlDownloadToStream(const QString& AUrl, QIODevice* ST, const TCallback& ACallback);
     // Downloads AUrl into SavePath through a temporary file renamed into place only
-    // when the download is complete; a failed download leaves SavePath as it was.
-    static bool UrlDownloadToFile(const QString& AUrl, const QString& SavePath, const TCallback& ACallback);
+    // when the download is complete; a failed download leaves SavePath as it was. A
+    // file the program keeps is synced to the disk (Durable); a work file removed
+    // after use (TFileSync::None) is not.
+    static bool UrlDownloadToFile(const QString& AUrl, const QString& SavePath, const TCallback& ACallback,
+                                  TFileSync sync = TFileSync::Durable);
 
     // The parts of a URL; false when it cannot be parsed.
     static bool CrackUrl(const QString& AUrl, TUrlInfo& info);

@@ -8,7 +8,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include "platform/AtomicFile.h"
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <exception>
@@ -224,7 +226,7 @@ void ExtractFile(zip_t* archive, const TPlannedEntry& entry, const QString& targ
 
     // Written beside the target and renamed into place only when the whole entry read
     // back with the right size and checksum (a wrong password that passes the check
-    // byte shows here). The extraction syncs once when every entry is written.
+    // byte shows here). The extraction syncs its files when every entry is written.
     TAtomicFile out(target, TFileSync::None);
     if (!out.open(QIODevice::WriteOnly))
         Fail(QStringLiteral("can not create %1. (%2)").arg(target, out.errorString()));
@@ -250,6 +252,10 @@ void ExtractFile(zip_t* archive, const TPlannedEntry& entry, const QString& targ
     }
     if (entry.SizeKnown && written != entry.Size)
         Fail(QStringLiteral("entry %1 is shorter than its stated size.").arg(entry.Name));
+    // The disk starts on this entry while the next ones are read; the sync at the end
+    // then finds little left to wait for.
+    if (out.flush())
+        StartWriteBack(out.handle());
     if (!out.commit())
         Fail(QStringLiteral("can not write %1. (%2)").arg(target, out.errorString()));
 
@@ -258,6 +264,30 @@ void ExtractFile(zip_t* archive, const TPlannedEntry& entry, const QString& targ
         if (done.open(QIODevice::Append))
             done.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(entry.ModifiedTime)), QFileDevice::FileModificationTime);
     }
+}
+
+// Syncs every extracted file, then each folder from the deepest up to the target folder
+// and the folder holding it, each once: the files' names are then on the disk too.
+void SyncExtraction(const QString& root, const QList<TPlannedEntry>& plan, const QStringList& targets)
+{
+    if (plan.isEmpty())
+        return;
+    QSet<QString> folders{root, QFileInfo(root).absolutePath()};
+    QString reason;
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        const QString& target = targets.at(i);
+        if (!plan.at(i).IsFolder && !SyncPathToDisk(target, &reason))
+            Fail(QStringLiteral("can not sync %1. (%2)").arg(target, reason));
+        for (QString folder = plan.at(i).IsFolder ? target : QFileInfo(target).path();
+             folder.size() > root.size() && !folders.contains(folder); folder = QFileInfo(folder).path())
+            folders.insert(folder);
+    }
+    QStringList ordered(folders.begin(), folders.end());
+    // Deepest first: a folder's entry in its parent is synced after the folder itself.
+    std::sort(ordered.begin(), ordered.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : ordered)
+        if (!SyncPathToDisk(folder, &reason))
+            Fail(QStringLiteral("can not sync %1. (%2)").arg(folder, reason));
 }
 
 // An entry's data for libzip: the pool's finished entry, already compressed and (with
@@ -530,11 +560,9 @@ bool ExtractArchive(const QString& archivePath, const QString& destDir, const QS
         }
         ExtractFile(archive, entry, target, doneBytes, totalBytes, relay);
     }
-    // One sync for the whole extraction instead of one per entry: the files are on the
-    // disk before the extraction reports itself done.
-    QString reason;
-    if (!plan.isEmpty() && !TAtomicFile::SyncFileSystemOf(root, &reason))
-        Fail(QStringLiteral("can not sync %1. (%2)").arg(root, reason));
+    // The extracted files and the folders that hold them are on the disk before the
+    // extraction reports itself done; nothing else of the file system is flushed.
+    SyncExtraction(root, plan, targets);
     relay.Report(1.0);
     if (relay.Aborted())
         relay.RaiseAbort(QStringLiteral("extraction of ") + archivePath);

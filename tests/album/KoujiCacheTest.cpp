@@ -428,3 +428,36 @@ TEST_F(KoujiCacheFileTest, AFailedSaveIsLoggedAndFreesTheCache)
     EXPECT_TRUE(log.Text().contains(QStringLiteral("KoujiCache"))) << log.Text().toStdString();
     EXPECT_TRUE(QFileInfo(DataFile(QStringLiteral("KoujiCache2"))).isDir());
 }
+
+// A delivery is in the file as soon as it is recorded, not only at the program's end;
+// the cache stays loaded. A store that fails keeps the record in memory, and the next
+// one writes it.
+TEST_F(KoujiCacheFileTest, RecordedDeliveriesAreStoredAtOnce)
+{
+    TLogCapture log(FRoot);
+    EXPECT_FALSE(RecordKoujiDeliveries(QStringLiteral("現場A"), {}, 9, 1, {QStringLiteral("P")}));  // no cache yet
+    LoadKoujiCache();
+    EXPECT_TRUE(RecordKoujiDeliveries(QStringLiteral("現場A"), QStringLiteral("東亜建設"), 9, 45000.5,
+                                      {QStringLiteral("P1"), QStringLiteral("P 2")}));
+    ASSERT_TRUE(KoujiCache());
+    TKoujiCache stored;
+    ASSERT_EQ(stored.LoadFromFile(DataFile(QStringLiteral("KoujiCache2"))), TKoujiCacheLoad::Loaded);
+    const TKoujiCacheItem* item = stored.FindKoujiCacheItem(QStringLiteral("現場A"), 9);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->CompanyName(), QStringLiteral("東亜建設"));
+    EXPECT_EQ(item->LastModified(), 45000.5);
+    EXPECT_EQ(item->PairingKeyList(), QStringList({"P1", "P 2"}));
+    EXPECT_EQ(DataFiles(), QStringList({"KoujiCache2"}));  // no temporary file left
+
+    const QString path = DataFile(QStringLiteral("KoujiCache2"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_FALSE(RecordKoujiDeliveries(QStringLiteral("現場B"), {}, 9, 2, {QStringLiteral("P1")}));
+    EXPECT_TRUE(KoujiCache()->FindKoujiCacheItem(QStringLiteral("現場B"), 9));
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("KoujiCache"))) << log.Text().toStdString();
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    EXPECT_TRUE(StoreKoujiCache());
+    ASSERT_EQ(stored.LoadFromFile(path), TKoujiCacheLoad::Loaded);
+    EXPECT_EQ(stored.Count(), 2);
+    EXPECT_TRUE(SaveKoujiCache());
+}

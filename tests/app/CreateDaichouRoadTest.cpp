@@ -271,10 +271,15 @@ protected:
 }  // namespace
 
 // AutoPlay start → 台帳 → import → the construction → カスタム and one level deeper →
-// the confirmation → the registration → the album product on the bookshelf; then a
-// second start finds every photo registered.
+// the confirmation → the registration → the result page naming the burst's second
+// photo (its connect hash went with the first) → the album product on the bookshelf;
+// then a second start finds every photo registered. A photo copied twice on the tablet
+// counts once and never fails.
 TEST_F(CreateDaichouRoad, TabletPhotosIntoAlbumsAndNothingNewTheSecondTime)
 {
+    const QString roll = FTablets.Path(u"ipad/internal/DCIM/"_qs);
+    ASSERT_TRUE(QDir().mkpath(roll + u"101APPLE"_qs));
+    ASSERT_TRUE(QFile::copy(roll + u"100APPLE/IMG_0001.JPG"_qs, roll + u"101APPLE/IMG_0001.JPG"_qs));
     StartProgram();
     ASSERT_NO_FATAL_FAILURE(OpenWizardToConstructions());
     ASSERT_NO_FATAL_FAILURE(ChooseConstruction(kRoad));
@@ -292,19 +297,24 @@ TEST_F(CreateDaichouRoad, TabletPhotosIntoAlbumsAndNothingNewTheSecondTime)
     ASSERT_TRUE(Wizard()->PBIncTree->isEnabled());
     Click(Wizard()->PBIncTree);
     EXPECT_EQ(preview->AlbumRegistType2(), art2Divider);
+    EXPECT_TRUE(Wizard()->Title().startsWith(u"8枚の写真を"_qs)) << Wizard()->Title().toStdString();
     EXPECT_TRUE(Wizard()->Title().endsWith(u"冊に仕分けます。"_qs)) << Wizard()->Title().toStdString();
-    // The photos the registration sends: those of the construction.
+    // The photos the registration sends: those of the construction, the burst's two
+    // under one connect hash.
     QSet<QString> hashes;
     QHash<QString, QString> albumOf;
+    QStringList places;
     {
         QList<TKoujiInfoItem*> photos;
         Wizard()->Controller().KoujiItem()->GetAllItems(photos);
         for (TKoujiInfoItem* photo : photos) {
             hashes << photo->ConnectHash();
             albumOf[photo->ConnectHash()] = photo->AlbumName().isEmpty() ? u"無題"_qs : photo->AlbumName();
+            places << QDir(GetMyPicturesPath() + u"/TovelinConnect2020_iOS"_qs).relativeFilePath(photo->Path());
         }
     }
-    ASSERT_EQ(hashes.size(), 6);
+    ASSERT_EQ(places.size(), 8);
+    ASSERT_EQ(hashes.size(), 7);
     ClickNext();
 
     ASSERT_TRUE(ReachMode(D::mmConfirmBookShelf));
@@ -329,6 +339,21 @@ TEST_F(CreateDaichouRoad, TabletPhotosIntoAlbumsAndNothingNewTheSecondTime)
     confirm = Page<TConfirmRegistKoujiFrame>();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->RegistBookShelfName(), u"新しい本棚"_qs);
+    ClickNext();
+
+    // The result page names the photo the album product cannot take, with no advice to
+    // try again; every other photo is in its album (below).
+    ASSERT_TRUE(ReachMode(D::mmRegistError));
+    EXPECT_EQ(Wizard()->Title(), D::kSameHashTitle);
+    auto* result = Page<TRegistAlbumErrorFrame>();
+    ASSERT_NE(result, nullptr);
+    const QString shown = result->LBInfo->text();
+    QStringList named;
+    for (const QString& place : places)
+        if (shown.contains(place))
+            named << place;
+    EXPECT_EQ(named, QStringList{u"県道一号線道路改良工事/舗装工/20240408-103012(1).jpg"_qs}) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"再度実行"_qs));
     ClickNext();
 
     // Registered: said so, the album product started on the bookshelf, the program ends.

@@ -21,6 +21,7 @@
 #include "support/TestEnv.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
@@ -149,4 +150,40 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
         k->LoadDekigataJson(out.filePath(QStringLiteral("data/DekigataData.json")));
         EXPECT_GE(k->DekigataDataCount(), 1);
     }
+}
+
+TEST(DemoSetupTest, ReportTellsEveryUploadTheCloudKept)
+{
+    TTestDataRoot root;
+    TEnvVar noProxy("no_proxy", "127.0.0.1,localhost");
+    TCloudStandIn cloud;
+    ASSERT_TRUE(cloud.Running());
+    ASSERT_TRUE(cloud.ServeTheProgram());
+    ASSERT_TRUE(WriteTestFile(TInstallationSource::FilePath(),
+                              R"({"blackboard":{"installations":[{"serialId":"SER-K","appId":"APP-1","pairingKey":"pk"}]}})"));
+    // A construction the cloud holds before anything is uploaded, as in the demo.
+    cloud.AddDekigata(QStringLiteral("SER-D"), QStringLiteral("5bel5LqL"), "zip", 1700000000, 1700086400);
+    QTemporaryDir dir;
+    const QByteArray bytes("package bytes");
+    const QString package = dir.filePath(QStringLiteral("p.bin"));
+    ASSERT_TRUE(WriteTestFile(package, bytes));
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64());
+
+    QStringList alerts, urls;
+    ASSERT_EQ(TAppServices::GetUploadUrlList2(md5, 3, {QStringLiteral("APP-1")}, false, alerts, urls), 200);
+    ASSERT_EQ(urls.size(), 1);
+    ASSERT_TRUE(TAppServices::UploadKipFileNew(urls[0], package, md5, nullptr));
+    const TDekigataUploadUrlResult dip = TAppServices::GetUploadUrlDekigata(QStringLiteral("SER-D"), QStringLiteral("県道改良工事"), md5);
+    ASSERT_EQ(dip.FResultCode, 200);
+    ASSERT_TRUE(TAppServices::UploadDekigataDipFile(dip.FUploadUrl, package, md5, nullptr));
+
+    const QString uploads = dir.filePath(QStringLiteral("uploads.json"));
+    ASSERT_TRUE(WriteTestFile(uploads, cloud.KeptUploads()));
+    QProcess report;
+    report.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"), {QStringLiteral("--report"), uploads});
+    ASSERT_TRUE(report.waitForFinished(60000));
+    EXPECT_EQ(report.exitCode(), 0) << report.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(report.readAllStandardOutput()),
+              QStringLiteral("  1. タブレット「SER-K」(アプリID APP-1): 黒板 3 枚 (NORMAL), 13 バイト\n"
+                             "  2. 出来形タブレット「SER-D」: 工事「県道改良工事」の出来形データ, 13 バイト\n"));
 }

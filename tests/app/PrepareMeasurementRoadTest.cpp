@@ -501,11 +501,17 @@ TEST_F(PrepareMeasurementRoad, BlackboardsOfTwoBooksInTwoPassesToTwoTablets)
             << names.join('\n').toStdString();
     }
 
-    // The construction is recorded for both tablets.
-    const TKoujiCacheItem* item = KoujiCache()->FindKoujiCacheItem(kCalsKouji, 561);
-    ASSERT_NE(item, nullptr);
-    for (const QString& key : kPairingKeys)
-        EXPECT_TRUE(item->HasPairingKey(key)) << key.toStdString();
+    // The construction is recorded for both tablets, in the program's cache and in its
+    // file already: a crash from here on keeps the record.
+    TKoujiCache stored;
+    ASSERT_EQ(stored.LoadFromFile(QDir(GetAppDataDir()).filePath(QStringLiteral("KoujiCache2"))),
+              TKoujiCacheLoad::Loaded);
+    for (const TKoujiCache* cache : {KoujiCache(), &stored}) {
+        const TKoujiCacheItem* item = cache->FindKoujiCacheItem(kCalsKouji, 561);
+        ASSERT_NE(item, nullptr);
+        for (const QString& key : kPairingKeys)
+            EXPECT_TRUE(item->HasPairingKey(key)) << key.toStdString();
+    }
 
     // Next on the finish page starts another transfer at the standard page.
     ClickNext();

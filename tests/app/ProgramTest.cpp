@@ -2,6 +2,7 @@
 // (offscreen) and second starts handing their command lines over.
 
 #include "blackboard/KokubanTmpl.h"
+#include "photo/IPadImporter.h"
 #include "platform/PeerProcess.h"
 #include "shell/AppFolders.h"
 #include "shell/BootUtils.h"
@@ -317,17 +318,29 @@ TEST_F(ProgramTest, TerminationSignalsEndTheProgramThroughItsExitPath)
 }
 
 // The first instance removes what writes cut short by a killed run left behind:
-// temporary files of processes that no longer run, and nothing else; a template folder
-// parked aside by an interrupted replacement is put back.
+// temporary files of processes that no longer run, in the data folders, the photo
+// import root (half-copied photos, the device cache's temporary file) and the as-built
+// work folder (a packing run's folder with unencrypted data, an upload's package), and
+// nothing else; a template folder parked aside by an interrupted replacement is put back.
 TEST_F(ProgramTest, FirstStartRemovesTemporaryFilesOfKilledRuns)
 {
     const QString parked = TKokubanTmpl::GetTmplsRootDir(tatDekigata) + QStringLiteral("/3.~old");
     ASSERT_TRUE(QDir().mkpath(parked));
     const QString data = GetAppDataDir();
+    const QString import = GetImportRootDir();
+    const QString work = GetDekigataWorkDir();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
     const QString stale = data + QStringLiteral("/Cache/.kouji.dat.~tcw999999999-3");
-    const QString live = data + QStringLiteral("/.kouji.dat.~tcw%1-1").arg(QCoreApplication::applicationPid());
+    const QStringList staleToo = {import + QStringLiteral("/.20260401-093015-123.tmp.~tcw999999999-1"),
+                                  import + QStringLiteral("/.unknown.dat.~tcw999999999-2"),
+                                  work + QStringLiteral("/20260401_093015_123-999999999/DekigataData.json"),
+                                  work + QStringLiteral("/20260401_093015_456-999999999.dip")};
+    const QString live = data + QStringLiteral("/.kouji.dat.~tcw%1-1").arg(pid);
+    const QStringList liveToo = {import + QStringLiteral("/.20260401-093015-123.tmp.~tcw%1-1").arg(pid),
+                                 work + QStringLiteral("/20260401_093015_789-%1.dip").arg(pid),
+                                 import + QStringLiteral("/unknown.dat"), import + QStringLiteral("/工事/20260401-093015.jpg")};
     const QString user = data + QStringLiteral("/kouji.dat.~tcw999999999-3");
-    for (const QString& path : {stale, live, user}) {
+    for (const QString& path : QStringList{stale, live, user} + staleToo + liveToo) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -337,6 +350,11 @@ TEST_F(ProgramTest, FirstStartRemovesTemporaryFilesOfKilledRuns)
     EXPECT_TRUE(QFileInfo::exists(live));
     EXPECT_TRUE(QFileInfo::exists(user));
     EXPECT_TRUE(Log().contains(QStringLiteral("RemoveStaleTemporaryFiles\tremoved ") + stale));
+    for (const QString& path : staleToo)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/20260401_093015_123-999999999")));
+    for (const QString& path : liveToo)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_FALSE(QFileInfo::exists(parked));
     EXPECT_TRUE(QFileInfo(TKokubanTmpl::GetTmplsRootDir(tatDekigata) + QStringLiteral("/3")).isDir());
 }

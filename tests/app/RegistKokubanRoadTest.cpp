@@ -556,12 +556,21 @@ TEST_F(RegistKokubanRoad, CalsTreeToTwoTablets)
         EXPECT_EQ(locates, expected);
     }
 
-    // The program's construction cache records the construction for both tablets.
+    // The program's construction cache records the construction for both tablets, and
+    // its file holds the record already: a crash from here on keeps it.
     ASSERT_NE(KoujiCache(), nullptr);
     const TKoujiCacheItem* item = KoujiCache()->FindKoujiCacheItem(kCalsKouji, 561);
     ASSERT_NE(item, nullptr);
     for (const QString& key : kPairingKeys)
         EXPECT_TRUE(item->HasPairingKey(key)) << key.toStdString();
+    {
+        TKoujiCache early;
+        ASSERT_EQ(early.LoadFromFile(QDir(GetAppDataDir()).filePath(QStringLiteral("KoujiCache2"))),
+                  TKoujiCacheLoad::Loaded);
+        const TKoujiCacheItem* recorded = early.FindKoujiCacheItem(kCalsKouji, 561);
+        ASSERT_NE(recorded, nullptr);
+        EXPECT_EQ(recorded->PairingKeyList(), item->PairingKeyList());
+    }
 
     // Next on the finish page starts another registration at the standard choice,
     // which reads the cache again.

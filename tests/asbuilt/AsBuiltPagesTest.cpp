@@ -121,23 +121,23 @@ TEST(AsBuiltPagesTest, TileDrawingAndNamePlaces)
     EXPECT_EQ(TFileBookSelection::NameRect(tile), QRect(238, 175, 194, 40));
 }
 
-TEST(AsBuiltPagesTest, CloudRowCutsTheNameAndKeepsTheTime)
+TEST(AsBuiltPagesTest, CloudRowTimeColumnEndsBeforeTheEdgeAndTheNameStopsShortOfIt)
 {
-    const QRect area(72, 0, 600, 60);  // right edge at 671
     struct Case {
         const char* name;
-        int nameWidth, timeWidth;
+        QRect area;
+        int timeWidth;
         QRect nameRect, timeRect;
     };
     const Case cases[] = {
-        {"fits", 200, 150, area, QRect(72 + 264, 0, 600 - 264 - 16, 60)},
-        {"too long", 500, 150, QRect(72, 0, 370, 60), QRect(72 + 370 + 64, 0, 150, 60)},
+        {"wide row", QRect(72, 0, 600, 60), 150, QRect(72, 0, 370, 60), QRect(506, 0, 150, 60)},
+        {"no room for a name", QRect(72, 0, 200, 60), 150, QRect(72, 0, 0, 60), QRect(106, 0, 150, 60)},
+        {"narrower than the time", QRect(72, 0, 100, 60), 150, QRect(72, 0, 0, 60), QRect(72, 0, 84, 60)},
     };
     for (const Case& c : cases) {
-        const TCloudKoujiRowLayout row = TCloudKoujiRowLayout::Layout(area, c.nameWidth, c.timeWidth);
+        const TCloudKoujiRowLayout row = TCloudKoujiRowLayout::Layout(c.area, c.timeWidth);
         EXPECT_EQ(row.NameRect, c.nameRect) << c.name;
         EXPECT_EQ(row.TimeRect, c.timeRect) << c.name;
-        EXPECT_EQ(row.TimeRect.right(), area.right() - 16) << c.name;
     }
 }
 
@@ -221,6 +221,75 @@ TEST(AsBuiltPagesFrameTest, CloudListIsNewestFirstAndReportsTheClickedRow)
     frame.SetSelected(nullptr);
     EXPECT_EQ(frame.Selected(), nullptr);
     EXPECT_EQ(frame.KoujiName(), QString());
+}
+
+// Where the text of each row is drawn: the left edge of its last run of lit columns
+// (the time) and the right edge of the text before it (the name).
+struct TDrawnRow {
+    int TimeLeft = -1, TimeRight = -1, NameRight = -1;
+};
+TDrawnRow DrawnRow(const QImage& image, const QRect& row)
+{
+    const auto lit = [&](int x) {
+        for (int y = row.top() + 12; y < row.bottom() - 12; ++y)
+            if (qGray(image.pixel(x, y)) > 160)
+                return true;
+        return false;
+    };
+    TDrawnRow drawn;
+    int x = image.width() - 1;
+    while (x >= 0 && !lit(x))
+        --x;
+    drawn.TimeRight = x;
+    // The time's characters stand less than 32 px apart; the name stays 64 px away.
+    for (int gap = 0; x >= 0 && gap < 32; --x) {
+        if (lit(x)) {
+            drawn.TimeLeft = x;
+            gap = 0;
+        } else {
+            ++gap;
+        }
+    }
+    while (x >= 0 && !lit(x))
+        --x;
+    drawn.NameRight = x;
+    return drawn;
+}
+
+TEST(AsBuiltPagesFrameTest, CloudListTimesFormOneColumnWhateverTheName)
+{
+    std::vector<std::unique_ptr<TDekigataCloudKouji>> owned;
+    std::vector<TDekigataCloudKouji*> koujis;
+    const QString names[] = {QStringLiteral("工事"), QStringLiteral("A"),
+                             QStringLiteral("令和8年度 一級河川 桜川 護岸改修工事 その3 ほか 災害復旧関連 緊急対策工事 第一工区"),
+                             QStringLiteral("市道中央線 舗装補修工事（第2工区）")};
+    int day = 20;  // newest first: the list keeps this order
+    for (const QString& name : names) {
+        owned.push_back(std::make_unique<TDekigataCloudKouji>(name, QString(), EncodeDateTime(2026, 4, day, 8, 0, 0, 0),
+                                                              EncodeDateTime(2026, 5, 1, 0, 0, 0, 0)));
+        koujis.push_back(owned.back().get());
+        day -= 5;
+    }
+    TSelectCloudKoujiFrame frame;
+    frame.resize(700, 400);
+    frame.show();
+    frame.SetKoujiList(koujis);
+    QListWidget* list = frame.LBKoujiName;
+    list->doItemsLayout();  // the rows are otherwise laid out by a later event
+    const QImage image = list->viewport()->grab().toImage();
+
+    std::vector<TDrawnRow> rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.push_back(DrawnRow(image, list->visualItemRect(list->item(i))));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(rows[i].TimeLeft, rows[0].TimeLeft);
+        EXPECT_LE(rows[i].TimeRight, image.width() - 16);
+        EXPECT_LE(rows[i].NameRight, rows[i].TimeLeft - 64);
+    }
+    // The long name is cut with its ellipsis close to the column, not short of it.
+    EXPECT_GT(rows[2].NameRight, rows[2].TimeLeft - 64 - 40);
+    EXPECT_LT(rows[0].NameRight, rows[3].NameRight);
 }
 
 TEST(AsBuiltPagesFrameTest, DocumentListKeepsTheGivenOrder)

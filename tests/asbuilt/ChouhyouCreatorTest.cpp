@@ -173,4 +173,16 @@ TEST(ChouhyouCreatorRewrite, ANameThatBecomesMergeCannotShadowTheInstructions)
     EXPECT_EQ(ToJsonBytes(merged), QByteArray(R"({"merge":[{"documentId":1,"mergeType":1,"targetId":11}],"dekigata":[]})"));
 }
 
+// Numbers the merge does not touch go to the client as written: -0, and values far
+// beyond the range of a double (valid JSON).
+TEST(ChouhyouCreatorRewrite, KeepsEveryNumberAsWritten)
+{
+    const char text[] = R"({"dekigata":[{"documentId":1,"plan":-0,"max":1e400,"min":-2E+999,"tiny":1e-999,"z":-0.0}],"merge":[]})";
+    const std::optional<TJson> root = TChouhyouCreator::ParseDataJson(text);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(ToJsonBytes(TChouhyouCreator::MergedDataJson(*root, {{1, 0, 0}})),
+              QByteArray(R"({"dekigata":[{"documentId":1,"plan":-0,"max":1e400,"min":-2E+999,"tiny":1e-999,"z":-0.0}],)"
+                         R"("merge":[{"documentId":1,"mergeType":0}]})"));
+}
+
 }  // namespace

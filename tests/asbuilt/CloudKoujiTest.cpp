@@ -4,6 +4,7 @@
 
 #include "AsBuiltCloudFixture.h"
 #include "album/LogCapture.h"
+#include "platform/AtomicFile.h"
 #include "shell/AppServices.h"
 #include "shell/Compat.h"
 #include "shell/ZipUtils.h"
@@ -20,6 +21,7 @@ using TReport = std::pair<TCloudKoujiCallbackType, int>;
 
 struct TJob {
     std::vector<TReport> Reports;
+    std::vector<int> Retries;  // the retry told by each ckctRetrying
     TCloudKoujiCallbackType Last = ckctStarted;
     QString ErrorMessage;
     int ResultCode = 0;
@@ -67,6 +69,8 @@ protected:
         QPointer<TThread> handle(job);
         job->SetCallback([&](TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress) {
             result.Reports.push_back({type, progress});
+            if (type == ckctRetrying)
+                result.Retries.push_back(sender->Retry());
             result.Last = type;
             result.ErrorMessage = sender->ErrorMessage();
             if (auto* getter = dynamic_cast<TCloudKoujiListGetter*>(sender)) {
@@ -197,6 +201,8 @@ TEST_F(CloudKoujiTest, ListAnswersAndFailures)
     const QString path = QStringLiteral("/dekigata/app/api/getdekigatadata");
     for (const Case& c : {Case{"no JSON", "<html>busy</html>", 200, 0, clrkNoAnswer},
                           Case{"code 500", R"({"code":500})", 200, 500, clrkServiceRefused},
+                          Case{"code 12000", R"({"code":12000})", 200, 12000, clrkServiceRefused},
+                          Case{"the client's first network code", R"({"errorCode":12001})", 200, 12001, clrkNetworkError},
                           Case{"no s3item_list", R"({"code":200})", 200, 200, clrkSucceeded},
                           Case{"items of other kinds", R"({"code":200,"s3item_list":[1,"x",null,{"url":5}]})", 200, 200, clrkSucceeded},
                           Case{"status 503 every time", "", 503, 503, clrkServiceRefused},
@@ -251,8 +257,22 @@ TEST_F(CloudKoujiTest, DownloadExtractsThePackageAndLoadsTheConstruction)
     const TDekigataCloudKoujiPtr kouji = Listed(package);
     ASSERT_TRUE(kouji);
 
-    TJob job = Download(kouji);
+    // The work folder is named by the start and this process; the downloaded zip, a
+    // work file, is never synced to the disk, and the extracted files are.
+    QStringList work;
+    QStringList synced;
+    TAtomicFile::SetStepHookForTesting([&](const QString& step, const QString& path) { synced << step + u' ' + path; });
+    TJob job = Download(kouji, [&](TCustomCloudKoujiThread*, TCloudKoujiCallbackType type) {
+        if (type == ckctInterim)
+            work << Entries(GetDekigataWorkDir());
+    });
+    TAtomicFile::SetStepHookForTesting({});
     ASSERT_EQ(job.Last, ckctFinished) << job.ErrorMessage.toStdString();
+    work.removeDuplicates();
+    EXPECT_EQ(work, QStringList{QStringLiteral("20260401_093015_123-%1").arg(QCoreApplication::applicationPid())});
+    EXPECT_FALSE(synced.join(u'\n').contains(GetDekigataWorkDir())) << synced.join(u'\n').toStdString();
+    EXPECT_TRUE(synced.contains(QStringLiteral("sync path ") + job.DataDir + QStringLiteral("/mamezu/m1.png")))
+        << synced.join(u'\n').toStdString();
     EXPECT_EQ(job.DataDir, GetDekigataDataDir() + QStringLiteral("/20260401_093015_123(CloudKouji)"));
     EXPECT_EQ(ReadFolder(job.DataDir).size(), 2u);
     EXPECT_EQ(ReadTestFile(job.DataDir + QStringLiteral("/mamezu/m1.png")), TTestTmplStore::DrawImage(Qt::red));
@@ -324,6 +344,43 @@ TEST_F(CloudKoujiTest, DownloadFailuresLeaveNoFolders)
     job = Download(std::make_shared<TDekigataCloudKouji>(QStringLiteral("x"), QString(), 0, 0));
     EXPECT_EQ(job.ErrorMessage, QStringLiteral("EInnerError raised. (download url is empty.)"));
     EXPECT_FALSE(job.NetworkErrorRaised);
+}
+
+TEST_F(CloudKoujiTest, DownloadTellsEachRetryAndFailsOnceTheyAreSpent)
+{
+    const QByteArray zip = MakeZip({{"DekigataData.json", KoujiFile(QStringLiteral("A"))}}, TDekigataDataTransfer::DipPassword());
+    struct Case {
+        const char* name;
+        int failures;
+        TCloudKoujiCallbackType last;
+        std::vector<int> retries;
+        qint64 pausedMs;
+    };
+    for (const Case& c : {Case{"back after two failures", 2, ckctFinished, {1, 2}, 3000},
+                          Case{"gone for good", -1, ckctFailed, {1, 2, 3, 4}, 10000}}) {
+        SCOPED_TRACE(c.name);
+        const TDekigataCloudKoujiPtr kouji = Listed(zip);
+        ASSERT_TRUE(kouji);
+        FCloud.AddFault(QUrl(kouji->DownloadUrl()).path(), QStringLiteral("reset"), c.failures);
+        FClock.Advance(1);
+        const qint64 sleptBefore = FClock.SleptMs();
+        const TJob job = Download(kouji);
+        EXPECT_EQ(job.Last, c.last) << job.ErrorMessage.toStdString();
+        EXPECT_EQ(job.Retries, c.retries);
+        // Each retry is told with the progress last shown (nothing came yet), before
+        // its pause; after the last attempt there is no pause: the failure comes at once.
+        for (const TReport& r : job.Reports) {
+            if (r.first == ckctRetrying) {
+                EXPECT_EQ(r.second, 0);
+            }
+        }
+        EXPECT_EQ(FClock.SleptMs() - sleptBefore, c.pausedMs);
+        if (c.last == ckctFailed) {
+            ASSERT_GE(job.Reports.size(), 2u);
+            EXPECT_EQ(job.Reports[job.Reports.size() - 2], (TReport{ckctRetrying, 0}));
+            EXPECT_TRUE(job.NetworkErrorRaised);
+        }
+    }
 }
 
 TEST_F(CloudKoujiTest, TerminationDuringTheDownloadIsANetworkFailure)

@@ -68,11 +68,18 @@ public:
     void ShowProgress(const QString& title) override
     {
         Progress << title;
+        ShownTitle = title;
         if (OnProgress)
             OnProgress(title);
     }
     void ShowDummyProgress(const QString& title, int step) override { Progress << QStringLiteral("%1|%2").arg(title).arg(step); }
     void SetProgress(int) override {}
+    void SetProgressWithTitle(int value, const QString& title) override
+    {
+        if (title != ShownTitle)
+            Titles << QStringLiteral("%1|%2").arg(value).arg(title);
+        ShownTitle = title;
+    }
     void HideProgress() override {}
     bool TryBeginJob() override
     {
@@ -99,6 +106,8 @@ public:
     QString Title;
     bool Back = false, Next = false, JobTaken = false;
     QStringList Asked, Progress;
+    QStringList Titles;  // "value|title" of each change of the overlay's title
+    QString ShownTitle;
     std::deque<TQuestion> Questions;
     int MergeShown = 0;
     TMergeAnswer Merge;
@@ -430,9 +439,22 @@ TEST_F(CreateChouhyouControllerTest, NetworkFailuresOfTheListAndTheDownloadAskTo
     EXPECT_EQ(FView->Asked, QStringList{C::kCommunicationRetry});
     EXPECT_EQ(FController->MainMode(), C::mmSelectPairingKey);
     EXPECT_FALSE(FView->JobTaken);
+    // While the client waited to retry, the overlay said so; the question came once the
+    // retries were spent.
+    const auto reconnecting = [](const char* value, const char* title) {
+        QStringList titles;
+        for (int retry = 1; retry <= 4; ++retry)
+            titles << QStringLiteral("%1|%2\r\n再接続しています…（%3 回目）").arg(QLatin1String(value), QString::fromUtf8(title)).arg(retry);
+        return titles;
+    };
+    // The list's progress after the request gave the overlay its own title back.
+    EXPECT_EQ(FView->Titles, reconnecting("10", "工事情報を取得しています...")
+                                 << QStringLiteral("50|工事情報を取得しています..."));
+    FView->Titles.clear();
     FView->Answer(true);
     ASSERT_TRUE(Idle());
     ASSERT_EQ(FController->MainMode(), C::mmSelectCloudKouji);
+    EXPECT_TRUE(FView->Titles.isEmpty());
 
     TDekigataCloudKouji* kouji = CloudKouji(QStringLiteral("新設工事"));
     ASSERT_NE(kouji, nullptr);
@@ -441,10 +463,29 @@ TEST_F(CreateChouhyouControllerTest, NetworkFailuresOfTheListAndTheDownloadAskTo
     FController->DoNext();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(FView->Asked, (QStringList{C::kCommunicationRetry, C::kCommunicationRetry}));
+    EXPECT_EQ(FView->Titles, reconnecting("0", "出来形データを取得しています..."));
     EXPECT_EQ(FController->MainMode(), C::mmSelectCloudKouji);
     FClock.Advance(1000);
     FView->Answer(true);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(FController->MainMode(), C::mmConfirmFileBooks);
     EXPECT_EQ(FController->SelectedCloudKouji()->DekigataDataCount(), 1);
+}
+
+TEST_F(CreateChouhyouControllerTest, ADownloadThatReconnectsSaysSoUntilItMovesOn)
+{
+    ReachCloudList();
+    TDekigataCloudKouji* kouji = CloudKouji(QStringLiteral("新設工事"));
+    ASSERT_NE(kouji, nullptr);
+    FCloud.AddFault(QUrl(kouji->DownloadUrl()).path(), QStringLiteral("reset"), 2);
+    FController->CloudKoujiSelected(kouji);
+    FController->DoNext();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(FController->MainMode(), C::mmConfirmFileBooks);
+    EXPECT_TRUE(FView->Asked.isEmpty());
+    ASSERT_EQ(FView->Titles.size(), 3) << FView->Titles.join('/').toStdString();
+    EXPECT_EQ(FView->Titles[0], QStringLiteral("0|出来形データを取得しています...\r\n再接続しています…（1 回目）"));
+    EXPECT_EQ(FView->Titles[1], QStringLiteral("0|出来形データを取得しています...\r\n再接続しています…（2 回目）"));
+    // The first progress after the pause gives the overlay its own title back.
+    EXPECT_TRUE(FView->Titles[2].endsWith(QStringLiteral("|出来形データを取得しています..."))) << FView->Titles[2].toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <memory>
 
 namespace {
@@ -16,6 +17,7 @@ using TReport = std::pair<TDekigataTransferCallbackType, int>;
 
 struct TRun {
     std::vector<TReport> Reports;
+    std::vector<int> Retries;  // the retry told by each dtctRetrying
     TDekigataTransferCallbackType Last = dtctStarted;
     QString ErrorMessage;
     QStringList Delivered;
@@ -78,6 +80,8 @@ protected:
         setup(transfer);
         transfer->SetCallback([&](T* sender, TDekigataTransferCallbackType type, int progress) {
             run.Reports.push_back({type, progress});
+            if (type == dtctRetrying)
+                run.Retries.push_back(sender->Retry());
             run.Last = type;
             run.ErrorMessage = sender->ErrorMessage();
             run.Delivered = sender->DeliveredSerialIds();
@@ -127,9 +131,20 @@ TEST_F(TransferTest, OneBookArrivesAsItsDataFolderWithItsDigest)
         {QStringLiteral("写真/p 1.jpg"), TTestTmplStore::DrawImage(Qt::blue, "JPG")}};
     const QString folder = WriteFolder(QStringLiteral("book1"), data);
     TLogCapture log(FStore.FRoot);
-    const TRun run = Run([&](T* t) { t->SetFileBookArray({Book(folder, 3)}); });
+    // While the package goes up, the books' data no longer lies unencrypted in the work
+    // folder: only the package, named by the start and this process, waits there.
+    QStringList duringUpload;
+    const TRun run = Run([&](T* t) { t->SetFileBookArray({Book(folder, 3)}); },
+                         [&](T* t, TDekigataTransferCallbackType type) {
+                             if (type == dtctInterim && t->CallbackProgress() > 50)
+                                 duringUpload << Entries(GetDekigataWorkDir());
+                         });
 
     ASSERT_EQ(run.Last, dtctFinished) << run.ErrorMessage.toStdString();
+    ASSERT_FALSE(duringUpload.isEmpty());
+    const QRegularExpression dip(QStringLiteral("^\\d{8}_\\d{6}_\\d{3}-%1\\.dip$").arg(QCoreApplication::applicationPid()));
+    for (const QString& entries : duringUpload)
+        EXPECT_TRUE(dip.match(entries).hasMatch()) << entries.toStdString();
     EXPECT_EQ(run.Reports.front(), TReport(dtctStarted, 0));
     EXPECT_EQ(run.Delivered, QStringList{QStringLiteral("SER-1")});
     const QList<QByteArray> received = Received();
@@ -207,9 +222,11 @@ TEST_F(TransferTest, BlackboardTransferCarriesTemplatesAndDocumentsDescription)
         const QString prefix = QStringLiteral("kokubanTmpl/1/%1/").arg(type);
         EXPECT_TRUE(files.count(prefix + QStringLiteral("template.xml"))) << type;
         const QString tmpl = TKokubanTmpl::GetTmplDir(tatDekigata, type);
-        for (const auto& [name, bytes] : files)
-            if (name.startsWith(prefix))
+        for (const auto& [name, bytes] : files) {
+            if (name.startsWith(prefix)) {
                 EXPECT_EQ(bytes, ReadTestFile(tmpl + QLatin1Char('/') + name.mid(prefix.size()))) << name.toStdString();
+            }
+        }
     }
     ExpectNothingLeft();
 }
@@ -256,6 +273,47 @@ TEST_F(TransferTest, RefusedSecondInstallationFailsAfterTheFirstIsServed)
     EXPECT_EQ(Received().size(), 1);
     EXPECT_EQ(RequestsTo(QStringLiteral("/dekigata/app/api/createuploads3url")).size(), 2);  // S3 never asked
     ExpectNothingLeft();
+}
+
+TEST_F(TransferTest, UploadTellsEachRetryAndFailsOnceTheyAreSpent)
+{
+    const QString a = WriteFolder(QStringLiteral("importA"), {{QStringLiteral("DekigataData.json"), BookFile(QStringLiteral("工事"), {1})}});
+    struct Case {
+        const char* name;
+        QString path;  // the first package is uploaded as dip-1
+        int failures;
+        TDekigataTransferCallbackType last;
+        std::vector<int> retries;
+        qint64 pausedMs;
+    };
+    for (const Case& c : {Case{"the package, gone for good", QStringLiteral("/upload/dip-1"), -1, dtctFailed, {1, 2, 3, 4}, 10000},
+                          Case{"the upload address, back after two failures",
+                               QStringLiteral("/dekigata/app/api/createuploads3url"), 2, dtctFinished, {1, 2}, 3000}}) {
+        SCOPED_TRACE(c.name);
+        FCloud.Clear();
+        FCloud.AddFault(c.path, QStringLiteral("reset"), c.failures);
+        FClock.Advance(1);
+        const qint64 sleptBefore = FClock.SleptMs();
+        const TRun run = Run([&](T* t) { t->SetFileBookArray({Book(a, 1)}); });
+        EXPECT_EQ(run.Last, c.last) << run.ErrorMessage.toStdString();
+        EXPECT_EQ(run.Retries, c.retries);
+        // Each retry keeps the bar where the last report left it; after the last
+        // attempt there is no pause: the failure comes at once.
+        int shown = 0;
+        for (const TReport& r : run.Reports) {
+            if (r.first == dtctRetrying) {
+                EXPECT_EQ(r.second, shown);
+            } else if (r.first == dtctInterim) {
+                shown = r.second;
+            }
+        }
+        EXPECT_EQ(FClock.SleptMs() - sleptBefore, c.pausedMs);
+        if (c.last == dtctFailed) {
+            EXPECT_EQ(run.ErrorMessage,
+                      QStringLiteral("EInnerError raised. (upload dip file failed. (serialId=SER-1; url=%1))").arg(FCloud.Url(c.path)));
+        }
+        ExpectNothingLeft();
+    }
 }
 
 TEST_F(TransferTest, FailuresEndTheTransferWithNothingLeft)

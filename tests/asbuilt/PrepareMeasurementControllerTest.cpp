@@ -57,6 +57,7 @@ public:
     void ConfirmKokuban(const QImage&, TAnswer answer) override { answer(true); }
     void ShowProgress(const QString&) override {}
     void SetProgress(int) override {}
+    void SetProgressWithTitle(int, const QString&) override {}
     void HideProgress() override {}
     void ShowProcessExistsError() override { Questions << QStringLiteral("process exists"); }
     void ShowCloudUpdatedError() override {}

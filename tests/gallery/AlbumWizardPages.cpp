@@ -224,6 +224,18 @@ void RegisterAlbumWizardPages(TGallery& gallery)
         Place<TRegistAlbumErrorFrame>(host)->SetInfoText(QStringLiteral(
             "台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：3 枚\r\n\r\n再度実行してみてください。"));
     });
+    // A registration that left photos of a connect hash sent already out: alone, and
+    // with failed photos and more names than the page lists.
+    gallery.Add(QStringLiteral("album_wizard_regist_same_hash"), [](QWidget* host) {
+        Place<TRegistAlbumErrorFrame>(host)->SetInfoText(TCreateDaichouController::RegistResultMessage(
+            0, {QStringLiteral("県道一号線道路改良工事/舗装工/20240408-103012(1).jpg")}));
+    });
+    gallery.Add(QStringLiteral("album_wizard_regist_failed_and_same_hash"), [](QWidget* host) {
+        QStringList places;
+        for (int i = 1; i <= 12; ++i)
+            places << QStringLiteral("県道一号線道路改良工事/排水構造物工/20240409-1320%1(1).jpg").arg(i, 2, 10, QLatin1Char('0'));
+        Place<TRegistAlbumErrorFrame>(host)->SetInfoText(TCreateDaichouController::RegistResultMessage(3, places));
+    });
     // The whole wizard on its pages.
     gallery.Add(QStringLiteral("album_wizard_window_select_kouji"),
                 [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmSelectKouji); });

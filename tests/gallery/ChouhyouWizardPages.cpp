@@ -7,6 +7,7 @@
 #include "blackboard/InstallationSource.h"
 #include "gallery/Gallery.h"
 #include "shell/FileFunctions.h"
+#include "shell/HttpRetry.h"
 #include "shell/ui/ConfilmDialogForm.h"
 
 #include <QDir>
@@ -70,6 +71,15 @@ void RegisterChouhyouWizardPages(TGallery& gallery)
     gallery.Add(QStringLiteral("asbuilt_report_finished"), [](QWidget* host) {
         CloseConfirmDialog();
         OpenWizard(host)->Controller().SetMainMode(C::mmFinished);
+    });
+    // The cloud out of reach during the download: the overlay says that it reconnects.
+    gallery.Add(QStringLiteral("asbuilt_report_download_reconnecting"), [](QWidget* host) {
+        CloseConfirmDialog();
+        TCreateChouhyouForm* form = OpenWizard(host);
+        form->Controller().SelectIdChanged(form->Controller().PairingInfos().mid(0, 1));
+        auto* base = static_cast<TBaseForm*>(form);
+        base->ShowProgress(QStringLiteral("出来形データを取得しています..."));
+        base->SetProgressWithTitle(20, ReconnectingTitle(QStringLiteral("出来形データを取得しています..."), 2));
     });
     // The as-built view starting: the step's title under the progress overlay.
     gallery.Add(QStringLiteral("asbuilt_report_boot"), [](QWidget* host) {

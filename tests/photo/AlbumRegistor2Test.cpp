@@ -2,12 +2,14 @@
 
 #include "album/LogCapture.h"
 #include "photo/AlbumRegistPlan.h"
+#include "platform/AtomicFile.h"
 #include "RegistPhotos.h"
 #include "RegistWorkers.h"
 #include "shell/AppFolders.h"
 #include "shell/Json.h"
 #include "support/ScopedLocale.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
@@ -367,6 +369,35 @@ TEST_F(AlbumRegistor2Test, FailedPhotosAreCountedAndLogged)
     EXPECT_TRUE(text.contains(u"finished."_qs));
 }
 
+// The album product keys its photos by the connect hash (size and shooting second): of
+// two files under one hash it gets the first, the other is named as left out, neither
+// registered nor failed; one file twice (a photo copied twice) goes once, unnamed.
+TEST_F(AlbumRegistor2Test, EachConnectHashIsSentOnce)
+{
+    TLogCapture log(FRoot);
+    TPhotoSpec first;
+    first.File = u"photos/20240408-103012.jpg"_qs;
+    first.Fields = {{1, kftAlbumName, u"工種"_qs, u"杭"_qs}, {3, kftText, u"測点"_qs, u"No.1"_qs}};
+    TPhotoSpec burst = first;  // another file of that second and size, in another album
+    burst.File = u"photos/20240408-103012(1).jpg"_qs;
+    burst.Fields[1].Value = u"No.2"_qs;
+    TPhotoSpec later = first;
+    later.File = u"photos/20240408-103013.jpg"_qs;
+    later.ExifDate += 1.0 / 86400;
+    const auto kouji = MakeKouji(76, {first, burst, later}, PhotoFolder());
+    kouji->AddItem(MakePhoto(first, PhotoFolder()));
+    const TRegistRun run = RunRegistor({tatNormal, 7, 76, arkKokuban, art2Box},
+                                       BuildAlbumRegistTree(kouji, u"工事"_qs, u"工事写真"_qs, arkKokuban, art2Box));
+    ASSERT_EQ(run.LastType(), R::arctFinished) << run.ErrorMessage.toStdString();
+    EXPECT_EQ(run.RegistPhotoCount, 2);
+    EXPECT_EQ(run.FailedPhotoCount, 0);
+    const QString left = PhotoFolder() + u"/photos/20240408-103012(1).jpg"_qs;
+    EXPECT_EQ(run.SameHashPaths, QStringList{left});
+    EXPECT_EQ(StoreTree(7),
+              u"工事写真[BOO](杭[BOX](No.1[ALB](20240408-103012.jpg 20240408-103013.jpg) No.2[ALB]))"_qs);
+    EXPECT_TRUE(log.Text().contains(u"same connectHash : 000003E8-40E61E1000000000 : "_qs + left)) << log.Text().toStdString();
+}
+
 TEST_F(AlbumRegistor2Test, EmptyDefaultBookshelfIsDeleted)
 {
     TLogCapture log(FRoot);
@@ -381,6 +412,27 @@ TEST_F(AlbumRegistor2Test, EmptyDefaultBookshelfIsDeleted)
     EXPECT_EQ(StoreTree(8), u"施工状況[BOO](舗装工[ALB](p.jpg))"_qs);
     EXPECT_TRUE(log.Text().contains(u"default bookrack deleted."_qs));
     EXPECT_EQ(run.RegistedBookShelfId, u"bi-4"_qs);
+}
+
+// The exchange files (the command files and one photo file per album) are read by the
+// album product and thrown away later: none of them is synced to the disk.
+TEST_F(AlbumRegistor2Test, ExchangeFilesAreNeverSynced)
+{
+    QMutex lock;
+    QStringList synced;
+    TAtomicFile::SetStepHookForTesting([&](const QString& step, const QString& path) {
+        QMutexLocker locker(&lock);
+        synced << step + u' ' + path;
+    });
+    const auto kouji = MakeKouji(9, CivilPhotos(), PhotoFolder());
+    const TRegistRun run = RunRegistor({tatNormal, 0, 9, arkOrganizeInfo, art2BookShelf},
+                                       BuildAlbumRegistTree(kouji, u"県道改良工事"_qs, QString(), arkOrganizeInfo, art2BookShelf));
+    TAtomicFile::SetStepHookForTesting({});
+    ASSERT_EQ(run.LastType(), R::arctFinished) << run.ErrorMessage.toStdString();
+    EXPECT_EQ(QDir(run.PhotoJsonDir).entryList({u"*.json"_qs}, QDir::Files).size(), 3);
+    EXPECT_FALSE(ExchangeFileOf(FPellaro, u"register-album-photos-set"_qs).isEmpty());
+    QMutexLocker locker(&lock);
+    EXPECT_EQ(synced, QStringList());
 }
 
 TEST_F(AlbumRegistor2Test, WorkerKeepsTreeAndPhotosWhenTheOwnerGoesFirst)
@@ -404,6 +456,25 @@ TEST_F(AlbumRegistor2Test, WorkerKeepsTreeAndPhotosWhenTheOwnerGoesFirst)
         kouji.reset();
     }
     EXPECT_TRUE(SpinUntil([&] { return handle.isNull(); }));
+}
+
+// The new construction's kind: civil works for the as-built app whatever the standard,
+// and for the general civil standard; building works otherwise.
+TEST(AlbumRegistPlanTest, NewConstructionKnack)
+{
+    const struct {
+        TTargetAppType app;
+        int reference;
+        const char* knack;
+    } cases[] = {
+        {tatNormal, 9, "CIVIL"}, {tatNormal, 76, "BUILDING"}, {tatNormal, 0, "BUILDING"},
+        {tatDekigata, 76, "CIVIL"}, {tatDekigata, 0, "CIVIL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.app << " " << c.reference);
+        const TJson kouji = TAlbumRegistPlan::NewKoujiJson(u"工事"_qs, c.app, c.reference, EncodeDate(2026, 4, 1));
+        EXPECT_EQ(GetJsonString(kouji, u"knack"_qs), QString::fromLatin1(c.knack));
+    }
 }
 
 TEST(AlbumRegistPlanTest, TopAlbumsMoveIntoTheDefaultBookshelf)

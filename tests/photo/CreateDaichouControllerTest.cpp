@@ -6,9 +6,12 @@
 
 #include "photo/CreateDaichouController.h"
 
+#include "album/AlbumTestFiles.h"
 #include "album/KoujiRegistValues.h"
 #include "album/P2019.h"
+#include "album/PellaroApplications.h"
 #include "photo/IPadImageItems.h"
+#include "photo/IPadImporter.h"
 #include "shell/Json.h"
 #include "shell/Worker.h"
 #include "support/AlbumProductStandIn.h"
@@ -272,17 +275,30 @@ protected:
 }  // namespace
 
 // The whole road: import, grouping, a new construction created by the registration,
-// every photo registered once into its album, the album product started on the
-// bookshelf; a second run finds nothing new.
+// every photo registered once into its album but the second of the burst (one connect
+// hash), which the result page names without advice to try again; its Next starts the
+// album product on the bookshelf; a second run finds nothing new.
 TEST_F(CreateDaichouControllerTest, RoadRegistersEveryPhotoOnceAndASecondRunFindsNothingNew)
 {
     ASSERT_NO_FATAL_FAILURE(ToConfirmation());
-    EXPECT_EQ(FWizard->ImportedPhotoCount(), 9);
-    EXPECT_EQ(PhotoCount(kRoad), 6);  // the as-built photo is not accepted
+    EXPECT_EQ(FWizard->ImportedPhotoCount(), 11);
+    EXPECT_EQ(PhotoCount(kRoad), 8);  // the as-built photo is not accepted
     EXPECT_EQ(PhotoCount(kRiver), 3);
     EXPECT_EQ(FWizard->RegistPellaroKoujiId(), 0);  // none yet: the registration creates it
     EXPECT_EQ(FWizard->RegistPellaroBookShelfName(), u"新しい本棚"_qs);
     EXPECT_EQ(FView->Title, u"台帳を保存する工事を確認してください。"_qs);
+    FWizard->DoNext();
+    ASSERT_TRUE(Reach(C::mmRegistError));
+    const QString burst = u"県道一号線道路改良工事/舗装工/20240408-103012(1).jpg"_qs;
+    EXPECT_EQ(FWizard->SameHashPaths(), QStringList{burst});
+    EXPECT_EQ(FView->Title, C::kSameHashTitle);
+    EXPECT_TRUE(FView->Back);
+    EXPECT_TRUE(FView->Next);
+    EXPECT_TRUE(FWizard->ErrorMessage().contains(u"登録できなかった写真：1 枚\r\n\r\n"_qs + burst)) << FWizard->ErrorMessage().toStdString();
+    EXPECT_FALSE(FWizard->ErrorMessage().contains(u"再度実行"_qs));
+    EXPECT_FALSE(FWizard->Completed());
+    // Kept where the page says.
+    EXPECT_TRUE(QFileInfo::exists(ImportRoot() + u'/' + burst));
     FWizard->DoNext();
     ASSERT_TRUE(Reach(C::mmClose));
     EXPECT_TRUE(FWizard->Completed());
@@ -380,7 +396,7 @@ TEST_F(CreateDaichouControllerTest, ProgramEndStopsAndJoinsARunningImport)
     for (int i = 0; i < cache.Count(); ++i)
         copied += cache.Item(i)->Copied();
     EXPECT_GE(copied, 1);
-    EXPECT_LT(copied, 9);
+    EXPECT_LT(copied, 11);
 }
 
 // The tablet goes in the middle of the import, or another program holds it: the device
@@ -402,7 +418,7 @@ TEST_F(CreateDaichouControllerTest, LostOrHeldDeviceShowsTheNoticeAndTheRetryImp
     EXPECT_EQ(HalfWritten(), QStringList());
     const int firstRun = FWizard->ImportedPhotoCount();
     EXPECT_GT(firstRun, 0);
-    EXPECT_LT(firstRun, 9);
+    EXPECT_LT(firstRun, 11);
 
     // Reconnected, but another program holds it now.
     FView->OnProgress = {};
@@ -417,8 +433,8 @@ TEST_F(CreateDaichouControllerTest, LostOrHeldDeviceShowsTheNoticeAndTheRetryImp
     FTablets.Write(u"ipad"_qs, u"device.json"_qs, description.toUtf8());
     FView->NoticeAnswer(true);
     ASSERT_TRUE(Reach(C::mmSelectKouji));
-    EXPECT_EQ(firstRun + FWizard->ImportedPhotoCount(), 9);
-    EXPECT_EQ(PhotoCount(kRoad), 6);
+    EXPECT_EQ(firstRun + FWizard->ImportedPhotoCount(), 11);
+    EXPECT_EQ(PhotoCount(kRoad), 8);
     EXPECT_EQ(PhotoCount(kRiver), 3);
 
     // The close button of the notice closes the wizard.
@@ -433,6 +449,8 @@ TEST_F(CreateDaichouControllerTest, LostOrHeldDeviceShowsTheNoticeAndTheRetryImp
 // starts the registration again, the others show their message.
 TEST_F(CreateDaichouControllerTest, RegistrationFailuresChooseTheirMessage)
 {
+    // One photo per connect hash: a registration that goes through ends the wizard.
+    ASSERT_TRUE(QFile::remove(FTablets.Path(u"ipad/internal/DCIM/100APPLE/IMG_0011.JPG"_qs)));
     const QString boxTimeout =
         uR"({"command":"register-bookrack-items","target":"1","error":"construction lock busy","cause":"synchronization timeout"})"_qs;
     const QString lockBusy =
@@ -545,4 +563,121 @@ TEST_F(CreateDaichouControllerTest, AnotherBookshelfRebuildsTheTree)
     FWizard->RootAlbumRegistNode()->ListupChilds(arntBookShelf, shelves, false);
     ASSERT_EQ(shelves.size(), 1u);
     EXPECT_EQ(shelves[0]->Name(), u"工事写真"_qs);
+}
+
+// An album product construction that an older edition also holds under its name: the
+// question after the state check; no stays on the construction page, yes is
+// remembered and goes on, and the next run asks no more.
+TEST_F(CreateDaichouControllerTest, OlderEditionOfTheSameNameIsAskedAfterTheCheck)
+{
+    FPellaro.UseStore(QStringLiteral(R"({"nextConstructionId": 2, "nextItemId": 1, "constructions": [
+        {"constructionId": 1, "constructionName": "県道一号線道路改良工事", "knack": {"knackId": 9, "knackName": "一般土木工事"}}]})")
+                          .toUtf8());
+    WriteTestFile(FPellaro.StoreDir() + u"/tree_1.json"_qs,
+                  R"({"constructionId": 1, "constructionName": "県道一号線道路改良工事", "bookrackItems": []})");
+    // Release 16 of the older album product, its data in its install folder.
+    const QString old = InstallPellaroEdition(FData, u"Tovelin Pellaro16"_qs, u"Tovelin Pellaro16 Professional"_qs,
+                                              u"16.0"_qs, false);
+    WriteTestFile(old + u"/BKS_0001/BKSPROF.DAT"_qs, EncodeCp932(u"bksname=県道一号線道路改良工事\r\n"_qs));
+    PellaroApplications().Initialize();
+    const QString asked = u"ask:"_qs + C::kOldPellaroQuestion;
+
+    bool yes = false;
+    FView->Answer = [&](const QString& text) { return text != C::kOldPellaroQuestion || yes; };
+    ASSERT_NO_FATAL_FAILURE(ToConstructionPage());
+    FWizard->KoujiSelected(Kouji(kRoad));
+    FWizard->DoNext();
+    ASSERT_TRUE(SpinUntil([&] { return FView->Seen.contains(asked) && Idle(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Reach(C::mmSelectKouji));
+    EXPECT_EQ(FWizard->RegistPellaroKoujiId(), 1);
+    EXPECT_FALSE(ReadAlertShown(kRoad, 9));
+
+    yes = true;
+    FWizard->DoNext();
+    ASSERT_TRUE(Reach(C::mmSelectAlbumRegistType));
+    EXPECT_EQ(FView->Seen.count(asked), 2);
+    EXPECT_TRUE(ReadAlertShown(kRoad, 9));
+
+    DropWizard();
+    NewWizard();
+    ASSERT_NO_FATAL_FAILURE(ToConstructionPage());
+    FWizard->KoujiSelected(Kouji(kRoad));
+    FWizard->DoNext();
+    ASSERT_TRUE(Reach(C::mmSelectAlbumRegistType));
+    EXPECT_FALSE(FView->Seen.contains(asked));
+}
+
+// After the registration the album product is started once a running one has ended,
+// waited for in steps of 100 ms up to ten seconds: one that ends in the last step is
+// started; one still running then is reported, and the wizard closes.
+TEST_F(CreateDaichouControllerTest, StartOfTheAlbumProductWaitsTenSecondsForARunningOne)
+{
+    // One photo per connect hash: the registration goes straight to its end.
+    ASSERT_TRUE(QFile::remove(FTablets.Path(u"ipad/internal/DCIM/100APPLE/IMG_0011.JPG"_qs)));
+    for (const bool endsInTime : {true, false}) {
+        SCOPED_TRACE(endsInTime ? "ends in the last step" : "keeps running");
+        DropWizard();
+        FPellaro.UseStore();
+        FPellaro.ClearCalls();
+        WriteAlbumRegistType2(kRoad, 0, art2None);
+        WriteRegistKoujiName(kRoad, 0, QString());
+        WriteRegistBksName(kRoad, 0, QString());
+        NewWizard();
+        ASSERT_NO_FATAL_FAILURE(ToConfirmation());
+        qint64 sleptBefore = -1;
+        FView->Answer = [&](const QString& text) {
+            if (text == C::kFinished) {
+                FPellaro.StartStaying();
+                sleptBefore = FClock.SleptMs();
+            }
+            return true;
+        };
+        FView->OnProgress = [&](const QString&, int value) {
+            if (endsInTime && value == 99 && FWizard->MainMode() == C::mmBootPellaro)
+                FPellaro.Release();
+        };
+        FWizard->DoNext();
+        // Each of the hundred steps reads the process list: slow on a busy machine.
+        ASSERT_TRUE(SpinUntil([&] { return FWizard->MainMode() == C::mmClose && Idle(); }, 300000))
+            << C::ModeName(FWizard->MainMode()).toStdString();
+        ASSERT_GE(sleptBefore, 0);
+        EXPECT_EQ(FClock.SleptMs() - sleptBefore, endsInTime ? 9900 : 10000);
+        EXPECT_EQ(FView->Seen.contains(u"ask:"_qs + C::kBootFailed), !endsInTime);
+        const auto started = [&] {
+            for (const TAlbumProductStandIn::TCall& call : FPellaro.Calls())
+                if (call.Args.contains(u"--show"_qs))
+                    return true;
+            return false;
+        };
+        if (endsInTime)
+            EXPECT_TRUE(SpinUntil(started));
+        else
+            EXPECT_FALSE(started());
+        FView->OnProgress = {};
+        FPellaro.Release();
+    }
+}
+
+// The result page of a registration that left photos out: the failed ones with the
+// advice to run it again, those of a connect hash sent already by their place under
+// the import root, ten at most.
+TEST(CreateDaichouResultPage, FailedPhotosGetTheAdviceAndTheOthersTheirPlace)
+{
+    TTestDataRoot root;
+    const QString folder = QDir::toNativeSeparators(GetImportRootDir());
+    EXPECT_EQ(C::RegistResultMessage(2, {u"工事/舗装工/a(1).jpg"_qs}),
+              u"台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：2 枚\r\n\r\n再度実行してみてください。\r\n\r\n"
+              u"撮影日時とファイルサイズが同じ別の写真が台帳に登録済みのため、\r\n登録できなかった写真：1 枚\r\n\r\n"
+              u"工事/舗装工/a(1).jpg\r\n\r\n（保存先："_qs +
+                  folder + u"）"_qs);
+    QStringList many;
+    for (int i = 0; i < 12; ++i)
+        many << u"p%1.jpg"_qs.arg(i);
+    const QString capped = C::RegistResultMessage(0, many);
+    EXPECT_TRUE(capped.startsWith(u"撮影日時とファイルサイズが同じ別の写真が台帳に登録済みのため、\r\n登録できなかった写真：12 枚"_qs));
+    EXPECT_TRUE(capped.contains(u"p9.jpg\r\nほか 2 枚\r\n"_qs)) << capped.toStdString();
+    EXPECT_FALSE(capped.contains(u"p10.jpg"_qs));
+    EXPECT_FALSE(capped.contains(u"再度実行"_qs));
+    EXPECT_EQ(C::ImportRelativePath(GetImportRootDir() + u"/工事/a.jpg"_qs), QDir::toNativeSeparators(u"工事/a.jpg"_qs));
 }

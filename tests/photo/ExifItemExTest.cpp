@@ -61,6 +61,9 @@ TEST(ExifItemExTest, SameTextsAndDateInBothByteOrdersFromJpegTiffAndFile)
         EXPECT_TRUE(fromJpeg.IsJPEG());
         EXPECT_EQ(fromJpeg.IsBigEndian(), big);
         EXPECT_EQ(fromJpeg.TiffHeaderCode(), 42);
+        // The EXIF segment behind an XMP one, without and with JFIF before them.
+        for (bool app0 : {false, true})
+            EXPECT_EQ(Observe(Loaded(BuildTestJpeg(SitePhoto(big), {.App0 = app0, .XmpFirst = true}))), Expected) << big;
 
         const TExifItemEx fromTiff = Loaded(BuildTestTiff(SitePhoto(big)));
         EXPECT_EQ(Observe(fromTiff), Expected) << big;
@@ -130,6 +133,11 @@ TEST(ExifItemExTest, UserCommentByCharacterCode)
         {"JIS", false, "", TestUserComment("JIS", "\x1B$B9);v\x1B(B No.1"), QStringLiteral("工事 No.1")},
         {"JIS, half-width katakana by SO and SI", false, "", TestUserComment("JIS", "\x0E\x36\x0F-1"),
          QStringLiteral("ｶ-1")},
+        // NEC special character, WAVE DASH and MINUS as the Shift-JIS comment gives them.
+        {"JIS, code page 932's characters", false, "", TestUserComment("JIS", "\x1B$B-!!A!]\x1B(B"),
+         QStringLiteral("①\uFF5E\uFF0D")},
+        {"Shift-JIS, the same characters", false, "", TestUserComment("", "\x87\x40\x81\x60\x81\x7C"),
+         QStringLiteral("①\uFF5E\uFF0D")},
     };
     for (const Case& c : cases) {
         TTestExif exif = SitePhoto(c.Big);
@@ -159,7 +167,7 @@ TEST(ExifItemExTest, WhatIsNotExif)
     QByteArray badCode = BuildTestJpeg(SitePhoto(true));
     badCode[tiff + 3] = 43;
     const QByteArray cases[] = {
-        BuildTestJpeg(SitePhoto(false), {.XmpFirst = true}),  // only the first APP1 counts
+        BuildTestJpeg(SitePhoto(false), {.Exif = false, .XmpFirst = true}),  // an XMP segment alone
         BuildTestJpeg(SitePhoto(false), {.Exif = false}),
         badOrder,
         badCode,

@@ -2,7 +2,10 @@
 
 #include "support/PhotoInfoEncoder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -204,4 +207,37 @@ TEST(IPadImageItemTest, InfoText)
     }
     // Names are taken as they are, placeholders and all.
     EXPECT_EQ(TIPadImageItem(u"%2"_qs, 1024, 0, u"IMG_%1.JPG"_qs, u"%3"_qs).InfoText(), u"    %2 : %3 : IMG_%1.JPG :      1(KB)"_qs);
+}
+
+// A copy goes through a hidden temporary file in the root that names this process; at
+// the next start, those of killed imports go (with the cache's and the time-named ones
+// of earlier versions), while a running import's file, the photos, the caches and the
+// folders below the root stay.
+TEST(IPadImageItemTest, TemporaryCopiesOfKilledImportsAreRemoved)
+{
+    QTemporaryDir root;
+    const QString ours = TIPadImageItem::TemporaryCopyPath(root.path());
+    EXPECT_EQ(QFileInfo(ours).absolutePath(), QFileInfo(root.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(ours).fileName().startsWith(u'.')) << ours.toStdString();
+    EXPECT_TRUE(ours.contains(QStringLiteral(".tmp.~tcw%1-").arg(QCoreApplication::applicationPid()))) << ours.toStdString();
+    EXPECT_NE(TIPadImageItem::TemporaryCopyPath(root.path()), ours);
+
+    const QStringList stale = {QStringLiteral(".20260401-093015-123.tmp.~tcw999999999-4"),
+                               QStringLiteral(".SERIAL-1.dat.~tcw999999999-5"), QStringLiteral("20260401-093015-456.tmp")};
+    const QStringList kept = {QFileInfo(ours).fileName(), QStringLiteral("SERIAL-1.dat"), QStringLiteral("notes.tmp"),
+                              QStringLiteral("20260401-093015.jpg"), QStringLiteral("工事/20260401-093015.jpg")};
+    for (const QString& name : stale + kept) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(root.filePath(name)).path()));
+        QFile f(root.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList removed = TIPadImageItem::RemoveStaleTemporaryFiles(root.path());
+    for (QString& path : removed)
+        path = QDir(root.path()).relativeFilePath(path);
+    removed.sort();
+    QStringList expected = stale;
+    expected.sort();
+    EXPECT_EQ(removed, expected);
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(root.filePath(name))) << name.toStdString();
 }

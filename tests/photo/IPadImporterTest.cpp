@@ -1,18 +1,22 @@
 #include "photo/IPadImporter.h"
 
+#include "album/LogCapture.h"
 #include "photo/IPadImageItems.h"
 #include "photo/RecoverGPS.h"
+#include "platform/AtomicFile.h"
 #include "shell/FileFunctions.h"
 #include "support/DemoTablet.h"
 #include "support/FolderTablet.h"
 #include "support/PhotoInfoEncoder.h"
 #include "support/PhotoJpeg.h"
 #include "support/TestEnv.h"
+#include "support/TestJpeg.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMutex>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -233,6 +237,54 @@ TEST_F(IPadImporterTest, BrokenTransfersAndLookAlikesNeverStored)
                                     u"工事/20240402-150509.jpg"_qs}));
 }
 
+// Photos of one second numbered past the files the folder already holds, and past
+// those placed earlier in the same import.
+TEST_F(IPadImporterTest, SameSecondPhotosNumberedPastTheFilesThere)
+{
+    ASSERT_TRUE(QDir().mkpath(Root() + u"/工事"_qs));
+    const QByteArray foreign("not this photo");
+    ASSERT_TRUE(WriteTestFile(Root() + u"/工事/20240401-093000(1).JPG"_qs, foreign));
+    QList<QByteArray> photos;
+    for (int i = 1; i <= 3; ++i) {
+        photos << Photo(u"工事"_qs, QString(), Shot1, i);
+        Put(QStringLiteral("IMG_000%1.JPG").arg(i), photos.back());
+    }
+    Run();
+    EXPECT_EQ(Files(), (QStringList{u"SN-1.dat"_qs, u"工事/20240401-093000(1).JPG"_qs, u"工事/20240401-093000(2).jpg"_qs,
+                                    u"工事/20240401-093000(3).jpg"_qs, u"工事/20240401-093000.jpg"_qs}));
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000.jpg"_qs), photos[0]);
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000(2).jpg"_qs), photos[1]);
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000(3).jpg"_qs), photos[2]);
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000(1).JPG"_qs), foreign);
+}
+
+// Each copy and its folder reach the disk before the cache that names them is written;
+// an import that copies nothing syncs nothing but the cache.
+TEST_F(IPadImporterTest, CopiesSyncedBeforeTheCacheNamesThem)
+{
+    Put(u"IMG_0001.JPG"_qs, Photo(u"工事"_qs, QString(), Shot1));
+    Put(u"IMG_0002.JPG"_qs, PlainJpeg());
+    QMutex lock;
+    QStringList steps;
+    TAtomicFile::SetStepHookForTesting([&](const QString& step, const QString& path) {
+        QMutexLocker locker(&lock);
+        steps << step + u' ' + QFileInfo(path).fileName();
+    });
+    Run();
+    const QStringList first = steps;
+    steps.clear();
+    Run();
+    TAtomicFile::SetStepHookForTesting({});
+    // The one copy and its folder, then the cache that names it; nothing else.
+    ASSERT_EQ(first.size(), 5) << first.join(u'|').toStdString();
+    EXPECT_TRUE(first[0].startsWith(u"sync path "_qs) && first[0].endsWith(u".jpg"_qs)) << first[0].toStdString();
+    EXPECT_TRUE(first[1].startsWith(u"sync path "_qs) && !first[1].endsWith(u".jpg"_qs)) << first[1].toStdString();
+    EXPECT_TRUE(first[2].startsWith(u"sync file .SN-1.dat.~tcw"_qs)) << first[2].toStdString();
+    EXPECT_EQ(first.mid(3), (QStringList{u"rename SN-1.dat"_qs, u"sync folder TovelinConnect2020_iOS"_qs}));
+    EXPECT_EQ(steps.size(), 3);
+    EXPECT_TRUE(steps.filter(u"sync path"_qs).isEmpty());
+}
+
 TEST_F(IPadImporterTest, BrokenGpsDirectoryRepairedInTheCopy)
 {
     TPhotoJpegOptions options;
@@ -316,7 +368,7 @@ TEST_F(IPadImporterTest, DemoTabletImported)
         imported += s.Result == iirImported;
         unnecessary += s.Result == iirUnnecessary;
     }
-    EXPECT_EQ(imported, 9);
+    EXPECT_EQ(imported, 11);
     EXPECT_EQ(unnecessary, 2);
     QStringList folders;
     for (const QString& file : Files())
@@ -325,4 +377,75 @@ TEST_F(IPadImporterTest, DemoTabletImported)
     EXPECT_EQ(folders, (QStringList{u"."_qs, u"一級河川桜川護岸工事/根固め工"_qs, u"一級河川桜川護岸工事/護岸工"_qs,
                                     u"県道一号線道路改良工事"_qs, u"県道一号線道路改良工事/排水構造物工"_qs,
                                     u"県道一号線道路改良工事/舗装工"_qs}));
+}
+
+TEST_F(IPadImporterTest, PhotosWithUnrepairableGpsOrExifBehindXmpImportedAsTheyAre)
+{
+    TLogCapture log(FData);
+    const QString info = EncodePhotoInfo(PhotoInfoXml(TPhotoInfo::Of(u"工事"_qs, QString(), u"K-1"_qs)));
+    TPhotoJpegOptions xmpFirst;
+    xmpFirst.XmpFirst = true;
+    TPhotoJpegOptions versionOnly;
+    versionOnly.GpsVersionOnly = true;
+    TTestExif pastEnd;
+    pastEnd.DateTimeOriginal = "2024:04:03 08:00:00";
+    pastEnd.UserComment = TestUserComment("ASCII", info.toUtf8());
+    pastEnd.MoreIfd0.append(TTestTiffEntry::Long(34853, 0x7FFFFFF0));  // GPS pointer past the end
+    const QByteArray photos[] = {PhotoJpeg(info, Shot1, xmpFirst), PhotoJpeg(info, Shot2, versionOnly),
+                                 BuildTestJpeg(pastEnd)};
+    for (int i = 0; i < 3; ++i)
+        Put(QStringLiteral("IMG_000%1.JPG").arg(i + 1), photos[i]);
+    // The same damage in a transfer of another size than listed: the GPS data may be
+    // cut off, so the photo is tried again.
+    Put(u"IMG_0004.JPG"_qs, PhotoJpeg(info, Shot2, versionOnly));
+    Describe(uR"(, "listedSizes": {"internal/DCIM/100APPLE/IMG_0004.JPG": 999999})"_qs);
+
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 25, "K-1"),
+                                         Interim("IMG_0002.JPG", iirImported, u"工事/"_qs, 50, "K-1"),
+                                         Interim("IMG_0003.JPG", iirImported, u"工事/"_qs, 75, "K-1"), Finished()}));
+    // Byte for byte as the tablet holds them.
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000.jpg"_qs), photos[0]);
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240402-150509.jpg"_qs), photos[1]);
+    EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240403-080000.jpg"_qs), photos[2]);
+    EXPECT_TRUE(log.Text().contains(u"recover gps tags failed, copied as it is. (IMG_0002.JPG)"_qs));
+    TIPadImageItems cache = Cache();
+    ASSERT_EQ(cache.Count(), 4);
+    EXPECT_FALSE(cache.Item(3)->Unnecessary() || cache.Item(3)->Copied());
+}
+
+TEST_F(IPadImporterTest, FailedPhotosTriedThreeTimesInOneImport)
+{
+    for (int i = 1; i <= 3; ++i)
+        Put(QStringLiteral("IMG_000%1.JPG").arg(i), Photo(u"工事"_qs, QString(), Shot1, i));
+    // IMG_0001 comes through at its third transfer; IMG_0002 never does.
+    Describe(uR"(, "breakTimes": {"internal/DCIM/100APPLE/IMG_0001.JPG": 2},
+                 "breakAfter": {"internal/DCIM/100APPLE/IMG_0002.JPG": 10})"_qs);
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0003.JPG", iirImported, u"工事/"_qs, 100, "K-1"),
+                                         Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 33, "K-1"), Finished()}));
+    const QList<QByteArray> transfers = LoadFileBytes(FTablets.Path(T) + u"/transfers.log"_qs).split('\n');
+    const QByteArray roll = "internal/DCIM/100APPLE/";
+    EXPECT_EQ(transfers.count(roll + "IMG_0001.JPG"), 3);
+    EXPECT_EQ(transfers.count(roll + "IMG_0002.JPG"), 3);
+    EXPECT_EQ(transfers.count(roll + "IMG_0003.JPG"), 1);
+}
+
+TEST_F(IPadImporterTest, WrongSizeTransferThatIsNoExifRetriedUpTo64KiB)
+{
+    // Neither is EXIF and both arrive with another size than listed: a stream of at most
+    // 64 KiB may be a cut photo and is tried again, a larger one is a whole other file.
+    for (const qsizetype size : {65536, 65537}) {
+        TPhotoJpegOptions options;
+        options.NoExif = true;
+        options.PadTo = size;
+        const QByteArray plain = PhotoJpeg(QString(), 0, options);
+        ASSERT_EQ(plain.size(), size);
+        Put(QStringLiteral("IMG_%1.JPG").arg(size), plain);
+    }
+    Describe(uR"(, "listedSizes": {"internal/DCIM/100APPLE/IMG_65536.JPG": 999999,
+                                    "internal/DCIM/100APPLE/IMG_65537.JPG": 999999})"_qs);
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_65537.JPG", iirUnnecessary, QString(), 100), Finished()}));
+    TIPadImageItems cache = Cache();
+    ASSERT_EQ(cache.Count(), 2);
+    EXPECT_FALSE(cache.Item(0)->Unnecessary());
+    EXPECT_TRUE(cache.Item(1)->Unnecessary());
 }

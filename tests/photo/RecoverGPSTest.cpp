@@ -10,6 +10,10 @@
 
 namespace {
 
+// Two SHORT entries behind the GPS directory's own: a pair (inline, 4 bytes) and three
+// (out of line, rebased by the repair).
+constexpr quint16 kShortPair = 0x8001, kShortThree = 0x8002;
+
 TTestExif GpsPhoto(bool big, TTestGps gps, bool versionFirst = false, const QByteArray& lens = "iPad back camera")
 {
     TTestExif exif;
@@ -18,6 +22,14 @@ TTestExif GpsPhoto(bool big, TTestGps gps, bool versionFirst = false, const QByt
     exif.LensModel = lens;
     exif.Gps = gps;
     exif.GpsVersionFirst = versionFirst;
+    exif.MoreGps = {{kShortPair, 3, {}, {7, 8}, {}, {}}, {kShortThree, 3, {}, {1, 2, 3}, {}, {}}};
+    return exif;
+}
+
+TTestExif GpsPointerPastTheEnd(bool big)
+{
+    TTestExif exif = GpsPhoto(big, TTestGps::None);
+    exif.MoreIfd0.append(TTestTiffEntry::Long(34853, 0x7FFFFFF0));
     return exif;
 }
 
@@ -71,6 +83,11 @@ TEST(RecoverGPSTest, CheckAndRepairInBothByteOrders)
         // not recognised, and the photo stays damaged.
         {"damaged, padded, little", GpsPhoto(false, TTestGps::DamagedPadded), {}, true, false},
         {"damaged without LensModel", GpsPhoto(true, TTestGps::Damaged, false, ""), {}, true, false},
+        // Nothing behind LensModel to point at: damaged for good.
+        {"GPSVersionID alone", GpsPhoto(false, TTestGps::VersionOnly), {}, true, false},
+        {"GPSVersionID alone, big", GpsPhoto(true, TTestGps::VersionOnly), {}, true, false},
+        {"pointer past the end", GpsPointerPastTheEnd(false), {}, true, false},
+        {"pointer past the end, big", GpsPointerPastTheEnd(true), {}, true, false},
         {"no EXIF", GpsPhoto(false, TTestGps::Damaged), {.Exif = false}, false, false},
     };
     for (const Case& c : cases) {
@@ -107,23 +124,36 @@ TEST(RecoverGPSTest, CheckAndRepairInBothByteOrders)
             EXPECT_EQ(item->Buf(), TestGpsValue(tag, c.Exif.BigEndian)) << c.Name << " tag " << tag;
         }
         EXPECT_EQ(exif.Gps().GetAsciiTextEx(TExifInfoType(29)), QStringLiteral("2024:01:05")) << c.Name;
+        const TTiffRecItem* three = exif.Gps().GetTiffRecItem(kShortThree);
+        ASSERT_NE(three, nullptr) << c.Name;
+        EXPECT_EQ(three->Buf(), c.Exif.BigEndian ? QByteArray("\0\1\0\2\0\3", 6) : QByteArray("\1\0\2\0\3\0", 6))
+            << c.Name;
+        const TTiffRecItem* pair = exif.Gps().GetTiffRecItem(kShortPair);
+        ASSERT_NE(pair, nullptr) << c.Name;
+        EXPECT_EQ(pair->IntValue(), 7u) << c.Name;
     }
 }
 
-TEST(RecoverGPSTest, PhotoCutInsideTheGpsDirectoryRaises)
+TEST(RecoverGPSTest, PhotoCutShort)
 {
     for (bool big : {false, true}) {
+        // Cut inside the GPS directory: damaged, and nothing to repair with.
         TTestGpsFields fields;
         QByteArray valid = BuildTestJpeg(GpsPhoto(big, TTestGps::Valid), {}, &fields);
         valid.truncate(fields.OffsetFields.first() + 2);
-        EXPECT_THROW(HasError(valid), EReadError);
-
+        EXPECT_TRUE(HasError(valid));
         QByteArray damaged = BuildTestJpeg(GpsPhoto(big, TTestGps::Damaged), {}, &fields);
         damaged.truncate(fields.OffsetFields.first() + 2);
         EXPECT_TRUE(HasError(damaged));
         const QByteArray before = damaged;
-        EXPECT_THROW(Recover(damaged), EReadError);
+        EXPECT_FALSE(Recover(damaged));
         EXPECT_EQ(damaged, before);
+
+        // Cut inside IFD0's GPS pointer: unreadable.
+        QByteArray ifd0 = BuildTestJpeg(GpsPhoto(big, TTestGps::Valid), {}, &fields);
+        ifd0.truncate(fields.PointerField + 2);
+        EXPECT_THROW(HasError(ifd0), EReadError);
+        EXPECT_THROW(Recover(ifd0), EReadError);
     }
 }
 

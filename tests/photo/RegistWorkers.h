@@ -34,6 +34,8 @@ struct TRegistRun {
     bool DiskSize = false;
     QString RegistedBookShelfId;
     QString PhotoJsonDir;
+    // The photos left out for a connect hash sent already.
+    QStringList SameHashPaths;
     bool HasRegistPhotos = false;
     // PellaroCommand, LockBusy, BoxTimeout, ProcessExists, CloudUpdated, CloudBusy, RenkeiVersion.
     std::vector<bool> Flags;
@@ -79,6 +81,9 @@ inline TRegistRun RunRegistor(const TRegistorInput& in, std::shared_ptr<TAlbumRe
         run.DiskSize = sender->DiskSizeErrorRaised();
         run.RegistedBookShelfId = sender->RegistedBookShelfId();
         run.PhotoJsonDir = sender->PhotoJsonDir();
+        run.SameHashPaths.clear();
+        for (const TAlbumRegistPlan::TSameHashPhoto& photo : sender->SameHashPhotos())
+            run.SameHashPaths << photo.Path;
         run.Flags = FlagsOf(sender->ErrorFlags());
     });
     worker->Start();

@@ -26,6 +26,8 @@ const QByteArray kTree3 = R"({"constructionId":3,"constructionName":"県道改�
 {"bookrackItemId":"bi-4","bookrackItemName":"舗装工","bookrackItemType":"BOX"}]}]})";
 const QByteArray kTree4 = R"({"constructionId":4,"constructionName":"県道改良工事","bookrackItems":[
 {"bookrackItemId":"bi-5","bookrackItemName":"電子納品写真","bookrackItemType":"BOOKRACK"}]})";
+const QByteArray kTree5 = R"({"constructionId":5,"constructionName":"橋梁補修工事 ","bookrackItems":[
+{"bookrackItemId":"bi-6","bookrackItemName":"橋脚","bookrackItemType":"BOOKRACK"}]})";
 
 class SelectRegistBookShelfFrameTest : public ::testing::Test {
 protected:
@@ -34,6 +36,7 @@ protected:
         FPellaro.UseStore(kConstructions);
         WriteTestFile(FPellaro.StoreDir() + u"/tree_3.json"_qs, kTree3);
         WriteTestFile(FPellaro.StoreDir() + u"/tree_4.json"_qs, kTree4);
+        WriteTestFile(FPellaro.StoreDir() + u"/tree_5.json"_qs, kTree5);
         TP2019::InitializePellaroPath();
         NewFrame();
     }
@@ -53,12 +56,13 @@ protected:
         return rows;
     }
 
-    // A new page given the name and then the standard, as the wizard builds it; answers
-    // the commands run.
-    QStringList Fill(const QString& name, int referenceNumber)
+    // A new page given the construction's id, its name and then the standard, as the
+    // wizard builds it; answers the commands run.
+    QStringList Fill(const QString& name, int referenceNumber, int koujiId = 0)
     {
         NewFrame();
         FPellaro.ClearCalls();
+        FFrame->SetKoujiId(koujiId);
         FFrame->SetKoujiName(name);
         FFrame->SetReferenceNumber(referenceNumber);
         return CommandsOf(FPellaro);
@@ -86,6 +90,7 @@ TEST_F(SelectRegistBookShelfFrameTest, ListsTheBookshelvesOfTheOneMatchingConstr
         int Reference;
         QStringList Expected;
         QStringList Commands;
+        int Id = 0;
     };
     const QStringList listOnly{u"get-constructions "_qs};
     const Case cases[] = {
@@ -99,12 +104,14 @@ TEST_F(SelectRegistBookShelfFrameTest, ListsTheBookshelvesOfTheOneMatchingConstr
         {"other standard", u"県道改良工事"_qs, 76, {fresh}, listOnly},
         // Two general-works constructions of one trimmed name (civil and building).
         {"several", u"橋梁補修工事"_qs, 0, {fresh}, listOnly},
+        // The construction chosen by its id: no lookup by name.
+        {"several, one chosen", u"橋梁補修工事"_qs, 0, {u"橋脚"_qs}, {u"get-bookrack-tree 5"_qs}, 5},
         {"none", u"トンネル工事"_qs, 0, {fresh}, listOnly},
         {"no name", QString(), 0, {fresh}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Fill(c.Name, c.Reference), c.Commands);
+        EXPECT_EQ(Fill(c.Name, c.Reference, c.Id), c.Commands);
         EXPECT_EQ(Rows(), c.Expected);
         EXPECT_EQ(FFrame->BookShelfName(), QString());
     }

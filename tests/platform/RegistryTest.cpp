@@ -81,7 +81,7 @@ TEST_F(RegistryTest, ExactValueNamesKeepCaseTwinsApart)
     {
         TRegistry reg;
         reg.SetExactValueNames(true);
-        ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\Stores"), true));
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Stores"), true));
         reg.WriteInteger(QStringLiteral("aB"), 1);
         reg.WriteInteger(QStringLiteral("Ab"), 2);
         reg.WriteInteger(QStringLiteral("AB"), 3);
@@ -95,17 +95,17 @@ TEST_F(RegistryTest, ExactValueNamesKeepCaseTwinsApart)
     for (THive hive : {THive::CurrentUser, THive::LocalMachine}) {
         TRegistry exact(hive);
         exact.SetExactValueNames(true);
-        ASSERT_TRUE(exact.OpenKeyReadOnly(QStringLiteral("Software\Stores")));
+        ASSERT_TRUE(exact.OpenKeyReadOnly(QStringLiteral("Software\\Stores")));
         EXPECT_EQ(exact.GetValueNames(), QStringList({"Ab", "AB"}));
         EXPECT_EQ(exact.ReadInteger(QStringLiteral("Ab")), 4);
         EXPECT_EQ(exact.ReadInteger(QStringLiteral("AB")), 3);
         TRegistry folded(hive);
-        ASSERT_TRUE(folded.OpenKeyReadOnly(QStringLiteral("Software\Stores")));
+        ASSERT_TRUE(folded.OpenKeyReadOnly(QStringLiteral("Software\\Stores")));
         EXPECT_EQ(folded.ReadInteger(QStringLiteral("ab")), 4);
     }
     // Deleting the first twin without regard to case leaves the next one found.
     TRegistry folded;
-    ASSERT_TRUE(folded.OpenKey(QStringLiteral("Software\Stores"), false));
+    ASSERT_TRUE(folded.OpenKey(QStringLiteral("Software\\Stores"), false));
     EXPECT_TRUE(folded.DeleteValue(QStringLiteral("ab")));
     EXPECT_EQ(folded.ReadInteger(QStringLiteral("ab")), 3);
     folded.WriteInteger(QStringLiteral("ab"), 5);
@@ -399,8 +399,9 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideAndWhatCanBeReadIsKept)
         EXPECT_FALSE(reg.KeyExists(QStringLiteral("Gone")));
         EXPECT_EQ(ReadTestFile(aside), c.Data);
         EXPECT_EQ(QFileInfo::exists(UserHive()), !c.Kept.isEmpty());
-        if (!c.Kept.isEmpty())
+        if (!c.Kept.isEmpty()) {
             EXPECT_EQ(ReadTestFile(UserHive()), c.Kept);
+        }
         ASSERT_EQ(gLogLines.size(), 1);
         EXPECT_TRUE(gLogLines[0].startsWith(QStringLiteral("TRegistry: damaged settings file ")));
         EXPECT_TRUE(gLogLines[0].contains(aside));
@@ -455,8 +456,9 @@ TEST_F(RegistryTest, OnlyRegularFilesOfBoundedSizeAreRead)
         SCOPED_TRACE(pipe ? "pipe" : "folder");
         QDir(FRoot.FilePath(QStringLiteral("Registry"))).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pipe ? QFileInfo(UserHive()).path() : UserHive()));
-        if (pipe)
+        if (pipe) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(UserHive()).constData(), 0600), 0);
+        }
         gLogLines.clear();
         TRegistry reg;
         EXPECT_FALSE(reg.KeyExists(QStringLiteral("K")));

@@ -80,6 +80,30 @@ TEST(CompatStrToInt, ParsesLikeTheStoredDataExpects)
     }
 }
 
+TEST(CompatStrToInt, DecimalDigitsOnly)
+{
+    const int def = -7777;
+    const struct {
+        const char* in;
+        int expected;
+    } cases[] = {
+        {"200", 200},
+        {"00012", 12},
+        {"2147483647", std::numeric_limits<int>::max()},
+        {"2147483648", def},
+        {"0xC8", def},
+        {"$C8", def},
+        {"-1", def},
+        {"+1", def},
+        {" 1", def},
+        {"1 ", def},
+        {"", def},
+        {"\xef\xbc\x91", def},  // a full-width digit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecimalStrToIntDef(U(c.in), def), c.expected) << c.in;
+}
+
 TEST(CompatStrToInt, SixtyFourBitRange)
 {
     const qint64 def = 5;
@@ -322,6 +346,37 @@ TEST(CompatCp932, DecodesWindowsShiftJis)
         SCOPED_TRACE(c.bytes.toHex().toStdString());
         EXPECT_EQ(DecodeCp932(c.bytes), c.text);
     }
+}
+
+TEST(CompatCp932, JisTextReadWithTheShiftJisTable)
+{
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"", U("")},
+        {"\x1B$B9);v\x1B(B No.1", U("工事 No.1")},
+        {"\x1B$@9)\x1B(J\\~", U("工\\~")},
+        {"\x1B&@\x1B$B9)\x1B(B", U("工")},
+        {"\x1B(I1\x1B(B1", U("ｱ1")},
+        {"\x0E\x36\x0F-1", U("ｶ-1")},
+        {"\xB1", U("ｱ")},
+        {"\x1B$B9)\r\n;v", U("工\r\n事")},  // line breaks pass inside kanji
+        // One U+FFFD for each character that is none, and nothing stray: a set code
+        // page 932 lacks, an empty row, a lone byte, an unknown escape, an 8-bit byte.
+        {"\x1B$(D\x30\x21\x1B(BA", U("\ufffdA")},
+        {"\x1B$B\x29\x21\x1B(Bz", U("\ufffdz")},
+        {"\x1B$B9", U("\ufffd")},
+        {"\x1B$Za", U("\ufffd$Za")},
+        {"\x80", U("\ufffd")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(DecodeIso2022Jp(c.bytes), c.text);
+    }
+    // The characters where the two tables part: NEC special characters (row 13), the
+    // NEC-selected IBM extensions (row 89), WAVE DASH, MINUS, and the yen sign's row.
+    EXPECT_EQ(DecodeIso2022Jp("\x1B$B-!-b-j!A!]y!!o\x1B(B"), DecodeCp932("\x87\x40\x87\x82\x87\x8a\x81\x60\x81\x7c\xed\x40\x81\x8f"));
 }
 
 TEST(CompatCp932, EncodesWithQuestionMarkForMissingCharacters)

@@ -99,10 +99,11 @@ void ExpectNoticeDrawn()
     ASSERT_TRUE(*loaded);
     const QRect browser = form->WebBrowser1->geometry();
     double share = 0;
-    QTest::qWaitFor([&] {
+    // The expectation below tells what was drawn when the wait ran out.
+    static_cast<void>(QTest::qWaitFor([&] {
         share = ColourShare(GrabWindow(owner.get()), browser.adjusted(2, 2, -2, -2));
         return share > 0.8;
-    }, 30000);
+    }, 30000));
     EXPECT_GT(share, 0.8) << QGuiApplication::platformName().toStdString();
     form->CloseNotice();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -383,6 +383,68 @@ TEST(JsonReader, KeepsNumbersAsWrittenWhenAsked)
     EXPECT_EQ(ToJsonBytes(*ParseJson(QByteArray(R"([1e2,0.10])"))), QByteArray("[100.0,0.1]"));
 }
 
+// Any valid number is kept as written, whatever its range, and reads as the nearest
+// double; without the option -0 becomes 0 and a value beyond the double range is no JSON.
+TEST(JsonReader, KeepsEveryNumberTextWhateverItsRange)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* text;
+        double number;
+        std::optional<qint64> integer;
+        const char* plain;  // written back after a read without the option; nullptr: no JSON
+    };
+    const Case cases[] = {
+        {"1e400", inf, std::nullopt, nullptr},
+        {"-1E+400", -inf, std::nullopt, nullptr},
+        {"123456789012345678901234567890e300", inf, std::nullopt, nullptr},
+        {"-0", -0.0, 0, "0"},
+        {"-0.0", -0.0, 0, "-0.0"},
+        {"0", 0, 0, "0"},
+        {"1e-400", 0, 0, "0.0"},
+        {"-18446744073709551616", -18446744073709551616.0, std::nullopt, "-1.8446744073709552e+19"},
+    };
+    TJsonReadOptions exact;
+    exact.KeepNumberText = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray text = QByteArray("{\"n\":") + c.text + "}";
+        QString error;
+        const auto value = ParseJson(text, exact, &error);
+        ASSERT_TRUE(value) << error.toStdString();
+        EXPECT_EQ(ToJsonBytes(*value), text);
+        const TJson& n = (*value)["n"];
+        EXPECT_TRUE(IsJsonNumber(n));
+        ASSERT_TRUE(JsonToDouble(n));
+        EXPECT_EQ(*JsonToDouble(n), c.number);
+        EXPECT_EQ(std::signbit(*JsonToDouble(n)), std::signbit(c.number));
+        EXPECT_EQ(JsonToInt64(n), c.integer);
+
+        const auto plain = ParseJson(text, &error);
+        EXPECT_EQ(plain.has_value(), c.plain != nullptr);
+        if (plain && c.plain) {
+            EXPECT_EQ(ToJsonBytes(*plain), QByteArray("{\"n\":") + c.plain + "}");
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+    // Among strings that look like numbers, and no number that is no JSON lets a text through.
+    const QByteArray mixed = R"({"s":"1e400\"","n":[1e400,2,"-1e999",-1e999,0.5],"t":1E+999})";
+    const auto all = ParseJson(mixed, exact);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(ToJsonBytes(*all), mixed);
+    EXPECT_EQ(GetJsonString(*all, "s"), QStringLiteral("1e400\""));
+    EXPECT_EQ((*all)["n"][1], TJson(2));
+    for (const char* bad : {"[01e400]", "[1e400x]", "[1e400", "[1e400,]", "[1e+-400]", "[1e999 1]"})
+        EXPECT_FALSE(ParseJson(QByteArray(bad), exact)) << bad;
+    // Integers within 64 bits stay integers for nlohmann, also with the option.
+    const auto ints = ParseJson(QByteArray("[0,-1,18446744073709551615,-9223372036854775808]"), exact);
+    ASSERT_TRUE(ints);
+    for (const TJson& i : *ints)
+        EXPECT_TRUE(i.is_number_integer()) << i.dump();
+    EXPECT_EQ(ToJsonBytes(*ints), QByteArray("[0,-1,18446744073709551615,-9223372036854775808]"));
+}
+
 TEST(JsonNumbers, OneCheckedConversionToIntegers)
 {
     struct Case {

@@ -1,5 +1,7 @@
 #include "shell/ZipUtils.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -150,6 +152,40 @@ TEST(ZipUtils, ZipsATreeThatAnIndependentReaderOpensWithThePassword)
     ASSERT_FALSE(extractPercents.isEmpty());
     EXPECT_EQ(extractPercents.first(), 0);
     EXPECT_EQ(extractPercents.last(), 100);
+}
+
+// The extraction is on the disk when it returns: each extracted file, then each folder
+// that holds one (the deepest first) up to the target folder and the folder holding it,
+// every one once. Nothing else is synced, and no file system as a whole.
+TEST(ZipUtils, ExtractionSyncsItsFilesAndTheirFolders)
+{
+    QTemporaryDir tmp;
+    WriteTree(tmp.filePath("src"), SampleTree());
+    const QString zipPath = tmp.filePath("pkg.zip");
+    ASSERT_TRUE(ZipFolderWithPassword(tmp.filePath("src"), zipPath, Password));
+
+    QStringList synced;
+    TAtomicFile::SetStepHookForTesting([&](const QString& step, const QString& path) { synced << step + u' ' + path; });
+    const QString dest = QDir(tmp.filePath("data/new")).absolutePath();
+    const bool extracted = ExtractArchive(zipPath, dest, Password);
+    TAtomicFile::SetStepHookForTesting({});
+    ASSERT_TRUE(extracted);
+
+    const QStringList files = SampleTree().keys();
+    QStringList expectedFiles;
+    for (const QString& file : files)
+        expectedFiles << QStringLiteral("sync path ") + dest + u'/' + file;
+    ASSERT_EQ(synced.size(), files.size() + 5) << synced.join(u'\n').toStdString();
+    QStringList syncedFiles = synced.mid(0, files.size());
+    syncedFiles.sort();
+    expectedFiles.sort();
+    EXPECT_EQ(syncedFiles, expectedFiles);
+    const QStringList folders = synced.mid(files.size());
+    for (const QString& folder : {QStringLiteral("/sub/deep"), QStringLiteral("/sub"), QStringLiteral("/写真"), QString()})
+        EXPECT_TRUE(folders.contains(QStringLiteral("sync path ") + dest + folder)) << folder.toStdString();
+    EXPECT_EQ(folders.last(), QStringLiteral("sync path ") + QFileInfo(dest).path());
+    EXPECT_LT(folders.indexOf(QStringLiteral("sync path ") + dest + QStringLiteral("/sub/deep")),
+              folders.indexOf(QStringLiteral("sync path ") + dest + QStringLiteral("/sub")));
 }
 
 // Entries are compressed and enciphered on worker threads: many entries of mixed sizes

@@ -177,6 +177,8 @@ QByteArray TCloudStandIn::Upload(const QString& id) const
     return Control("GET", QStringLiteral("/_control/upload?id=") + Q(id));
 }
 
+QByteArray TCloudStandIn::KeptUploads() const { return Control("GET", QStringLiteral("/_control/uploads")); }
+
 bool TCloudStandIn::HasUpload(const QString& id) const
 {
     int status = 0;

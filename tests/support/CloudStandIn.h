@@ -58,6 +58,8 @@ public:
     // Bytes of an upload (the id is the last segment of its URL's path); empty when none.
     QByteArray Upload(const QString& id) const;
     bool HasUpload(const QString& id) const;
+    // The uploads kept, in order, with what each was for (the stand-in's JSON text).
+    QByteArray KeptUploads() const;
     // An as-built construction of installation serial: its package (DekigataData.zip),
     // its name as the list gives it ("%..." or Base64), its insert time and the expiry of
     // its signed download address (Unix seconds).

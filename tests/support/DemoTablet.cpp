@@ -29,6 +29,9 @@ struct TShot {
     int Minute;
 };
 
+// Larger than either photo of the burst: padded to it, both have this size.
+constexpr qsizetype kBurstPhotoSize = 256 * 1024;
+
 }  // namespace
 
 QString WriteDemoTablet(const QString& tabletRoot)
@@ -52,21 +55,33 @@ QString WriteDemoTablet(const QString& tabletRoot)
         {"一級河川桜川護岸工事", "K-2024-017", "根固め工", "右岸 No.2", 11, 11, 5},
     };
     int n = 1;
-    for (const TShot& s : shots) {
-        TPhotoInfo info = TPhotoInfo::Of(QString::fromUtf8(s.Kouji), QString::fromUtf8(s.Album), QString::fromUtf8(s.KoujiId));
-        info.Fields[info.Fields.size() - 1].Value = QString::fromUtf8(s.Station);
-        info.OrganizeInfo = {{QStringLiteral("kousyu"), QString::fromUtf8(*s.Album ? s.Album : "一般")},
-                             {QStringLiteral("pictureTitle"), QString::fromUtf8(s.Station)}};
+    // One photo of the blackboard app, padded to padTo bytes (0: as it comes).
+    const auto writeShot = [&](const char* kouji, const char* koujiId, const char* album, const char* station,
+                               TDateTime shot, qsizetype padTo) {
+        TPhotoInfo info = TPhotoInfo::Of(QString::fromUtf8(kouji), QString::fromUtf8(album), QString::fromUtf8(koujiId));
+        info.Fields[info.Fields.size() - 1].Value = QString::fromUtf8(station);
+        info.OrganizeInfo = {{QStringLiteral("kousyu"), QString::fromUtf8(*album ? album : "一般")},
+                             {QStringLiteral("pictureTitle"), QString::fromUtf8(station)}};
         TPhotoJpegOptions options;
         options.Size = QSize(800, 600);
-        options.Blackboard = {QStringLiteral("工事名 ") + QString::fromUtf8(s.Kouji), QStringLiteral("工種 ") + QString::fromUtf8(s.Album),
-                              QStringLiteral("測点 ") + QString::fromUtf8(s.Station)};
+        options.Blackboard = {QStringLiteral("工事名 ") + QString::fromUtf8(kouji), QStringLiteral("工種 ") + QString::fromUtf8(album),
+                              QStringLiteral("測点 ") + QString::fromUtf8(station)};
         options.Variant = n;
-        const TDateTime shot = EncodeDateTime(2024, 4, s.Day, s.Hour, s.Minute, n, 0);
+        // Two layouts of other camera apps: XMP before EXIF, a GPS directory of GPSVersionID alone.
+        options.XmpFirst = n == 2;
+        options.GpsVersionOnly = n == 5;
+        options.PadTo = padTo;
         Write(roll + QStringLiteral("IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0')),
               PhotoJpeg(EncodePhotoInfo(PhotoInfoXml(info)), shot, options));
         ++n;
-    }
+    };
+    for (const TShot& s : shots)
+        writeShot(s.Kouji, s.KoujiId, s.Album, s.Station, EncodeDateTime(2024, 4, s.Day, s.Hour, s.Minute, n, 0), 0);
+    // Two photos of one second and of one size (the camera's burst): one connect hash
+    // for both, which the album product can hold only once.
+    for (const char* station : {"No.13+10.0", "No.13+10.5"})
+        writeShot("県道一号線道路改良工事", "K-2024-001", "舗装工", station, EncodeDateTime(2024, 4, 8, 10, 30, 12, 0),
+                  kBurstPhotoSize);
 
     // The rest of a camera roll.
     TPhotoJpegOptions plain;

@@ -1,8 +1,9 @@
 #pragma once
 // The folder tablet of the demo: an iPad with the photos of two constructions, filed
-// by the tablet app under their albums, and the other files a tablet's camera roll
-// holds (a JPEG without EXIF, one without UserComment, a ".jpeg", a PNG, a photo of
-// the as-built app).
+// by the tablet app under their albums (two of them taken in one second and of one
+// size, so of one connect hash), and the other files a tablet's camera roll holds (a
+// JPEG without EXIF, one without UserComment, a ".jpeg", a PNG, a photo of the
+// as-built app).
 
 #include <QString>
 

@@ -79,6 +79,10 @@ QByteArray PhotoJpeg(const QString& userComment, TDateTime shot, const TPhotoJpe
             exif.LensModel = "iPad back camera 3.99mm f/1.8";
             exif.Gps = TTestGps::Damaged;
         }
+        if (options.GpsVersionOnly)
+            exif.Gps = TTestGps::VersionOnly;
+        if (options.XmpFirst)
+            head += TestXmpSegment();
         head += Segment(0xE1, QByteArray("Exif\0\0", 6) + BuildTestTiff(exif));
     }
     if (options.Variant > 0)
@@ -86,7 +90,7 @@ QByteArray PhotoJpeg(const QString& userComment, TDateTime shot, const TPhotoJpe
     qsizetype size = jpeg.size() + head.size();
     while (size + 4 < options.PadTo) {
         const qsizetype piece = qMin<qsizetype>(65000, options.PadTo - size - 4);
-        head += Segment(0xFE, QByteArray(piece, char(' ' + size % 90)));
+        head += Segment(0xFE, QByteArray(piece, options.ZeroPadding ? '\0' : char(' ' + size % 90)));
         size += piece + 4;
     }
     return jpeg.left(2) + head + jpeg.mid(2);

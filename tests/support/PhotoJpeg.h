@@ -20,11 +20,18 @@ struct TPhotoJpegOptions {
     QStringList Blackboard;
     // Comment segments fill the file up to this size (0: none).
     qsizetype PadTo = 0;
+    // The filling comment segments hold zero bytes (written with holes, a file of many
+    // megabytes takes little room and time).
+    bool ZeroPadding = false;
     // No EXIF block at all.
     bool NoExif = false;
     // The GPS directory as the damaged writer left it (behind the LensModel text, the
     // pointer wrong), which the import repairs.
     bool DamagedGps = false;
+    // A GPS directory that holds only GPSVersionID, which no repair can mend.
+    bool GpsVersionOnly = false;
+    // An XMP segment before the EXIF one.
+    bool XmpFirst = false;
 };
 
 // An empty userComment writes no UserComment entry; a shot of 0 no original date-time.

@@ -106,11 +106,13 @@ QList<qint64> WriteIfd(TWriter& w, const QList<TTestTiffEntry>& entries, quint32
     return fields;
 }
 
+TTestTiffEntry GpsVersion() { return {0, 1, QByteArray("\x02\x03\x00\x00", 4), {}, {}, {}}; }
+
 QList<TTestTiffEntry> GpsEntries(bool versionFirst)
 {
     QList<TTestTiffEntry> entries;
     if (versionFirst)
-        entries.append({0, 1, QByteArray("\x02\x03\x00\x00", 4), {}, {}, {}});
+        entries.append(GpsVersion());
     entries.append(TTestTiffEntry::Ascii(1, "N"));
     entries.append(TTestTiffEntry::Rationals(2, {35, 1, 40, 1, 1234, 100}));
     entries.append(TTestTiffEntry::Ascii(3, "E"));
@@ -200,19 +202,22 @@ QByteArray BuildTestTiff(const TTestExif& exif, TTestGpsFields* gpsFields)
         return w.Data();
     if (exif.Gps == TTestGps::DamagedPadded)
         w.Data().append('\0');
-    else if (exif.Gps == TTestGps::Valid && w.Size() % 2)
+    else if ((exif.Gps == TTestGps::Valid || exif.Gps == TTestGps::VersionOnly) && w.Size() % 2)
         w.Data().append('\0');
     const quint32 right = quint32(w.Size());
     // The damaged writer counted from the first entry of IFD0, where no directory stands
     // (its tag read as an entry count is far above 199).
-    const bool damaged = exif.Gps != TTestGps::Valid;
+    const bool damaged = exif.Gps == TTestGps::Damaged || exif.Gps == TTestGps::DamagedPadded;
     const quint32 wrong = 8 + 2;
     const quint32 pointer = damaged ? wrong : right;
     TTestGpsFields fields;
     fields.RightPointer = right;
     fields.PointerField = fieldOf(34853);
     w.PutU32(fields.PointerField, pointer);
-    WriteIfd(w, GpsEntries(exif.GpsVersionFirst), pointer - right, &fields.OffsetFields);
+    QList<TTestTiffEntry> gpsEntries =
+        exif.Gps == TTestGps::VersionOnly ? QList<TTestTiffEntry>{GpsVersion()} : GpsEntries(exif.GpsVersionFirst);
+    gpsEntries.append(exif.MoreGps);
+    WriteIfd(w, gpsEntries, pointer - right, &fields.OffsetFields);
     if (gpsFields)
         *gpsFields = fields;
     return w.Data();
@@ -225,8 +230,7 @@ QByteArray BuildTestJpeg(const TTestExif& exif, const TTestJpegLayout& layout, T
     if (layout.App0)
         Segment(out, 0xE0, QByteArray("JFIF\0\x01\x01\x00\x00\x48\x00\x48\x00\x00", 14));
     if (layout.XmpFirst)
-        Segment(out, 0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) +
-                               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF/></x:xmpmeta>");
+        out.append(TestXmpSegment());
     if (layout.Exif) {
         const QByteArray tiff = BuildTestTiff(exif, gps);
         const qint64 tiffStart = out.size() + 10;
@@ -250,6 +254,14 @@ QByteArray BuildTestJpeg(const TTestExif& exif, const TTestJpegLayout& layout, T
     }
     out.append(scan);
     out.append("\xFF\xD9", 2);
+    return out;
+}
+
+QByteArray TestXmpSegment()
+{
+    QByteArray out;
+    Segment(out, 0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) +
+                           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF/></x:xmpmeta>");
     return out;
 }
 

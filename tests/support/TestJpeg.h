@@ -3,8 +3,9 @@
 // order: the texts the program reads (make, model, software, original date-time,
 // UserComment, lens model), a GPS directory laid out as a conforming writer lays it out
 // or with the damage the GPS repair mends (the directory behind the LensModel text, the
-// pointer and the value offsets counted from a wrong position), an XMP segment before
-// the EXIF one, bytes before the JPEG start, and free-form entries for broken input.
+// pointer and the value offsets counted from a wrong position) or holding GPSVersionID
+// alone, an XMP segment before the EXIF one, bytes before the JPEG start, and free-form
+// entries for broken input.
 
 #include <QByteArray>
 #include <QList>
@@ -34,6 +35,7 @@ enum class TTestGps {
     Valid,          // the pointer names the directory
     Damaged,        // the directory right behind the LensModel text, the pointer wrong
     DamagedPadded,  // the same with one zero byte between text and directory
+    VersionOnly,    // the pointer names a directory that holds only GPSVersionID
 };
 
 struct TTestExif {
@@ -48,6 +50,7 @@ struct TTestExif {
     QByteArray UserComment;
     TTestGps Gps = TTestGps::None;
     bool GpsVersionFirst = false;  // GPSVersionID (tag 0) as the directory's first entry
+    QList<TTestTiffEntry> MoreGps;  // after the GPS directory's own entries
     QList<TTestTiffEntry> MoreIfd0;
     QList<TTestTiffEntry> MoreExif;
 };
@@ -72,6 +75,8 @@ QByteArray TestUserComment(const QByteArray& code, const QByteArray& text);
 // The TIFF block alone (a TIFF file).
 QByteArray BuildTestTiff(const TTestExif& exif, TTestGpsFields* gps = nullptr);
 QByteArray BuildTestJpeg(const TTestExif& exif, const TTestJpegLayout& layout = {}, TTestGpsFields* gps = nullptr);
+// The XMP APP1 segment (marker included) the builder puts before the EXIF one.
+QByteArray TestXmpSegment();
 // The out-of-line GPS values the builder writes, as the file holds them (latitude 2,
 // longitude 4, altitude 6, time stamp 7, date stamp 29).
 QByteArray TestGpsValue(quint16 tag, bool bigEndian);

@@ -82,6 +82,19 @@ QPoint MarkPos(const QRect& rect, const QImage& mark)
     return {rect.left() + kMarkLeft, rect.top() + (rect.height() - mark.height()) / 2};
 }
 
+// The width of the widest storage time the font draws: every digit of the pattern as
+// the font's widest digit, so that no row's time reaches past the column.
+int TimeColumnWidth(const QFontMetrics& metrics)
+{
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    QString sample = QStringLiteral("0000/00/00 00:00:00");
+    sample.replace(QLatin1Char('0'), widest);
+    return metrics.horizontalAdvance(sample);
+}
+
 class TCloudKoujiRowDelegate : public QStyledItemDelegate {
 public:
     explicit TCloudKoujiRowDelegate(QObject* parent)
@@ -108,8 +121,7 @@ public:
         const QString time = kouji ? FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), kouji->InsertDT()) : QString();
         const int textLeft = markPos.x() + mark.width() + kTextGap;
         const QRect area(textLeft, rect.top(), rect.right() + 1 - textLeft, rect.height());
-        const TCloudKoujiRowLayout row =
-            TCloudKoujiRowLayout::Layout(area, metrics.horizontalAdvance(name), metrics.horizontalAdvance(time));
+        const TCloudKoujiRowLayout row = TCloudKoujiRowLayout::Layout(area, TimeColumnWidth(metrics));
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
         painter->drawText(row.NameRect, flags,
                           metrics.elidedText(name, Qt::ElideRight, std::max(row.NameRect.width(), 0)));

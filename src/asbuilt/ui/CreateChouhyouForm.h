@@ -49,6 +49,7 @@ private:
     void ShowProgress(const QString& title) override { TBaseForm::ShowProgress(title); }
     void ShowDummyProgress(const QString& title, int step) override { TBaseForm::ShowDummyProgress(title, step); }
     void SetProgress(int value) override { TBaseForm::SetProgress(value); }
+    void SetProgressWithTitle(int value, const QString& title) override { TBaseForm::SetProgressWithTitle(value, title); }
     void HideProgress() override { TBaseForm::HideProgress(); }
     bool TryBeginJob() override { return TBaseForm::TryBeginJob(); }
     void EndJob() override { TBaseForm::EndJob(); }

@@ -62,6 +62,7 @@ private:
     void ConfirmKokuban(const QImage& image, TAnswer answer) override;
     void ShowProgress(const QString& title) override { TBaseForm::ShowProgress(title); }
     void SetProgress(int value) override { TBaseForm::SetProgress(value); }
+    void SetProgressWithTitle(int value, const QString& title) override { TBaseForm::SetProgressWithTitle(value, title); }
     void HideProgress() override { TBaseForm::HideProgress(); }
     void ShowProcessExistsError() override { TBaseForm::ShowProcessExistsError(); }
     void ShowCloudUpdatedError() override { TBaseForm::ShowCloudUpdatedError(); }

@@ -226,6 +226,7 @@ QWidget* TCreateDaichouForm::CreateRegistPage(C::TMainMode mode)
         connect(frame, &TSelectRegistBookShelfFrame::OnSelectBookShelf, this,
                 [this](QWidget*, const QString& name) { Guarded([&] { FController->BookShelfSelected(name); }); });
         HostPage(frame);
+        frame->SetKoujiId(c.RegistPellaroKoujiId());
         frame->SetKoujiName(c.RegistPellaroKoujiName());
         frame->SetReferenceNumber(c.RegistPellaroReferenceNumber());
         frame->SetBookShelfName(c.RegistPellaroBookShelfName());

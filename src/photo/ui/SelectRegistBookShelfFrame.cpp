@@ -18,6 +18,12 @@ TSelectRegistBookShelfFrame::TSelectRegistBookShelfFrame(QWidget* parent) : QWid
             [this] { emit OnSelectBookShelf(this, BookShelfName()); });
 }
 
+void TSelectRegistBookShelfFrame::SetKoujiId(int value)
+{
+    FKoujiId = value;
+    UpdateBookShelfList();
+}
+
 void TSelectRegistBookShelfFrame::SetKoujiName(const QString& value)
 {
     FKoujiName = value;
@@ -33,7 +39,7 @@ void TSelectRegistBookShelfFrame::SetReferenceNumber(int value)
 void TSelectRegistBookShelfFrame::UpdateBookShelfList()
 {
     const TBusyCursor busy;
-    ShowBookShelfNames(RegistBookShelfRows(FKoujiName, FReferenceNumber));
+    ShowBookShelfNames(RegistBookShelfRows(FKoujiId, FKoujiName, FReferenceNumber));
 }
 
 void TSelectRegistBookShelfFrame::ShowBookShelfNames(const QStringList& names)

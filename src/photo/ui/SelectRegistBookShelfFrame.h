@@ -15,11 +15,15 @@ class TSelectRegistBookShelfFrame : public QWidget {
 public:
     explicit TSelectRegistBookShelfFrame(QWidget* parent = nullptr);
 
+    // The album product's construction when the wizard knows it (0: looked up by name
+    // and standard, which finds nothing when two constructions share the name).
+    int KoujiId() const { return FKoujiId; }
+    void SetKoujiId(int value);
     QString KoujiName() const { return FKoujiName; }
-    // Both refill the list from the album product (no row chosen); a failure to read it
-    // is logged and leaves the single row "新しい本棚".
+    // These three refill the list from the album product (no row chosen); a failure to
+    // read it is logged and leaves the single row "新しい本棚".
     void SetKoujiName(const QString& value);
-    // -1 until set: the list stays unread while the wizard sets the name first.
+    // -1 until set: the list stays unread while the wizard sets the id and name first.
     int ReferenceNumber() const { return FReferenceNumber; }
     void SetReferenceNumber(int value);
     // The chosen row's text, empty when none.
@@ -41,6 +45,7 @@ protected:
 private:
     void UpdateBookShelfList();
 
+    int FKoujiId = 0;
     QString FKoujiName;
     int FReferenceNumber = -1;
 };

@@ -32,6 +32,8 @@
 //                                                off short of its Content-Length is not kept)
 //   GET  /files/<name>                           a stored file with Content-Length (a web page for
 //                                                ".html", a PNG for ".png", else bytes); 404 when none
+// Blackboard uploads are numbered "kip-1", "kip-2", ..., as-built uploads "dip-1", ... and
+// stored constructions "kouji-1", ..., each kind on its own.
 // A signed URL handed out is http://127.0.0.1:<port>/upload/<id>?Content-Type=...&Content-MD5=...
 // &X-Signature=...; the PUT to it is stored under <id>, and for as-built uploads the
 // access URL /files/<id> serves the uploaded bytes. An as-built upload ("dip-" ids) is
@@ -59,6 +61,11 @@
 //   POST /_control/drain?path=P      PUT bodies to P are read and counted, not kept: 200 when
 //                                    the whole announced length came (no faults apply)
 //   GET  /_control/upload?id=ID      the bytes of upload ID (404 when none)
+//   GET  /_control/uploads           the uploads kept, in the order they came, as a JSON array:
+//                                    blackboard packages {"id", "kind":"kokuban", "app_id",
+//                                    "kokuban_tmpl_type", "kokuban_number", "size"} and as-built
+//                                    packages {"id", "kind":"dekigata", "serial_id",
+//                                    "construction_name" (as the request gave it), "size"}
 //   POST /_control/proxy?user=U&password=P  acts as an HTTP proxy that demands these
 //                                    credentials: a request in proxy form ("GET http://host/path")
 //                                    without "Proxy-Authorization: Basic <U:P>" gets 407 with
@@ -120,7 +127,12 @@ std::vector<Fault> gFaults;
 std::map<std::string, Reply> gReplies;
 std::map<std::string, std::shared_ptr<const std::string>> gFiles;  // downloads and uploads
 std::vector<std::string> gDrains;  // paths whose PUT bodies are read and counted, not kept
-std::atomic<int> gNextUpload{1};
+std::atomic<int> gNextKip{1};
+std::atomic<int> gNextDip{1};
+std::atomic<int> gNextKouji{1};
+// What each upload id handed out was for, and the uploads kept (see /_control/uploads).
+std::map<std::string, json> gPlanned;
+json gKept = json::array();
 // An as-built construction of the list.
 struct Dekigata {
     std::string serial;
@@ -482,8 +494,13 @@ void Route(const httplib::Request& req, const std::string& path, httplib::Respon
         if (body.is_object() && body.contains("upload_info_list") && body["upload_info_list"].is_array()) {
             for (const auto& item : body["upload_info_list"]) {
                 const std::string app = item.value("app_id", "");
-                const std::string id = "kip-" + std::to_string(gNextUpload++);
+                const std::string id = "kip-" + std::to_string(gNextKip++);
                 urls[app] = SignedUploadUrl(id, "application/zip", item.value("zip_file_md5", ""));
+                std::lock_guard<std::mutex> lock(gLock);
+                gPlanned[id] = {{"kind", "kokuban"},
+                                {"app_id", app},
+                                {"kokuban_tmpl_type", item.value("kokuban_tmpl_type", json())},
+                                {"kokuban_number", item.value("kokuban_number", json())}};
             }
         }
         reply = {{"code", 200}, {"upload_url_set", urls}, {"alert_serial_id_list", json::array()}};
@@ -504,12 +521,15 @@ void Route(const httplib::Request& req, const std::string& path, httplib::Respon
         } else if (refused != 0) {
             reply = {{"code", refused}};
         } else {
-            const std::string id = "dip-" + std::to_string(gNextUpload++);
+            const std::string id = "dip-" + std::to_string(gNextDip++);
             const std::string md5 = body["md5"].get<std::string>();
             const std::string type = "application/octet-stream";
             {
                 std::lock_guard<std::mutex> lock(gLock);
                 gIssued[id] = IssuedUpload{type, md5};
+                gPlanned[id] = {{"kind", "dekigata"},
+                                {"serial_id", body["serial_id"]},
+                                {"construction_name", body["construction_name"]}};
             }
             const std::string url = Base() + "/upload/" + id + "?Content-Type=" + PercentEncode(type) + "&Content-MD5="
                                     + PercentEncode(md5) + "&X-Signature=" + Signature("put " + id + " " + type + " " + md5);
@@ -536,8 +556,14 @@ void Route(const httplib::Request& req, const std::string& path, httplib::Respon
         if (path.rfind("/upload/dip-", 0) == 0 && !CheckDekigataUpload(req, path.substr(8), res))
             return;
         auto bytes = std::make_shared<const std::string>(req.body);
+        const std::string id = path.substr(8);
         std::lock_guard<std::mutex> lock(gLock);
-        gFiles[path.substr(8)] = bytes;
+        gFiles[id] = bytes;
+        json kept = {{"id", id}};
+        if (auto it = gPlanned.find(id); it != gPlanned.end())
+            kept.update(it->second);
+        kept["size"] = bytes->size();
+        gKept.push_back(kept);
         res.status = 200;
         return;
     } else if (req.method == "GET" && path.rfind("/dekigata-files/", 0) == 0) {
@@ -623,6 +649,8 @@ void Control(const httplib::Request& req, httplib::Response& res)
         gNeedUpdate.clear();
         gRefused.clear();
         gIssued.clear();
+        gPlanned.clear();
+        gKept = json::array();
         gNow = 0;
     } else if (what == "dekigata") {
         Dekigata d;
@@ -630,7 +658,7 @@ void Control(const httplib::Request& req, httplib::Response& res)
         d.name = Param(req, "construction_name");
         d.insertAt = std::stoll(Param(req, "insert_at", "0"));
         d.expiredAt = std::stoll(Param(req, "expired_at", "0"));
-        d.fileId = "kouji-" + std::to_string(gNextUpload++);
+        d.fileId = "kouji-" + std::to_string(gNextKouji++);
         gFiles[d.fileId] = std::make_shared<const std::string>(req.body);
         gDekigata.push_back(d);
     } else if (what == "dekigata-update") {
@@ -662,6 +690,8 @@ void Control(const httplib::Request& req, httplib::Response& res)
         gDrains.push_back(Param(req, "path"));
     } else if (what == "reply") {
         gReplies[Param(req, "path")] = Reply{req.body, std::stoi(Param(req, "status", "200"))};
+    } else if (what == "uploads") {
+        SetJson(res, gKept);
     } else if (what == "upload") {
         auto it = gFiles.find(Param(req, "id"));
         if (it == gFiles.end())

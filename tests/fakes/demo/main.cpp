@@ -3,7 +3,7 @@
 //
 // Usage: demosetup <cloud base URL> <album product stand-in executable> <cloud files folder>
 //        demosetup --asbuilt-client <album product stand-in executable>
-//        demosetup --report <requests.json>
+//        demosetup --report <uploads.json>
 //        demosetup --tablet <folder tablet root>
 //        demosetup --album-report
 //        demosetup --asbuilt-report
@@ -46,9 +46,9 @@
 // in the data root (the reports handed over and the as-built views opened) and the
 // file books its store holds afterwards.
 //
-// With --report it reads what the cloud stand-in recorded (its /_control/requests
-// answer) and prints each blackboard package and each as-built package that was
-// uploaded, with its tablet.
+// With --report it reads the uploads the cloud stand-in kept (its /_control/uploads
+// answer) and prints each blackboard package and each as-built package received, with
+// its tablet, in the order they came.
 
 #include "album/PeImageWriter.h"
 #include "platform/Folders.h"
@@ -69,7 +69,6 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <deque>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <nlohmann/json.hpp>
@@ -336,15 +335,14 @@ void WriteCloudFiles(const QString& base, const QString& filesDir)
 
 QString Grouped(qint64 n) { return QLocale(QLocale::English).toString(n); }
 
-// Replays the stand-in's numbering of upload URLs (one counter for both kinds, in the
-// order of the requests) to tell which tablet each uploaded package was for.
-int Report(const QString& requestsFile)
+// What the cloud received: every upload the stand-in kept, with what it was for.
+int Report(const QString& uploadsFile)
 {
-    json requests;
+    json uploads;
     try {
-        requests = json::parse(ReadFile(requestsFile).toStdString());
+        uploads = json::parse(ReadFile(uploadsFile).toStdString());
     } catch (const json::exception&) {
-        Fail(QStringLiteral("%1 is no JSON").arg(requestsFile));
+        Fail(QStringLiteral("%1 is no JSON").arg(uploadsFile));
     }
     json installations = json::object();
     try {
@@ -358,65 +356,33 @@ int Report(const QString& requestsFile)
                 if (entry.is_object())
                     serialOfApp[entry.value("appId", "")] = entry.value("serialId", "");
 
-    struct TUpload {
-        std::string App, Kind;
-        int Count = 0;
-        std::string Serial, Construction;  // an as-built package
+    const auto text = [](const json& upload, const char* name) {
+        const json value = upload.value(name, json());
+        return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.is_null() ? std::string() : value.dump());
     };
-    std::map<std::string, TUpload> planned;  // upload id -> what it was for
-    std::deque<TUpload> dips;                // as-built packages asked for, not yet uploaded
-    int next = 1;
     QTextStream out(stdout);
     int packages = 0;
-    for (const json& r : requests) {
-        const std::string method = r.value("method", "");
-        const std::string target = r.value("target", "");
-        const std::string path = target.substr(0, target.find('?'));
-        const QByteArray body = QByteArray::fromBase64(QByteArray::fromStdString(r.value("body", "")));
-        if (method == "POST" && path == "/kokuban/upload3") {
-            const json b = json::parse(body.toStdString(), nullptr, false);
-            if (b.is_object() && b.contains("upload_info_list") && b["upload_info_list"].is_array())
-                for (const json& item : b["upload_info_list"])
-                    planned["kip-" + std::to_string(next++)] = {item.value("app_id", ""),
-                                                                 item.value("kokuban_tmpl_type", ""),
-                                                                 item.value("kokuban_number", 0)};
-        } else if (method == "POST" && path == "/dekigata/app/api/createuploads3url") {
-            // An as-built package: the tablet is named by its serial id, the construction
-            // by its Base64 name.
-            const json b = json::parse(body.toStdString(), nullptr, false);
-            std::string serial, construction;
-            if (b.is_object()) {
-                serial = b.value("serial_id", "");
-                construction = QByteArray::fromBase64(QByteArray::fromStdString(b.value("construction_name", ""))
-                                                          .replace("\r\n", ""))
-                                   .toStdString();
-            }
-            // Its upload follows before the next address is asked for: matched in order
-            // (the stand-in numbers its stored constructions with the same counter).
-            dips.push_back({"", "出来形データ", 0, serial, construction});
-            ++next;
-        } else if (method == "PUT" && path.rfind("/upload/", 0) == 0) {
-            if (path.rfind("/upload/dip-", 0) == 0) {
-                if (dips.empty())
-                    continue;
-                const TUpload u = dips.front();
-                dips.pop_front();
-                out << QStringLiteral("  %1. 出来形タブレット「%2」: 工事「%3」の出来形データ, %4 バイト\n")
-                           .arg(++packages)
-                           .arg(QString::fromStdString(u.Serial), QString::fromStdString(u.Construction),
-                                Grouped(r.value("body_size", qint64(0))));
-                continue;
-            }
-            const auto it = planned.find(path.substr(8));
-            if (it == planned.end() || it->second.App.empty())
-                continue;
-            const TUpload& u = it->second;
-            const std::string serial = serialOfApp.count(u.App) ? serialOfApp[u.App] : std::string("?");
+    for (const json& upload : uploads.is_array() ? uploads : json::array()) {
+        if (!upload.is_object())
+            continue;
+        const QString size = Grouped(upload.value("size", qint64(0)));
+        const std::string kind = upload.value("kind", "");
+        if (kind == "dekigata") {
+            // The construction as the upload request named it: Base64 of UTF-8.
+            const QString construction =
+                QString::fromUtf8(QByteArray::fromBase64(text(upload, "construction_name").toLatin1().replace("\r\n", "")));
+            out << QStringLiteral("  %1. 出来形タブレット「%2」: 工事「%3」の出来形データ, %4 バイト\n")
+                       .arg(++packages)
+                       .arg(text(upload, "serial_id"), construction, size);
+        } else if (kind == "kokuban") {
+            const std::string app = upload.value("app_id", "");
+            const std::string serial = serialOfApp.count(app) ? serialOfApp[app] : std::string("?");
             out << QStringLiteral("  %1. タブレット「%2」(アプリID %3): 黒板 %4 枚 (%5), %6 バイト\n")
                        .arg(++packages)
-                       .arg(QString::fromStdString(serial), QString::fromStdString(u.App))
-                       .arg(u.Count)
-                       .arg(QString::fromStdString(u.Kind), Grouped(r.value("body_size", qint64(0))));
+                       .arg(QString::fromStdString(serial), QString::fromStdString(app), text(upload, "kokuban_number"),
+                            text(upload, "kokuban_tmpl_type"), size);
+        } else {
+            out << QStringLiteral("  %1. %2: %3 バイト\n").arg(++packages).arg(text(upload, "id"), size);
         }
     }
     if (packages == 0)

@@ -6,6 +6,7 @@
 //   {"model": "Apple iPad", "serial": "0001", "friendlyName": "現場のiPad",
 //    "storages": [{"id": "internal", "type": 3}],
 //    "breakAfter": {"internal/DCIM/100APPLE/IMG_0001.JPG": 1000},
+//    "breakTimes": {"internal/DCIM/100APPLE/IMG_0003.JPG": 2},
 //    "listedSizes": {"internal/DCIM/100APPLE/IMG_0002.JPG": 99}}
 //
 // The device's id is "folder#" and the folder's name; an object's id is the storage
@@ -13,10 +14,12 @@
 // the whole file name; .jpg, .jpeg, .png, .heic, .tif and .tiff files are images.
 // Faults: a device whose folder or description is removed has disappeared (listing
 // leaves it out, calls on it fail); "breakAfter" ends a file's transfer with a
-// failure after that many bytes; "listedSizes" lists a file with another size than
-// its data; a missing "serial" gives none; "heldBy" (a program's name) makes every
-// open fail as a device that another program holds and would not release. Every open
-// appends "read" or "readwrite" to "opens.log" in the device folder.
+// failure after that many bytes; "breakTimes" makes that many first transfers of a
+// file fail before any byte; "listedSizes" lists a file with another size than its
+// data; a missing "serial" gives none; "heldBy" (a program's name) makes every open fail
+// as a device that another program holds and would not release. Every open appends
+// "read" or "readwrite" to "opens.log" in the device folder, every transfer of a file
+// its object id to "transfers.log".
 //
 // File names are read as bytes, as a real file system gives them: UTF-8, else code page
 // 932 (names from Japanese Windows). An object id keeps the bytes (percent-encoded where
@@ -216,6 +219,17 @@ public:
             return false;
         }
         listedSize = Number(description, "listedSizes", objectId, file.size());
+        QFile transfers(FFolder + QStringLiteral("/transfers.log"));
+        qint64 earlier = 0;
+        if (transfers.open(QIODevice::ReadWrite | QIODevice::Append)) {
+            transfers.seek(0);
+            earlier = transfers.readAll().split('\n').count(objectId.toUtf8());
+            transfers.write(objectId.toUtf8() + '\n');
+        }
+        if (earlier < Number(description, "breakTimes", objectId, 0)) {
+            error = QStringLiteral("The transfer broke off after 0 bytes.");
+            return false;
+        }
         const qint64 breakAfter = Number(description, "breakAfter", objectId, -1);
         qint64 sent = 0;
         while (!file.atEnd()) {
