@@ -194,7 +194,7 @@ private:
 // What the controller asks of its window.
 // The progress, Next and Back, the buttons, the manage mode, the carried-over notice and
 // closing are the installation step's view's.
-class ICreateChouhyouView : public IPairingStepView {
+class ICreateChouhyouView : public virtual IPairingStepView {
 public:
     using TAnswer = std::function<void(bool)>;
     // OK pressed, merge chosen.

@@ -280,7 +280,7 @@ private:
 // What the shared phases ask of it (the progress, Next and Back, the manage mode, the
 // messages of the album product, the template pages, the job semaphore, the PDF save)
 // is in IKokubanStepView and the views it builds on.
-class IPrepareMeasurementView : public IKokubanStepView {
+class IPrepareMeasurementView : public virtual IKokubanStepView {
 public:
     using TAnswer = std::function<void(bool)>;
     virtual ~IPrepareMeasurementView() = default;

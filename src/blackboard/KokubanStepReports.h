@@ -24,7 +24,7 @@ class TKoujiMasterItem;
 // What the blackboard phases that the wizards share (job reports, templates, the
 // photo-organisation reading, the PDF) ask of the wizard's window, besides the
 // installation step's.
-class IKokubanStepView : public IPairingStepView {
+class IKokubanStepView : public virtual IPairingStepView {
 public:
     virtual void SetProgress(int value) = 0;
     // The common window's messages about the album product.

@@ -12,10 +12,9 @@
 
 class TKokubanDataItem;
 
-class IRegistStepView : public IKokubanStepView {
+class IRegistStepView : public virtual IKokubanStepView {
 public:
     virtual TKokubanColor PageKokubanColor() const = 0;
-    virtual void SetProgressWithTitle(int value, const QString& title) = 0;
     // Hides the page frame (the export has finished; the next step replaces it).
     virtual void HidePage() = 0;
 

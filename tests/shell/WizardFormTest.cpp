@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -93,6 +94,42 @@ TEST(WizardFormTest, KeysOfAStandardDialogAreNotTheWizards)
 
     QTest::keyClick(wizard.MainFrame(), Qt::Key_Escape);
     EXPECT_EQ(wizard.Log.count(QStringLiteral("key %1").arg(Qt::Key_Escape)), 1);
+}
+
+// A controller that records what the wizard window hands it.
+class TStepRecorder : public QObject {
+public:
+    void DoNext() { Calls << QStringLiteral("next"); }
+    void DoBack() { Calls << QStringLiteral("back"); }
+    bool CanCloseOnProcessExists() { return false; }
+    void CloseQuery() { Calls << QStringLiteral("close"); }
+    QStringList Calls;
+};
+
+class TServedWizard : public TTwoPageWizard {
+public:
+    explicit TServedWizard(TStepRecorder& controller) { ServeController(controller); }
+};
+
+// Next, Back and the close reach the controller through the window's own buttons; once
+// the controller is gone they reach nothing.
+TEST(WizardFormTest, NextBackAndCloseAreTheControllers)
+{
+    auto controller = std::make_unique<TStepRecorder>();
+    TServedWizard wizard(*controller);
+    wizard.resize(1024, 700);
+    wizard.show();
+    wizard.SetBtnNextEnabled(true);
+    wizard.SetBtnBackEnabled(true);
+    QTest::mouseClick(wizard.PBNext, Qt::LeftButton);
+    QTest::mouseClick(wizard.PBBack, Qt::LeftButton);
+    wizard.close();
+    EXPECT_EQ(controller->Calls, (QStringList{QStringLiteral("next"), QStringLiteral("back"), QStringLiteral("close")}));
+
+    controller.reset();
+    wizard.show();
+    QTest::mouseClick(wizard.PBNext, Qt::LeftButton);
+    EXPECT_TRUE(wizard.close());
 }
 
 }  // namespace

@@ -1,33 +1,18 @@
 #include "blackboard/ui/RegistKokubanForm.h"
 
-#include "album/PellaroBookShelf.h"
-#include "album/ui/NoPellaroFrame.h"
-#include "album/ui/SelectBksFrame2.h"
-#include "album/ui/SelectOrganizeInfoFrame.h"
 #include "blackboard/KokubanTextInfoPack.h"
-#include "blackboard/PDFCreator.h"
-#include "blackboard/SelectSerialIdModel.h"
-#include "blackboard/ui/AddKokubanFrame.h"
 #include "blackboard/ui/AddMamezuAnyForm.h"
 #include "blackboard/ui/CalsKokubanDataFrame.h"
 #include "blackboard/ui/ConfirmRegistKokubanFrame.h"
 #include "blackboard/ui/KokubanDataFrame.h"
-#include "blackboard/ui/KokubanHint.h"
 #include "blackboard/ui/PdfSaveDialog.h"
 #include "blackboard/ui/RegistMessageFrames.h"
 #include "blackboard/ui/SelectChoiceFrames.h"
-#include "blackboard/ui/SelectKokubanFrame.h"
 #include "blackboard/ui/SelectKoujiCacheFrame.h"
-#include "blackboard/ui/SelectSerialIdFrame.h"
-#include "blackboard/ui/SerialIdInfoForm.h"
 #include "blackboard/ui/TextAlignDialog.h"
-#include "platform/Clock.h"
 #include "shell/ArtResources.h"
-#include "shell/FileFunctions.h"
 #include "shell/ui/ConfilmDialogForm.h"
-#include "shell/ui/ConfirmKokubanForm2.h"
 #include "shell/ui/DisConnectForm.h"
-#include "shell/ui/NoPdfViewerForm.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -54,22 +39,10 @@ TRegistKokubanForm::TSaveChooser& WzbChooser()
     return chooser;
 }
 
-TRegistKokubanForm::TSaveChooser& PdfChooser()
-{
-    static TRegistKokubanForm::TSaveChooser chooser = ChoosePdfSavePath;
-    return chooser;
-}
-
-std::function<void(const QString&)>& FileOpener()
-{
-    static std::function<void(const QString&)> opener = [](const QString& path) { ShellExecuteOpen(path); };
-    return opener;
-}
-
 struct TButtonArt {
     TRegistButton Button;
     const char* Normal;
-    const char* Other;  // disabled (serial buttons) or selected (colours); none else
+    const char* Other;  // selected (colours); none else
     int Colour = -1;    // the colour a colour button chooses
 };
 
@@ -81,14 +54,10 @@ const TButtonArt kButtonArt[] = {
     {TRegistButton::White, "BTN_WHITE_N", "BTN_WHITE_S", kcWhite},
     {TRegistButton::Black, "BTN_BLACK_N", "BTN_BLACK_S", kcJetBlack},
     {TRegistButton::Yellow, "BTN_YELLOW_N", "BTN_YELLOW_S", kcYellow},
-    {TRegistButton::AddPairingKey, "BTN_MANAGE_SERIAL_ID_N", nullptr},
     {TRegistButton::Pdf, "BTN_PREVIEW_N", nullptr},
     {TRegistButton::Text, "BTN_TEXT_ALIGN", nullptr},
     {TRegistButton::SelectPellaroKouji, "SELECT_PELLARO_KOUJI_N", nullptr},
     {TRegistButton::AddPellaroKouji, "ADD_PELLARO_KOUJI_N", nullptr},
-    {TRegistButton::SerialGroup, "SERIAL_BTN_GROUP_N", "SERIAL_BTN_GROUP_D"},
-    {TRegistButton::SerialEdit, "SERIAL_BTN_EDIT_N", "SERIAL_BTN_EDIT_D"},
-    {TRegistButton::SerialDelete, "SERIAL_BTN_DELETE_N", "SERIAL_BTN_DELETE_D"},
 };
 
 }  // namespace
@@ -98,21 +67,14 @@ void TRegistKokubanForm::SetWzbChooser(TSaveChooser chooser)
     WzbChooser() = chooser ? std::move(chooser) : TSaveChooser(DefaultWzbChooser);
 }
 
-void TRegistKokubanForm::SetPdfChooser(TSaveChooser chooser)
-{
-    PdfChooser() = chooser ? std::move(chooser) : TSaveChooser(ChoosePdfSavePath);
-}
-
-void TRegistKokubanForm::SetFileOpener(std::function<void(const QString&)> opener)
-{
-    FileOpener() = opener ? std::move(opener) : [](const QString& path) { ShellExecuteOpen(path); };
-}
-
-TRegistKokubanForm::TRegistKokubanForm(QWidget* owner) : TWizardForm(owner)
+TRegistKokubanForm::TRegistKokubanForm(QWidget* owner) : TKokubanWizardForm(owner)
 {
     setObjectName(QStringLiteral("TRegistKokubanForm"));
     FController = std::make_unique<TRegistKokubanController>(static_cast<IRegistKokubanView&>(*this), tatNormal);
-
+    ServeController(*FController);
+    AddSerialButtons({int(TRegistButton::AddPairingKey), int(TRegistButton::SerialGroup),
+                      int(TRegistButton::SerialEdit), int(TRegistButton::SerialDelete)},
+                     objectName());
     for (const TButtonArt& art : kButtonArt) {
         const QImage normal = Art(QString::fromLatin1(art.Normal));
         const QImage disabled = art.Other && art.Colour < 0 ? Art(QString::fromLatin1(art.Other)) : normal;
@@ -122,8 +84,6 @@ TRegistKokubanForm::TRegistKokubanForm(QWidget* owner) : TWizardForm(owner)
     FImageTCIM->setPixmap(QPixmap::fromImage(Art(QStringLiteral("TCIM_MARK"))));
     FImageTCIM->adjustSize();
     FImageTCIM->hide();
-    FHint = new TKokubanHint(this);
-    FHint->hide();
     UpdateButtons();
 }
 
@@ -166,15 +126,13 @@ bool TRegistKokubanForm::WizardKeyPressed(QKeyEvent* event)
 void TRegistKokubanForm::UpdateButtons()
 {
     const TRegistKokubanController& c = *FController;
+    UpdateWizardButtons([&](int id) { return c.ButtonShown(TRegistButton(id)); },
+                        [&](int id) { return c.ButtonEnabled(TRegistButton(id)); });
     for (const TButtonArt& art : kButtonArt) {
-        TSkinButton* button = Button(art.Button);
-        button->setVisible(c.ButtonShown(art.Button));
-        button->setEnabled(c.ButtonEnabled(art.Button));
-        button->SetDown(false);
         if (art.Colour >= 0) {
             const bool selected = c.ColorSelected(TKokubanColor(art.Colour));
             const QImage image = Art(QString::fromLatin1(selected ? art.Other : art.Normal));
-            button->SetImages(image, image);
+            Button(art.Button)->SetImages(image, image);
         }
     }
     // Next and Back show other faces on the management mode and the confirmation page.
@@ -202,16 +160,11 @@ void TRegistKokubanForm::LayoutButtons()
         return;
     QWidget* ref = PBHelp;
     const auto b = [this](TRegistButton which) { return Button(which); };
-    for (TRegistButton which : {TRegistButton::AddMamezu, TRegistButton::AddKokuban, TRegistButton::AddPairingKey})
+    for (TRegistButton which : {TRegistButton::AddMamezu, TRegistButton::AddKokuban})
         CentreOn(b(which), ref, ref->x() - 20 - b(which)->width());
     CentreOn(b(TRegistButton::AddPhotoInfo), PBHelp,
              b(TRegistButton::AddMamezu)->x() - 20 - b(TRegistButton::AddPhotoInfo)->width());
-    QWidget* pairing = b(TRegistButton::AddPairingKey);
-    int serialX = pairing->x();
-    for (TRegistButton which : {TRegistButton::SerialDelete, TRegistButton::SerialEdit, TRegistButton::SerialGroup}) {
-        serialX -= 16 + b(which)->width();
-        CentreOn(b(which), pairing, serialX);
-    }
+    LayoutSerialButtons();
     CentreOn(b(TRegistButton::SelectPellaroKouji), PBHelp, PBHelp->x() - 16 - b(TRegistButton::SelectPellaroKouji)->width());
     CentreOn(b(TRegistButton::AddPellaroKouji), PBHelp, PBHelp->x() - 20 - b(TRegistButton::AddPellaroKouji)->width());
     QWidget* textRef = b(TRegistButton::AddPhotoInfo)->isVisible() ? b(TRegistButton::AddPhotoInfo)
@@ -241,9 +194,8 @@ void TRegistKokubanForm::LayoutTitle()
         return;
     // The title ends 16 pixels before the leftmost button of the title row.
     int left = PBHelp->x();
-    for (const TButtonArt& art : kButtonArt) {
-        const TSkinButton* button = Button(art.Button);
-        if (button->isVisibleTo(this) && art.Button != TRegistButton::Pdf && button->y() < height() / 2)
+    for (const auto& [id, button] : WizardButtons()) {
+        if (button->isVisibleTo(this) && id != int(TRegistButton::Pdf) && button->y() < height() / 2)
             left = std::min(left, button->x());
     }
     const int width = std::max(0, left - 16 - LabelTitle->x());
@@ -273,23 +225,11 @@ void TRegistKokubanForm::SetTitle(const QString& text, bool alert)
 
 void TRegistKokubanForm::ButtonClicked(int id)
 {
-    const auto button = TRegistButton(id);
-    auto* serial = qobject_cast<TSelectSerialIdFrame*>(MainFrame());
-    switch (button) {
+    if (SerialButtonClicked(id))
+        return;
+    switch (const auto button = TRegistButton(id)) {
     case TRegistButton::AddMamezu: ShowMamezuDialog(); break;
     case TRegistButton::Text: ShowTextAlignDialog(); break;
-    case TRegistButton::SerialGroup:
-        if (serial)
-            serial->CreateNewGroup();
-        break;
-    case TRegistButton::SerialEdit:
-        if (serial)
-            serial->EditSerialId();
-        break;
-    case TRegistButton::SerialDelete:
-        if (serial)
-            serial->DeleteSerialId();
-        break;
     default: FController->ButtonClicked(button); break;
     }
 }
@@ -339,18 +279,6 @@ void TRegistKokubanForm::ShowPage(TMode mode)
     PlaceTCIMMark();
 }
 
-void TRegistKokubanForm::PageLeaving()
-{
-    FHint->hide();
-    FSelectedTmpls.clear();
-}
-
-void TRegistKokubanForm::PageShown(QWidget* page)
-{
-    if (auto* bks = qobject_cast<TSelectBksFrame2*>(page))
-        bks->ShowSelected();
-}
-
 QWidget* TRegistKokubanForm::CreatePage(TMode mode)
 {
     switch (mode) {
@@ -375,21 +303,7 @@ QWidget* TRegistKokubanForm::CreateChoicePage(TMode mode)
 {
     TRegistKokubanController& c = *FController;
     switch (mode) {
-    case TRegistKokubanController::mmSelectPairingKey: {
-        auto* frame = new TSelectSerialIdFrame(this);
-        frame->SetTargetAppType(c.TargetAppType());
-        connect(frame, &TSelectSerialIdFrame::Callback, this, [this](const TListItemArray&, TSerialIdActions actions) {
-            Guarded([&] {
-                FController->SerialIdActionsChanged(actions & siaGroup, actions & siaComment, actions & siaDelete);
-            });
-        });
-        connect(frame, &TSelectSerialIdFrame::SelectIdChanged, this,
-                [this](const TPairingInfoArray& infos) { Guarded([&] { FController->SelectIdChanged(infos); }); });
-        frame->OnDeleteSerialId = [this](const TPairingInfoPtr& info) { FController->DeleteSerialId(info); };
-        frame->SetPairingInfos(c.PairingInfos(), c.SelectedPairingInfos());
-        frame->SetManageMode(c.ManageMode());
-        return frame;
-    }
+    case TRegistKokubanController::mmSelectPairingKey: return CreatePairingPage(c, false);
     case TRegistKokubanController::mmSelectTCIMUse: {
         auto* frame = new TSelectTCIMFrame(this);
         connect(frame, &TSelectTCIMFrame::OnSelectUse, this,
@@ -397,13 +311,7 @@ QWidget* TRegistKokubanForm::CreateChoicePage(TMode mode)
         frame->SetTCIMUse(c.TCIMUse());
         return frame;
     }
-    case TRegistKokubanController::mmSelectKijun: {
-        auto* frame = new TSelectKijunKindFrame(this);
-        connect(frame, &TSelectKijunKindFrame::OnSelectKijun, this,
-                [this](TPellaroKijunKind kind) { Guarded([&] { FController->SelectKijun(kind); }); });
-        frame->SetSelectedKijunKind(c.KijunKind());
-        return frame;
-    }
+    case TRegistKokubanController::mmSelectKijun: return CreateKijunPage(c);
     case TRegistKokubanController::mmSelectPadKouji: {
         auto* frame = new TSelectKoujiCacheFrame(this);
         connect(frame, &TSelectKoujiCacheFrame::OnSelected, this,
@@ -412,19 +320,7 @@ QWidget* TRegistKokubanForm::CreateChoicePage(TMode mode)
         frame->SetKoujiCacheItem(c.SelectedKoujiCacheItem());
         return frame;
     }
-    case TRegistKokubanController::mmSelectPellaroKouji: {
-        auto* frame = new TSelectBksFrame2(this);
-        connect(frame, &TSelectBksFrame2::OnSelect, this, [this](TSelectBksFrame2*, TPellaroBookShelf* bks) {
-            Guarded([&] { FController->BookShelfSelected(bks); });
-        });
-        frame->SetBookShelfGroups(c.KijunGroups());
-        frame->SelectBks(c.KoujiName(), c.BookShelfDirectory(), c.CalsReferenceNumber());
-        // The row selected for the wizard's construction is taken as a click takes it:
-        // the listed bookshelf's fields replace the wizard's and Next is enabled.
-        if (TPellaroBookShelf* bks = frame->SelectedBookShelf())
-            FController->BookShelfSelected(bks);
-        return frame;
-    }
+    case TRegistKokubanController::mmSelectPellaroKouji: return CreateBookShelfPage(c);
     default: return nullptr;
     }
 }
@@ -434,41 +330,10 @@ QWidget* TRegistKokubanForm::CreateTemplatePage(TMode mode)
 {
     TRegistKokubanController& c = *FController;
     switch (mode) {
-    case TRegistKokubanController::mmSelectKokuban: {
-        auto* frame = new TSelectKokubanFrame(this);
-        connect(frame, &TSelectKokubanFrame::OnSelectKokuban, this,
-                [this](int type, TKokubanColor) { Guarded([&] { FController->KokubanSelected(type); }); });
-        frame->InitKokubans(c.TargetAppType(), c.InitializedKokubanTypes(),
-                            c.KokubanColor(), c.PriorityKokubanTypes());
-        frame->SetKokubanType(c.SavedKokubanType());
-        return frame;
-    }
-    case TRegistKokubanController::mmAddKokuban: {
-        auto* frame = new TAddKokubanFrame(this);
-        connect(frame, &TAddKokubanFrame::OnSelect, this, [this](const TTmplCacheItemArray& tmpls) {
-            FSelectedTmpls = tmpls;
-            Guarded([&] { FController->TmplsSelected(tmpls); });
-        });
-        frame->SetTargetAppType(c.TargetAppType());
-        return frame;
-    }
-    case TRegistKokubanController::mmNoPellaro: {
-        auto* frame = new TNoPellaroFrame(this);
-        frame->LBTitle->setText(c.NoPellaroText());
-        frame->LBTitle->adjustSize();
-        return frame;
-    }
-    case TRegistKokubanController::mmSelectOrganizeInfo: {
-        auto* frame = new TSelectOrganizeInfoFrame(this);
-        connect(frame, &TSelectOrganizeInfoFrame::OnChanged, this, [this](TSelectOrganizeInfoFrame*, bool selected) {
-            Guarded([&] { FController->OrganizeInfoChanged(selected); });
-        });
-        frame->SetMultiSelect(c.TCIMUse() != tcimUse);
-        frame->SetKoujiMasterRoot(c.KoujiMasterRoot(), c.KijunKind() == pkkCals,
-                                  TPellaroBookShelf::IsEizen(c.CalsReferenceNumber()));
-        FController->OrganizeInfoChanged(frame->HasSelected());
-        return frame;
-    }
+    case TRegistKokubanController::mmSelectKokuban: return CreateSelectKokubanPage(c);
+    case TRegistKokubanController::mmAddKokuban: return CreateAddKokubanPage(c);
+    case TRegistKokubanController::mmNoPellaro: return CreateNoPellaroPage(c.NoPellaroText());
+    case TRegistKokubanController::mmSelectOrganizeInfo: return CreateOrganizeInfoPage(c, c.TCIMUse() != tcimUse, false);
     default: return nullptr;
     }
 }
@@ -500,7 +365,7 @@ QWidget* TRegistKokubanForm::CreateDataPage(TMode mode)
     }
     case TRegistKokubanController::mmConfirmRegistKokuban: {
         auto* frame = new TConfirmRegistKokubanFrame(this);
-        connect(frame, &TConfirmRegistKokubanFrame::HintChanged, this, [this] { UpdateHint(); });
+        WatchHint(frame);
         if (c.KoujiMasterRoot())
             frame->SetKoujiMasterItem(c.KoujiMasterRoot());
         else
@@ -544,26 +409,6 @@ void TRegistKokubanForm::HidePage()
         page->hide();
 }
 
-void TRegistKokubanForm::UpdateHint()
-{
-    auto* frame = qobject_cast<TConfirmRegistKokubanFrame*>(MainFrame());
-    if (!frame || frame->HintText().isEmpty()) {
-        FHint->hide();
-        return;
-    }
-    delete FHint;
-    FHint = new TKokubanHint(this, frame->viewport()->width());
-    FHint->SetText(frame->HintText());
-    const QRect cell = frame->HintRect();
-    QPoint at = frame->viewport()->mapTo(this, cell.bottomLeft());
-    at.setX(std::clamp(at.x(), 0, std::max(0, width() - FHint->width())));
-    if (at.y() + FHint->height() > height())
-        at.setY(frame->viewport()->mapTo(this, cell.topLeft()).y() - FHint->height());
-    FHint->move(at);
-    FHint->show();
-    FHint->raise();
-}
-
 TKokubanDataFrame* TRegistKokubanForm::GridEditor() const
 {
     return qobject_cast<TKokubanDataFrame*>(MainFrame());
@@ -574,28 +419,10 @@ TCalsKokubanDataFrame* TRegistKokubanForm::TreeEditor() const
     return qobject_cast<TCalsKokubanDataFrame*>(MainFrame());
 }
 
-int TRegistKokubanForm::PageKokubanType() const
-{
-    auto* frame = qobject_cast<TSelectKokubanFrame*>(MainFrame());
-    return frame ? frame->KokubanType() : FController->KokubanType();
-}
-
 TKokubanColor TRegistKokubanForm::PageKokubanColor() const
 {
     // The colour buttons are the choice; the page shows it.
     return FController->KokubanColor();
-}
-
-void TRegistKokubanForm::SetPageKokubanColor(TKokubanColor color)
-{
-    if (auto* frame = qobject_cast<TSelectKokubanFrame*>(MainFrame()))
-        frame->SetKokubanColor(color);
-}
-
-void TRegistKokubanForm::SetPageManageMode(bool value)
-{
-    if (auto* frame = qobject_cast<TSelectSerialIdFrame*>(MainFrame()))
-        frame->SetManageMode(value);
 }
 
 int TRegistKokubanForm::GridModifiedCount() const
@@ -642,61 +469,17 @@ std::vector<const TKokubanDataItem*> TRegistKokubanForm::TreeKokubanItems()
 // ---------------------------------------------------------------------------------
 // Dialogs
 
-void TRegistKokubanForm::ShowSerialIdInfo(std::function<void()> answered)
-{
-    TSerialIdInfoForm::ShowSerialIdInfoForm(this, [answered = std::move(answered)] {
-        if (answered)
-            Guarded(answered);
-    });
-}
-
-void TRegistKokubanForm::ConfirmKokuban(const QImage& image, TAnswer answer)
-{
-    ShowConfirmKokuban(this, image, [answer = std::move(answer)](TConfirmKokubanForm2*, bool value) {
-        if (answer)
-            Guarded([&] { answer(value); });
-    });
-}
-
 std::optional<QString> TRegistKokubanForm::ChooseWzbPath(const QString& folder, const QString& fileName)
 {
     return WzbChooser()(this, folder, fileName, 0);
 }
 
-std::optional<QString> TRegistKokubanForm::ChoosePdfPath(const QString& folder, const QString& fileName, int count)
-{
-    return PdfChooser()(this, folder, fileName, count);
-}
-
-bool TRegistKokubanForm::CheckPdfViewer() { return TNoPdfViewerForm::CheckPdfViewer(); }
-
-void TRegistKokubanForm::ShowNoPdfInfo() { TNoPdfViewerForm::ShowNoPdfInfo(this); }
-
-void TRegistKokubanForm::OpenFiles(const QStringList& paths)
-{
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (i > 0)
-            TClock::Instance().Sleep(100);
-        FileOpener()(paths.at(i));
-    }
-}
-
 // ---------------------------------------------------------------------------------
-// Next, Back and closing
-
-void TRegistKokubanForm::DoBack() { FController->DoBack(); }
-
-void TRegistKokubanForm::DoNext() { FController->DoNext(); }
-
-void TRegistKokubanForm::CanCloseOnProcessExists(bool& CanClose) { CanClose = FController->CanCloseOnProcessExists(); }
-
-void TRegistKokubanForm::CloseWindow() { close(); }
-
-void TRegistKokubanForm::CloseJobs() { FController->CloseQuery(); }
+// Closing
 
 void TRegistKokubanForm::CloseOverlays()
 {
-    CloseConfirmKokuban();
+    CloseKokubanOverlays();
     CloseDisConnect();
     if (TAddMamezuAnyForm* dialog = TAddMamezuAnyForm::Current(); dialog && dialog->parentWidget() == this)
         TAddMamezuAnyForm::CloseDialog();

@@ -30,6 +30,7 @@ TCreateDaichouForm::TCreateDaichouForm(QWidget* owner) : TWizardForm(owner)
 {
     setObjectName(QStringLiteral("TCreateDaichouForm"));
     FController = std::make_unique<TCreateDaichouController>(static_cast<ICreateDaichouView&>(*this));
+    ServeController(*FController);
     PBIncTree = new TSkinButton(Art(QStringLiteral("BTN_INC_TREE_N")), Art(QStringLiteral("BTN_INC_TREE_D")), this);
     PBIncTree->setCursor(Qt::PointingHandCursor);
     PBIncTree->hide();
@@ -289,16 +290,8 @@ void TCreateDaichouForm::RestoreWindow()
 
 void TCreateDaichouForm::CloseWindow() { close(); }
 
-void TCreateDaichouForm::DoBack() { FController->DoBack(); }
-
-void TCreateDaichouForm::DoNext() { FController->DoNext(); }
-
-void TCreateDaichouForm::CanCloseOnProcessExists(bool& CanClose) { CanClose = FController->CanCloseOnProcessExists(); }
-
 void TCreateDaichouForm::CanCloseOnCloudUpdated(bool& CanClose) { CanClose = FController->CanCloseOnCloudUpdated(); }
 
 void TCreateDaichouForm::CanCloseOnCloudBusy(bool& CanClose) { CanClose = FController->CanCloseOnCloudBusy(); }
-
-void TCreateDaichouForm::CloseJobs() { FController->CloseQuery(); }
 
 void TCreateDaichouForm::CloseOverlays() { CloseDisConnect(); }

@@ -27,14 +27,10 @@ public:
 
 protected:
     void LayoutButtons() override;
-    void DoBack() override;
-    void DoNext() override;
-    void CanCloseOnProcessExists(bool& CanClose) override;
     void CanCloseOnCloudUpdated(bool& CanClose) override;
     void CanCloseOnCloudBusy(bool& CanClose) override;
     void FirstShown() override;
     void PageShown(QWidget* page) override;
-    void CloseJobs() override;
     void CloseOverlays() override;
 
 private:

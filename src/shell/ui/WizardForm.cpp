@@ -54,6 +54,15 @@ TSkinButton* TWizardForm::AddButton(int id, const QImage& image, const QImage& d
     return button;
 }
 
+void TWizardForm::UpdateWizardButtons(const std::function<bool(int)>& shown, const std::function<bool(int)>& enabled)
+{
+    for (const auto& [id, button] : FButtons) {
+        button->setVisible(shown(id));
+        button->setEnabled(enabled(id));
+        button->SetDown(false);
+    }
+}
+
 void TWizardForm::CentreOn(QWidget* w, const QWidget* ref, int x)
 {
     w->move(x, ref->y() + (ref->height() - w->height()) / 2);
@@ -76,10 +85,29 @@ void TWizardForm::RunWhenIdle(std::function<void()> fn)
     });
 }
 
+void TWizardForm::DoBack()
+{
+    if (FSteps.Back)
+        FSteps.Back();
+}
+
+void TWizardForm::DoNext()
+{
+    if (FSteps.Next)
+        FSteps.Next();
+}
+
+void TWizardForm::CanCloseOnProcessExists(bool& CanClose)
+{
+    if (FSteps.CanCloseOnProcessExists)
+        CanClose = FSteps.CanCloseOnProcessExists();
+}
+
 void TWizardForm::CloseQuery()
 {
     TBaseForm::CloseQuery();
-    CloseJobs();
+    if (FSteps.CloseJobs)
+        FSteps.CloseJobs();
     CloseOverlays();
 }
 

@@ -40,6 +40,9 @@ protected:
     TSkinButton* AddButton(int id, const QImage& image, const QImage& disabledImage);
     TSkinButton* WizardButton(int id) const { return FButtons.at(id); }
     bool HasButtons() const { return !FButtons.empty(); }
+    const std::map<int, TSkinButton*>& WizardButtons() const { return FButtons; }
+    // Each bitmap button shown and enabled as the wizard says (by id), none held down.
+    void UpdateWizardButtons(const std::function<bool(int id)>& shown, const std::function<bool(int id)>& enabled);
     virtual void ButtonClicked(int id) { Q_UNUSED(id); }
     // Moves w to x, centred vertically on ref.
     static void CentreOn(QWidget* w, const QWidget* ref, int x);
@@ -61,9 +64,16 @@ protected:
         return false;
     }
 
-    // The controller's close: stops and detaches its running jobs.
-    virtual void CloseJobs() {}
-    // The close query: the common window's overlays, the jobs, then CloseOverlays.
+    // Next, Back, whether the window may close while the album product runs, and the
+    // close of the running jobs are the wizard controller's (a QObject with DoNext,
+    // DoBack, CanCloseOnProcessExists and CloseQuery); none once it is gone.
+    template <class TController>
+    void ServeController(TController& controller);
+    void DoBack() override;
+    void DoNext() override;
+    void CanCloseOnProcessExists(bool& CanClose) override;
+    // The close query: the common window's overlays, the controller's jobs, then
+    // CloseOverlays.
     void CloseQuery() override;
     // The wizard's own overlays closed with the window.
     virtual void CloseOverlays() {}
@@ -77,7 +87,34 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct TControllerSteps {
+        std::function<void()> Next;
+        std::function<void()> Back;
+        std::function<bool()> CanCloseOnProcessExists;
+        std::function<void()> CloseJobs;
+    };
+
     QPointer<QWidget> FMainFrame;
+    TControllerSteps FSteps;
     std::map<int, TSkinButton*> FButtons;
     bool FFirstShown = false;
 };
+
+template <class TController>
+void TWizardForm::ServeController(TController& controller)
+{
+    QPointer<TController> c(&controller);
+    FSteps.Next = [c] {
+        if (c)
+            c->DoNext();
+    };
+    FSteps.Back = [c] {
+        if (c)
+            c->DoBack();
+    };
+    FSteps.CanCloseOnProcessExists = [c] { return !c || c->CanCloseOnProcessExists(); };
+    FSteps.CloseJobs = [c] {
+        if (c)
+            c->CloseQuery();
+    };
+}
