@@ -131,32 +131,12 @@ protected:
         ASSERT_TRUE(ReachMode(C::mmSelectKokuban));
         ClickButton(TMeasureButton::AddKokuban);
         ASSERT_TRUE(ReachMode(C::mmAddKokuban));
-        auto* catalogue = Page<TAddKokubanFrame>();
-        ASSERT_NE(catalogue, nullptr);
-        int index = -1;
-        for (size_t i = 0; i < catalogue->AllTmpls().size(); ++i)
-            if (catalogue->AllTmpls()[i]->Id() == type)
-                index = int(i);
-        QStringList ids;
-        for (const auto& t : catalogue->AllTmpls())
-            ids << QString::number(t->Id());
-        ASSERT_GE(index, 0) << ids.join(',').toStdString() << " shown "
-                            << Wizard()->Controller().InitializedKokubanTypes().size();
-        Click(catalogue->viewport(), catalogue->ItemRect(index).center());
-        ConfirmKokubanYes();
+        ASSERT_NO_FATAL_FAILURE(ClickCatalogueTemplate(Page<TAddKokubanFrame>(), type));
         ClickNext();
         ASSERT_TRUE(ReachMode(C::mmSelectKokuban));
         EXPECT_TRUE(FAsked.contains(QStringLiteral("1個の黒板をダウンロードしました。"))) << FAsked.join('/').toStdString();
         ClickButton(TMeasureButton::White);
-        auto* templates = Page<TSelectKokubanFrame>();
-        ASSERT_NE(templates, nullptr);
-        const auto& items = templates->Items().ViewItems();
-        index = -1;
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i]->KokubanType() == type)
-                index = int(i);
-        ASSERT_GE(index, 0);
-        Click(templates->viewport(), templates->ItemRect(index).center());
+        ASSERT_NO_FATAL_FAILURE(ClickTemplate(Page<TSelectKokubanFrame>(), type));
         ClickNext();
         ConfirmKokubanYes();
     }

@@ -196,15 +196,7 @@ protected:
         ASSERT_EQ(Mode(), R::mmSelectKokuban);
         ClickButton(TRegistButton::AddKokuban);
         ASSERT_TRUE(ReachMode(R::mmAddKokuban));
-        auto* catalogue = Page<TAddKokubanFrame>();
-        ASSERT_NE(catalogue, nullptr);
-        int index = -1;
-        for (size_t i = 0; i < catalogue->AllTmpls().size(); ++i)
-            if (catalogue->AllTmpls()[i]->Id() == type)
-                index = int(i);
-        ASSERT_GE(index, 0);
-        Click(catalogue->viewport(), catalogue->ItemRect(index).center());
-        ConfirmKokubanYes();
+        ASSERT_NO_FATAL_FAILURE(ClickCatalogueTemplate(Page<TAddKokubanFrame>(), type));
         ClickNext();
         ASSERT_TRUE(ReachMode(R::mmSelectKokuban));
         EXPECT_TRUE(FAsked.contains(QStringLiteral("1個の黒板をダウンロードしました。"))) << FAsked.join('/').toStdString();
@@ -214,14 +206,7 @@ protected:
         EXPECT_GE(Page<TSelectKokubanFrame>()->KokubanType(), 0);
         ClickButton(colour);
         auto* templates = Page<TSelectKokubanFrame>();
-        ASSERT_NE(templates, nullptr);
-        const auto& items = templates->Items().ViewItems();
-        index = -1;
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i]->KokubanType() == type)
-                index = int(i);
-        ASSERT_GE(index, 0);
-        Click(templates->viewport(), templates->ItemRect(index).center());
+        ASSERT_NO_FATAL_FAILURE(ClickTemplate(templates, type));
         ASSERT_EQ(templates->KokubanType(), type);
         ClickNext();
         ConfirmKokubanYes();

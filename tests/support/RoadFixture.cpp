@@ -8,6 +8,8 @@
 #include "app/AppMenuCollaborators.h"
 #include "app/SelectChoiceFrame.h"
 #include "blackboard/TmplCaches.h"
+#include "blackboard/ui/AddKokubanFrame.h"
+#include "blackboard/ui/SelectKokubanFrame.h"
 #include "blackboard/ui/SelectSerialIdFrame.h"
 #include "shell/AppFolders.h"
 #include "shell/AssocProgram.h"
@@ -191,6 +193,33 @@ void TRoadFixture::ClickBookShelf(TSelectBksFrame2* page, const QString& name)
                 row = r;
     ASSERT_GE(row, 0) << name.toStdString();
     Click(grid->viewport(), grid->visualRect(grid->model()->index(row, 1)).center());
+}
+
+void TRoadFixture::ClickCatalogueTemplate(TAddKokubanFrame* catalogue, int type)
+{
+    ASSERT_NE(catalogue, nullptr);
+    int index = -1;
+    QStringList ids;
+    for (size_t i = 0; i < catalogue->AllTmpls().size(); ++i) {
+        ids << QString::number(catalogue->AllTmpls()[i]->Id());
+        if (catalogue->AllTmpls()[i]->Id() == type)
+            index = int(i);
+    }
+    ASSERT_GE(index, 0) << "shown: " << ids.join(',').toStdString();
+    Click(catalogue->viewport(), catalogue->ItemRect(index).center());
+    ConfirmKokubanYes();
+}
+
+void TRoadFixture::ClickTemplate(TSelectKokubanFrame* templates, int type)
+{
+    ASSERT_NE(templates, nullptr);
+    const auto& items = templates->Items().ViewItems();
+    int index = -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]->KokubanType() == type)
+            index = int(i);
+    ASSERT_GE(index, 0);
+    Click(templates->viewport(), templates->ItemRect(index).center());
 }
 
 void TRoadFixture::TickOrganizeItem(TSelectOrganizeInfoFrame* organise, const QString& name)

@@ -26,7 +26,9 @@
 #include <memory>
 #include <type_traits>
 
+class TAddKokubanFrame;
 class TSelectBksFrame2;
+class TSelectKokubanFrame;
 class TSelectOrganizeInfoFrame;
 class TSelectSerialIdFrame;
 
@@ -65,6 +67,11 @@ protected:
     void ClickTablets(TSelectSerialIdFrame* tablets, int most = -1);
     // Clicks the row of the construction page whose cells hold the name.
     void ClickBookShelf(TSelectBksFrame2* page, const QString& name);
+    // Clicks the catalogue's template of that type and answers the blackboard
+    // confirmation Yes: the template is marked for download.
+    void ClickCatalogueTemplate(TAddKokubanFrame* catalogue, int type);
+    // Clicks the template page's template of that type.
+    void ClickTemplate(TSelectKokubanFrame* templates, int type);
     // Ticks the organisation row of that name, opening rows until it shows.
     void TickOrganizeItem(TSelectOrganizeInfoFrame* organise, const QString& name);
 
