@@ -6,7 +6,6 @@
 // asker, the merge dialog by clicks on its rows and buttons.
 
 #include "album/ui/SelectBksFrame2.h"
-#include "app/SelectChoiceFrame.h"
 #include "asbuilt/DekigataDataTransfer.h"
 #include "asbuilt/ui/AsBuiltPageFrames.h"
 #include "asbuilt/ui/ConfirmMergeForm.h"

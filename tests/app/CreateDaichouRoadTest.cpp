@@ -6,7 +6,7 @@
 // played through the widgets' own input; questions are answered through the confirm
 // asker.
 
-#include "app/SelectChoiceFrame.h"
+#include "album/P2019.h"
 #include "photo/CreateDaichouController.h"
 #include "photo/ui/AlbumMessageFrames.h"
 #include "photo/ui/CheckListBox.h"

@@ -10,7 +10,6 @@
 #include "album/PellaroBookShelf.h"
 #include "album/ui/SelectBksFrame2.h"
 #include "album/ui/SelectOrganizeInfoFrame.h"
-#include "app/SelectChoiceFrame.h"
 #include "asbuilt/DekigataDataTransfer.h"
 #include "asbuilt/ui/AsBuiltPageFrames.h"
 #include "asbuilt/ui/PrepareMeasurementForm.h"

@@ -10,7 +10,6 @@
 #include "album/PellaroBookShelf.h"
 #include "album/ui/SelectBksFrame2.h"
 #include "album/ui/SelectOrganizeInfoFrame.h"
-#include "app/SelectChoiceFrame.h"
 #include "blackboard/IPadKokubanExporter.h"
 #include "blackboard/PDFCreator.h"
 #include "blackboard/ui/AddKokubanFrame.h"
@@ -141,6 +140,7 @@ protected:
     // ---- the window and its state ----
 
     bool Idle(R& c) const override { return !c.Initializer() && !c.TmplDownloader() && !c.KoujiMasterImporter(); }
+
     void ClickButton(TRegistButton which)
     {
         TRegistKokubanForm* wizard = Wizard();
@@ -184,6 +184,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ClickBookShelf(Page<TSelectBksFrame2>(), name));
         ClickNext();
     }
+
     // The template page is empty on a fresh data root: 黒板を追加 downloads the
     // template from the catalogue, after which it is chosen in the colour.
     void DownloadAndChooseTemplate(int type, TRegistButton colour)
