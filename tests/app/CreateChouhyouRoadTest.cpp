@@ -5,12 +5,7 @@
 // the widgets' own input; the one-button messages are answered through the confirm
 // asker, the merge dialog by clicks on its rows and buttons.
 
-#include "album/P2019.h"
-#include "album/PellaroApplications.h"
 #include "album/ui/SelectBksFrame2.h"
-#include "app/AppMenuCollaborators.h"
-#include "app/FirstMenuForm.h"
-#include "app/SelectChoiceFrame.h"
 #include "asbuilt/DekigataDataTransfer.h"
 #include "asbuilt/ui/AsBuiltPageFrames.h"
 #include "asbuilt/ui/ConfirmMergeForm.h"
@@ -20,22 +15,14 @@
 #include "platform/Folders.h"
 #include "shell/AppFolders.h"
 #include "shell/Json.h"
-#include "shell/Log.h"
-#include "shell/ProgramBlock.h"
-#include "shell/Worker.h"
 #include "shell/ZipUtils.h"
-#include "shell/ui/ConfilmDialogForm.h"
 #include "shell/ui/ImageButton.h"
-#include "support/AlbumProductStandIn.h"
-#include "support/CloudStandIn.h"
 #include "support/PellaroCliStandIn.h"
-#include "support/TestEnv.h"
+#include "support/RoadFixture.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,33 +57,11 @@ QByteArray Package(const QString& name, const QStringList& documents)
     return ReadTestFile(dir.filePath(QStringLiteral("p.zip")));
 }
 
-class CreateChouhyouRoad : public ::testing::Test {
+class CreateChouhyouRoad : public TWizardRoad<TCreateChouhyouForm> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FCloud.Running());
-        QProcess setup;
-        setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
-                    {FCloud.BaseUrl(), TAlbumProductStandIn::BuiltExe(), FCloudFiles.path()});
-        ASSERT_TRUE(setup.waitForFinished(60000));
-        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
-        setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
-                    {QStringLiteral("--asbuilt-client"), TAlbumProductStandIn::BuiltExe()});
-        ASSERT_TRUE(setup.waitForFinished(60000));
-        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
-        QDirIterator it(FCloudFiles.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString name = QDir(FCloudFiles.path()).relativeFilePath(path);
-            if (name != QLatin1String("getinfo.json")) {
-                FCloud.PutFile(name, ReadTestFile(path));
-                continue;
-            }
-            std::optional<TJson> info = ParseJsonObject(ReadTestFile(path));
-            ASSERT_TRUE(info);
-            (*info)["info_list"] = TJson::array();
-            FCloud.SetReply(QStringLiteral("/connect/koujikokuban/getinfo"), QByteArray::fromStdString(info->dump()));
-        }
+        ASSERT_NO_FATAL_FAILURE(SetUpRoad({.AsBuiltClient = true}));
         // Two album constructions of one name, each with a file book of the cloud's.
         const QString storeFile = InstallDir() + QStringLiteral("/store/constructions.json");
         std::optional<TJson> store = ParseJsonObject(ReadTestFile(storeFile));
@@ -122,108 +87,28 @@ protected:
                            Package(kSideDitch, {QStringLiteral("側溝工"), QStringLiteral("路盤工")}), 1700000200, week);
         FCloud.AddDekigata(kSerial, QString::fromLatin1(kBridge.toUtf8().toBase64()),
                            Package(kBridge, {QStringLiteral("支承工")}), 1700000100, week);
-
-        ASSERT_TRUE(ForceAppDataDir());
-        OpenAppLog();
-        TP2019::InitializePellaroPath();
-        PellaroApplications().Initialize();
-        SetConfirmAsker([this](const TConfirmRequest& request) -> std::optional<bool> {
-            FAsked << request.Text;
-            return true;
-        });
     }
 
-    void TearDown() override
+    // The merge dialog stands over the wizard: it goes first.
+    void CloseWizard() override
     {
         TConfirmMergeForm::CloseConfirmMerge();
-        if (TCreateChouhyouForm* wizard = Wizard())
-            wizard->close();
-        if (FMenu) {
-            SpinUntil([&] { return !FMenu->Controller().WizardOpen(); }, 10000);
-            FMenu->CloseMenu();
-            FMenu.reset();
-        }
-        CloseConfirmDialog();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(TWorker::TerminateAll(30000));
-        CloseLogFile();
-        SetConfirmAsker({});
+        TWizardRoad::CloseWizard();
     }
+
+    bool Idle(C& c) const override { return !c.Busy(); }
 
     static QString InstallDir() { return TPlatformFolders::ProgramFiles() + QStringLiteral("/Merdane/Pellaro2021"); }
-
-    TCreateChouhyouForm* Wizard() const
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<TCreateChouhyouForm*>(w); form && form->isVisible())
-                return form;
-        return nullptr;
-    }
-    ::testing::AssertionResult ReachMode(C::TMainMode mode)
-    {
-        const bool reached = SpinUntil([&] {
-            TCreateChouhyouForm* w = Wizard();
-            return w && w->Controller().MainMode() == mode && !w->Progress() && !w->Controller().Busy();
-        });
-        if (reached)
-            return ::testing::AssertionSuccess();
-        TCreateChouhyouForm* w = Wizard();
-        return ::testing::AssertionFailure() << "step " << (w ? C::ModeName(w->Controller().MainMode()).toStdString() : "-")
-                                             << " instead of " << C::ModeName(mode).toStdString()
-                                             << "; asked: " << FAsked.join(QStringLiteral(" / ")).toStdString();
-    }
-    template <typename TPage>
-    TPage* Page() const
-    {
-        TCreateChouhyouForm* wizard = Wizard();
-        return wizard ? qobject_cast<TPage*>(wizard->MainFrame()) : nullptr;
-    }
-    void Click(QWidget* widget, const QPoint& pos = QPoint())
-    {
-        ASSERT_NE(widget, nullptr);
-        ASSERT_TRUE(widget->isVisible());
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? widget->rect().center() : pos);
-    }
-    void ClickNext()
-    {
-        TCreateChouhyouForm* wizard = Wizard();
-        ASSERT_NE(wizard, nullptr);
-        ASSERT_TRUE(wizard->BtnNextEnabled()) << C::ModeName(wizard->Controller().MainMode()).toStdString();
-        Click(wizard->PBNext);
-    }
 
     // A fresh start of the program: the first menu, the as-built app, 出来形帳票, the
     // installation and the cloud list.
     void OpenWizardAtCloudList()
     {
-        TFirstMenuServices services;
-        services.Updates = AppUpdateCheck();
-        services.Notices = ServerNotices();
-        FMenu = std::make_unique<TFirstMenuForm>(std::move(services));
-        FMenu->show();
-        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmSelectApp; }));
-        auto* apps = qobject_cast<TSelectTargetAppFrame*>(FMenu->MainFrame());
-        ASSERT_NE(apps, nullptr);
-        Click(apps->Buttons().at(1));
-        Click(FMenu->PBNext);
-        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmReady; }));
-        auto* linkage = qobject_cast<TSelectRenkeiDekigataFrame*>(FMenu->MainFrame());
-        ASSERT_NE(linkage, nullptr);
-        Click(linkage->Buttons().at(1));
-        Click(FMenu->PBNext);
+        OpenFirstMenu();
+        ASSERT_NO_FATAL_FAILURE(OpenFromMenu(tatDekigata, 1));
         ASSERT_TRUE(ReachMode(C::mmSelectPairingKey));
 
-        auto* tablets = Page<TSelectSerialIdFrame>();
-        ASSERT_NE(tablets, nullptr);
-        TSelectSerialIdModel& model = tablets->Model();
-        for (int row = 0; row < model.RowCount() && Wizard()->Controller().SelectedPairingInfos().isEmpty(); ++row)
-            for (int column = 0; column < 4; ++column) {
-                const QRect tile = model.TileRect(row, column);
-                if (!tile.isEmpty() && model.ItemAt(tile.center()) && !model.ItemAt(tile.center())->IsGroup()) {
-                    Click(tablets->viewport(), tile.topLeft() + QPoint(100, 30) - QPoint(0, tablets->TopOffset()));
-                    break;
-                }
-            }
+        ASSERT_NO_FATAL_FAILURE(ClickTablets(Page<TSelectSerialIdFrame>(), 1));
         ASSERT_EQ(Wizard()->Controller().SelectedPairingInfos().size(), 1);
         ClickNext();
         ASSERT_TRUE(ReachMode(C::mmSelectCloudKouji));
@@ -317,14 +202,7 @@ protected:
         return books;
     }
 
-    TTestDataRoot FRoot;
-    TFakeClock FClock;
-    TEnvVar FNoProxy{"no_proxy", "127.0.0.1,localhost"};
-    TCloudStandIn FCloud;
-    QTemporaryDir FCloudFiles;
     TPellaroCliStandIn FCli{InstallDir()};
-    QStringList FAsked;
-    std::unique_ptr<TFirstMenuForm> FMenu;
 };
 
 }  // namespace

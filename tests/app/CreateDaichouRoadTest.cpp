@@ -7,11 +7,6 @@
 // asker.
 
 #include "album/P2019.h"
-#include "album/PellaroApplications.h"
-#include "app/AppMenuCollaborators.h"
-#include "app/FirstMenuForm.h"
-#include "app/SelectChoiceFrame.h"
-#include "blackboard/TmplCaches.h"
 #include "photo/CreateDaichouController.h"
 #include "photo/ui/AlbumMessageFrames.h"
 #include "photo/ui/CheckListBox.h"
@@ -20,26 +15,12 @@
 #include "photo/ui/SelectKoujiFrame.h"
 #include "photo/ui/SelectRegistBookShelfFrame.h"
 #include "photo/ui/SelectRegistTypeKFrame.h"
-#include "album/KoujiCache.h"
 #include "shell/AppFolders.h"
-#include "shell/BootUtils.h"
 #include "shell/Json.h"
-#include "shell/Log.h"
-#include "shell/PellaroRestarter.h"
-#include "shell/ProgramBlock.h"
-#include "shell/Worker.h"
-#include "shell/ui/ConfilmDialogForm.h"
-#include "support/AlbumProductStandIn.h"
-#include "support/CloudStandIn.h"
-#include "support/DemoTablet.h"
-#include "support/FolderTablet.h"
-#include "support/TestEnv.h"
+#include "support/RoadFixture.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QLabel>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -56,146 +37,29 @@ struct TStoredPhoto {
     QStringList Path;
 };
 
-class CreateDaichouRoad : public ::testing::Test {
+class CreateDaichouRoad : public TWizardRoad<TCreateDaichouForm> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FCloud.Running());
-        // The demo's world: settings pointing at the cloud stand-in, the album product
-        // stand-in in store mode, and the tablet with its photos.
-        QProcess setup;
-        setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
-                    {FCloud.BaseUrl(), TAlbumProductStandIn::BuiltExe(), FCloudFiles.path()});
-        ASSERT_TRUE(setup.waitForFinished(60000));
-        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
-        QDirIterator it(FCloudFiles.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString name = QDir(FCloudFiles.path()).relativeFilePath(path);
-            if (name != QLatin1String("getinfo.json")) {
-                FCloud.PutFile(name, ReadTestFile(path));
-                continue;
-            }
-            // No server notice: the road starts at the linkage page.
-            std::optional<TJson> info = ParseJsonObject(ReadTestFile(path));
-            ASSERT_TRUE(info);
-            (*info)["info_list"] = TJson::array();
-            FCloud.SetReply(QStringLiteral("/connect/koujikokuban/getinfo"), QByteArray::fromStdString(info->dump()));
-        }
-        QProcess tablet;
-        tablet.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"), {QStringLiteral("--tablet"), FTablets.Path(QString())});
-        ASSERT_TRUE(tablet.waitForFinished(60000));
-        ASSERT_EQ(tablet.exitCode(), 0) << tablet.readAllStandardError().toStdString();
-
-        ASSERT_TRUE(ForceAppDataDir());
-        ASSERT_TRUE(QDir().mkpath(GetMyPicturesPath()));
-        OpenAppLog();
-        TP2019::InitializePellaroPath();
-        PellaroApplications().Initialize();
-        InitTmplCaches();
-        LoadKoujiCache();
-        SetPellaroProcessHooks({[] { return TP2019::ProcessExists(); }, [] { TP2019::Boot(); }});
-        SetConfirmAsker([this](const TConfirmRequest& request) -> std::optional<bool> {
-            FAsked << request.Text;
-            return true;
-        });
-    }
-
-    void TearDown() override
-    {
-        if (TCreateDaichouForm* wizard = Wizard())
-            wizard->close();
-        EndProgram();
-        CloseConfirmDialog();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(TWorker::TerminateAll(30000));
-        FinalizeTmplCaches();
-        SaveKoujiCache();
-        CloseLogFile();
-        SetConfirmAsker({});
-        SetPellaroProcessHooks({});
-        TBootUtils::ClearCommand();
-        ParseCommandLine({});
-    }
+    // The demo's world with the tablet and its photos; the album product stand-in in
+    // store mode.
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpRoad({.Tablet = true})); }
 
     // The program starts as AutoPlay starts it, with the tablet on its command line.
     void StartProgram()
     {
-        ParseCommandLine({QStringLiteral("TovelinConnect2020"), QStringLiteral("/StiDevice:folder#ipad"),
-                          QStringLiteral("/StiEvent:x-content/image-dcf")});
-        TFirstMenuServices services;
-        services.Updates = AppUpdateCheck();
-        services.Notices = ServerNotices();
-        FMenu = std::make_unique<TFirstMenuForm>(std::move(services));
-        FMenu->show();
-    }
-    void EndProgram()
-    {
-        if (!FMenu)
-            return;
-        SpinUntil([&] { return !FMenu->Controller().WizardOpen(); }, 10000);
-        FMenu->CloseMenu();
-        FMenu.reset();
+        OpenFirstMenu({QStringLiteral("TovelinConnect2020"), QStringLiteral("/StiDevice:folder#ipad"),
+                       QStringLiteral("/StiEvent:x-content/image-dcf")});
     }
 
-    TCreateDaichouForm* Wizard() const
+    bool Idle(D& c) const override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<TCreateDaichouForm*>(w); form && form->isVisible())
-                return form;
-        return nullptr;
-    }
-    D::TMainMode Mode() const
-    {
-        TCreateDaichouForm* wizard = Wizard();
-        return wizard ? wizard->Controller().MainMode() : D::mmNone;
-    }
-    // Waits for the page, no page change pending and no job running.
-    ::testing::AssertionResult ReachMode(D::TMainMode mode)
-    {
-        const bool reached = SpinUntil([&] {
-            TCreateDaichouForm* w = Wizard();
-            if (!w)
-                return false;
-            const D& c = w->Controller();
-            return c.MainMode() == mode && !c.NextModeExists() && !w->Progress() && !c.Importer() &&
-                   !c.RegistStateChecker() && !c.AlbumRegistor();
-        });
-        if (reached)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "page " << D::ModeName(Mode()).toStdString() << " instead of "
-                                             << D::ModeName(mode).toStdString() << "; asked: "
-                                             << FAsked.join(QStringLiteral(" / ")).toStdString();
-    }
-    template <typename TPage>
-    TPage* Page() const
-    {
-        TCreateDaichouForm* wizard = Wizard();
-        return wizard ? qobject_cast<TPage*>(wizard->MainFrame()) : nullptr;
-    }
-    void Click(QWidget* widget, const QPoint& pos = QPoint())
-    {
-        ASSERT_NE(widget, nullptr);
-        ASSERT_TRUE(widget->isVisible());
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? widget->rect().center() : pos);
-    }
-    void ClickNext()
-    {
-        TCreateDaichouForm* wizard = Wizard();
-        ASSERT_NE(wizard, nullptr);
-        ASSERT_TRUE(wizard->BtnNextEnabled()) << D::ModeName(Mode()).toStdString();
-        Click(wizard->PBNext);
+        return !c.NextModeExists() && !c.Importer() && !c.RegistStateChecker() && !c.AlbumRegistor();
     }
 
     // The first menu passes its update check; 台帳 on its linkage page opens the
     // wizard, which imports the tablet's photos and shows their constructions.
     void OpenWizardToConstructions()
     {
-        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmReady; }));
-        auto* linkage = qobject_cast<TSelectRenkeiNormalFrame*>(FMenu->MainFrame());
-        ASSERT_NE(linkage, nullptr);
-        Click(linkage->Buttons().at(1));
-        Click(FMenu->PBNext);
+        ASSERT_NO_FATAL_FAILURE(OpenFromMenu(tatNormal, 1));
         ASSERT_TRUE(ReachMode(D::mmSelectKouji));
         EXPECT_EQ(Wizard()->Controller().DevicePnpId(), u"folder#ipad"_qs);
     }
@@ -257,15 +121,6 @@ protected:
     }
     // The album product stand-in's install folder (the store lives beside it).
     QString FAlbumProductDir() const { return QFileInfo(GetPellaroExePath()).absolutePath(); }
-
-    TTestDataRoot FRoot;
-    TFakeClock FClock;
-    TEnvVar FNoProxy{"no_proxy", "127.0.0.1,localhost"};
-    TFolderTablets FTablets;
-    TCloudStandIn FCloud;
-    QTemporaryDir FCloudFiles;
-    QStringList FAsked;
-    std::unique_ptr<TFirstMenuForm> FMenu;
 };
 
 }  // namespace

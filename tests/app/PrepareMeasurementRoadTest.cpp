@@ -7,52 +7,36 @@
 // the confirm asker, the PDF's save dialog through the wizard's chooser.
 
 #include "album/KoujiCache.h"
-#include "album/P2019.h"
-#include "album/PellaroApplications.h"
 #include "album/PellaroBookShelf.h"
 #include "album/ui/SelectBksFrame2.h"
 #include "album/ui/SelectOrganizeInfoFrame.h"
-#include "app/AppMenuCollaborators.h"
-#include "app/FirstMenuForm.h"
-#include "app/SelectChoiceFrame.h"
 #include "asbuilt/DekigataDataTransfer.h"
 #include "asbuilt/ui/AsBuiltPageFrames.h"
 #include "asbuilt/ui/PrepareMeasurementForm.h"
 #include "blackboard/PDFCreator.h"
-#include "blackboard/TmplCaches.h"
 #include "blackboard/ui/AddKokubanFrame.h"
 #include "blackboard/ui/ConfirmRegistKokubanFrame.h"
 #include "blackboard/ui/SelectChoiceFrames.h"
 #include "blackboard/ui/SelectKokubanFrame.h"
 #include "blackboard/ui/SelectSerialIdFrame.h"
 #include "shell/AppFolders.h"
-#include "shell/AssocProgram.h"
-#include "support/RoadClock.h"
 #include "shell/BootUtils.h"
 #include "shell/CopyData.h"
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
 #include "shell/Log.h"
-#include "shell/PellaroRestarter.h"
 #include "shell/ProgramBlock.h"
 #include "shell/ui/ImageButton.h"
 #include "shell/Worker.h"
-#include "shell/ui/ConfilmDialogForm.h"
-#include "shell/ui/ConfirmKokubanForm2.h"
-#include "support/AlbumProductStandIn.h"
-#include "support/CloudStandIn.h"
-#include "support/TestEnv.h"
+#include "support/RoadFixture.h"
 #include "support/UnzipTool.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <condition_variable>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -66,174 +50,46 @@ const QStringList kSerials = {QStringLiteral("現場事務所-iPad-01"), QString
 const QStringList kPairingKeys = {QStringLiteral("PK-3F7A-0101"), QStringLiteral("PK-3F7A-0103")};
 
 
-class PrepareMeasurementRoad : public ::testing::Test {
+class PrepareMeasurementRoad : public TWizardRoad<TPrepareMeasurementForm> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FCloud.Running());
         // The demo's world with the as-built client and its file books.
-        QProcess setup;
-        setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
-                    {FCloud.BaseUrl(), TAlbumProductStandIn::BuiltExe(), FCloudFiles.path()});
-        ASSERT_TRUE(setup.waitForFinished(60000));
-        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
-        QProcess client;
-        client.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
-                     {QStringLiteral("--asbuilt-client"), TAlbumProductStandIn::BuiltExe()});
-        ASSERT_TRUE(client.waitForFinished(60000));
-        ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
-        QDirIterator it(FCloudFiles.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString name = QDir(FCloudFiles.path()).relativeFilePath(path);
-            if (name != QLatin1String("getinfo.json")) {
-                FCloud.PutFile(name, ReadTestFile(path));
-                continue;
-            }
-            std::optional<TJson> info = ParseJsonObject(ReadTestFile(path));
-            ASSERT_TRUE(info);
-            (*info)["info_list"] = TJson::array();
-            FCloud.SetReply(QStringLiteral("/connect/koujikokuban/getinfo"), QByteArray::fromStdString(info->dump()));
-        }
-
-        ASSERT_TRUE(ForceAppDataDir());
-        ASSERT_TRUE(QDir().mkpath(GetMyPicturesPath()));
-        ASSERT_TRUE(QDir().mkpath(GetDesktopPath()));
-        OpenAppLog();
-        TP2019::InitializePellaroPath();
-        PellaroApplications().Initialize();
-        InitTmplCaches();
-        LoadKoujiCache();
-        SetPellaroProcessHooks({[] { return TP2019::ProcessExists(); }, [] { TP2019::Boot(); }});
-
-        TAssocSource::SetInstance(&FPdfViewer);
+        ASSERT_NO_FATAL_FAILURE(SetUpRoad({.AsBuiltClient = true}));
         C::ResetFolders();
-        SetConfirmAsker([this](const TConfirmRequest& request) -> std::optional<bool> {
-            FAsked << request.Text;
-            return true;
-        });
         TPrepareMeasurementForm::SetPdfChooser([this](QWidget*, const QString& folder, const QString& name, int count) {
             FOffered << QStringLiteral("%1|%2|%3").arg(folder, name).arg(count);
             return std::optional<QString>(FSaveDir.filePath(QStringLiteral("出来形黒板.pdf")));
         });
         TPrepareMeasurementForm::SetFileOpener([this](const QString& path) { FOpened << path; });
-
-        TFirstMenuServices services;
-        services.Updates = AppUpdateCheck();
-        services.Notices = ServerNotices();
-        FMenu = std::make_unique<TFirstMenuForm>(std::move(services));
-        FMenu->show();
+        OpenFirstMenu();
     }
 
     void TearDown() override
     {
-        FClock.Release();
-        if (TPrepareMeasurementForm* wizard = Wizard())
-            wizard->close();
-        if (FMenu) {
-            SpinUntil([&] { return !FMenu->Controller().WizardOpen(); }, 10000);
-            FMenu->CloseMenu();
-            FMenu.reset();
-        }
-        CloseConfirmKokuban();
-        CloseConfirmDialog();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(TWorker::TerminateAll(30000));
-        FinalizeTmplCaches();
-        SaveKoujiCache();
-        CloseLogFile();
-        SetConfirmAsker({});
+        TWizardRoad::TearDown();
         TPrepareMeasurementForm::SetPdfChooser({});
         TPrepareMeasurementForm::SetFileOpener({});
-        TAssocSource::SetInstance(nullptr);
-        SetPellaroProcessHooks({});
-        TBootUtils::ClearCommand();
     }
 
-    TPrepareMeasurementForm* Wizard() const
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<TPrepareMeasurementForm*>(w); form && form->isVisible())
-                return form;
-        return nullptr;
-    }
-    C::TMainMode Mode() const
-    {
-        TPrepareMeasurementForm* wizard = Wizard();
-        return wizard ? wizard->Controller().MainMode() : C::mmNone;
-    }
-    // Waits for the step, its page and no job running.
-    ::testing::AssertionResult ReachMode(C::TMainMode mode)
-    {
-        const bool reached = SpinUntil([&] {
-            TPrepareMeasurementForm* w = Wizard();
-            return w && w->Controller().MainMode() == mode && !w->Controller().ModeRequested() && !w->Progress() &&
-                   !w->Controller().AnyJobRunning();
-        });
-        if (reached)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "step " << C::ModeName(Mode()).toStdString() << " instead of "
-                                             << C::ModeName(mode).toStdString()
-                                             << "; asked: " << FAsked.join(QStringLiteral(" / ")).toStdString()
-                                             << "\nlog: " << QString::fromUtf8(ReadTestFile(LogFilePath())).right(3000).toStdString();
-    }
-    template <typename TPage>
-    TPage* Page() const
-    {
-        TPrepareMeasurementForm* wizard = Wizard();
-        return wizard ? qobject_cast<TPage*>(wizard->MainFrame()) : nullptr;
-    }
-    void Click(QWidget* widget, const QPoint& pos = QPoint())
-    {
-        ASSERT_NE(widget, nullptr);
-        ASSERT_TRUE(widget->isVisible());
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? widget->rect().center() : pos);
-    }
-    void ClickNext()
-    {
-        TPrepareMeasurementForm* wizard = Wizard();
-        ASSERT_NE(wizard, nullptr);
-        ASSERT_TRUE(wizard->BtnNextEnabled()) << C::ModeName(Mode()).toStdString();
-        Click(wizard->PBNext);
-    }
+    bool Idle(C& c) const override { return !c.ModeRequested() && !c.AnyJobRunning(); }
+
     void ClickButton(TMeasureButton which)
     {
         ASSERT_NE(Wizard(), nullptr);
         Click(Wizard()->Button(which));
     }
-    void ConfirmKokubanYes()
-    {
-        ASSERT_TRUE(SpinUntil([] { return CurrentConfirmKokuban() != nullptr; }));
-        Click(CurrentConfirmKokuban()->PBYes);
-    }
 
     // The first menu: the as-built app, then 実測準備.
     void OpenWizard()
     {
-        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmSelectApp; }));
-        auto* apps = qobject_cast<TSelectTargetAppFrame*>(FMenu->MainFrame());
-        ASSERT_NE(apps, nullptr);
-        Click(apps->Buttons().at(1));
-        Click(FMenu->PBNext);
-        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmReady; }));
-        auto* linkage = qobject_cast<TSelectRenkeiDekigataFrame*>(FMenu->MainFrame());
-        ASSERT_NE(linkage, nullptr);
-        Click(linkage->Buttons().at(0));
-        Click(FMenu->PBNext);
+        ASSERT_NO_FATAL_FAILURE(OpenFromMenu(tatDekigata, 0));
         ASSERT_TRUE(ReachMode(C::mmSelectPairingKey));
     }
 
     void ChooseBothTablets()
     {
-        auto* tablets = Page<TSelectSerialIdFrame>();
-        ASSERT_NE(tablets, nullptr);
-        TSelectSerialIdModel& model = tablets->Model();
-        for (int row = 0; row < model.RowCount(); ++row)
-            for (int column = 0; column < 4; ++column) {
-                const QRect tile = model.TileRect(row, column);
-                if (!tile.isEmpty() && model.ItemAt(tile.center()) && !model.ItemAt(tile.center())->IsGroup())
-                    Click(tablets->viewport(), tile.topLeft() + QPoint(100, 30) - QPoint(0, tablets->TopOffset()));
-            }
+        ASSERT_NO_FATAL_FAILURE(ClickTablets(Page<TSelectSerialIdFrame>()));
         ASSERT_EQ(Wizard()->Controller().SelectedPairingInfos().size(), 2);
         ClickNext();
     }
@@ -241,17 +97,7 @@ protected:
     void ChooseBookShelf(const QString& name)
     {
         ASSERT_TRUE(ReachMode(C::mmSelectPellaroKouji));
-        auto* page = Page<TSelectBksFrame2>();
-        ASSERT_NE(page, nullptr);
-        QTableView* grid = page->DGBks();
-        ASSERT_TRUE(SpinUntil([&] { return grid->model()->rowCount() > 0; }));
-        int row = -1;
-        for (int r = 0; r < grid->model()->rowCount() && row < 0; ++r)
-            for (int c = 0; c < grid->model()->columnCount(); ++c)
-                if (grid->model()->index(r, c).data().toString() == name)
-                    row = r;
-        ASSERT_GE(row, 0) << name.toStdString();
-        Click(grid->viewport(), grid->visualRect(grid->model()->index(row, 1)).center());
+        ASSERT_NO_FATAL_FAILURE(ClickBookShelf(Page<TSelectBksFrame2>(), name));
         ClickNext();
     }
 
@@ -274,36 +120,7 @@ protected:
     void TickOrganizeItem(const QString& name)
     {
         ASSERT_TRUE(ReachMode(C::mmSelectOrganizeInfo));
-        auto* organise = Page<TSelectOrganizeInfoFrame>();
-        ASSERT_NE(organise, nullptr);
-        const auto rowOf = [&] {
-            const auto& rows = organise->Selection().Rows();
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i]->Name() == name)
-                    return int(i);
-            return -1;
-        };
-        const auto boxPoint = [&](int row, bool check) {
-            const TKoujiMasterItem* node = organise->Selection().Rows()[size_t(row)];
-            const QRect rect = organise->LBInfo()->RowRect(row);
-            const int indent = organise->Selection().Indent(node);
-            const QSize expand = organise->ExpandedBmp().size();
-            const int x = check ? indent + expand.width() + TOrganizeInfoSelection::kPictureGap +
-                                      organise->CheckOnBmp().width() / 2
-                                : indent + expand.width() / 2;
-            return QPoint(rect.left() + x, rect.center().y());
-        };
-        for (int guard = 0; rowOf() < 0 && guard < 12; ++guard) {
-            const auto& rows = organise->Selection().Rows();
-            int closed = -1;
-            for (size_t i = 0; i < rows.size() && closed < 0; ++i)
-                if (rows[i]->HasChild() && !rows[i]->Expanded())
-                    closed = int(i);
-            ASSERT_GE(closed, 0) << name.toStdString();
-            Click(organise->LBInfo()->viewport(), boxPoint(closed, false));
-        }
-        ASSERT_GE(rowOf(), 0) << name.toStdString();
-        Click(organise->LBInfo()->viewport(), boxPoint(rowOf(), true));
+        ASSERT_NO_FATAL_FAILURE(TRoadFixture::TickOrganizeItem(Page<TSelectOrganizeInfoFrame>(), name));
     }
 
     // The template page is empty on a fresh data root: 黒板を追加 downloads the
@@ -313,32 +130,12 @@ protected:
         ASSERT_TRUE(ReachMode(C::mmSelectKokuban));
         ClickButton(TMeasureButton::AddKokuban);
         ASSERT_TRUE(ReachMode(C::mmAddKokuban));
-        auto* catalogue = Page<TAddKokubanFrame>();
-        ASSERT_NE(catalogue, nullptr);
-        int index = -1;
-        for (size_t i = 0; i < catalogue->AllTmpls().size(); ++i)
-            if (catalogue->AllTmpls()[i]->Id() == type)
-                index = int(i);
-        QStringList ids;
-        for (const auto& t : catalogue->AllTmpls())
-            ids << QString::number(t->Id());
-        ASSERT_GE(index, 0) << ids.join(',').toStdString() << " shown "
-                            << Wizard()->Controller().InitializedKokubanTypes().size();
-        Click(catalogue->viewport(), catalogue->ItemRect(index).center());
-        ConfirmKokubanYes();
+        ASSERT_NO_FATAL_FAILURE(ClickCatalogueTemplate(Page<TAddKokubanFrame>(), type));
         ClickNext();
         ASSERT_TRUE(ReachMode(C::mmSelectKokuban));
         EXPECT_TRUE(FAsked.contains(QStringLiteral("1個の黒板をダウンロードしました。"))) << FAsked.join('/').toStdString();
         ClickButton(TMeasureButton::White);
-        auto* templates = Page<TSelectKokubanFrame>();
-        ASSERT_NE(templates, nullptr);
-        const auto& items = templates->Items().ViewItems();
-        index = -1;
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i]->KokubanType() == type)
-                index = int(i);
-        ASSERT_GE(index, 0);
-        Click(templates->viewport(), templates->ItemRect(index).center());
+        ASSERT_NO_FATAL_FAILURE(ClickTemplate(Page<TSelectKokubanFrame>(), type));
         ClickNext();
         ConfirmKokubanYes();
     }
@@ -366,17 +163,9 @@ protected:
         return packages;
     }
 
-    TTestDataRoot FRoot;
-    TRoadClock FClock;
-    TEnvVar FNoProxy{"no_proxy", "127.0.0.1,localhost"};
-    TCloudStandIn FCloud;
-    QTemporaryDir FCloudFiles;
     QTemporaryDir FSaveDir;
-    TPdfViewerAssoc FPdfViewer;
-    QStringList FAsked;
     QStringList FOffered;
     QStringList FOpened;
-    std::unique_ptr<TFirstMenuForm> FMenu;
 };
 
 std::set<int> DocumentIds(const QByteArray& dekigataJson)
@@ -524,12 +313,7 @@ TEST_F(PrepareMeasurementRoad, BlackboardsOfTwoBooksInTwoPassesToTwoTablets)
 // upload stands in its middle is refused; the transfer then ends.
 TEST_F(PrepareMeasurementRoad, StartUpCommandDataOnlyAndACommandDuringTheUploadIsRefused)
 {
-    ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmSelectApp; }));
-    auto* apps = qobject_cast<TSelectTargetAppFrame*>(FMenu->MainFrame());
-    ASSERT_NE(apps, nullptr);
-    Click(apps->Buttons().at(1));
-    Click(FMenu->PBNext);
-    ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmReady; }));
+    ASSERT_NO_FATAL_FAILURE(ReachLinkagePage(tatDekigata));
     EXPECT_EQ(FMenu->HandOverReceived(EncodeCopyDataBlock(
                   QStringLiteral("\"mode=dekigata\",\"constructionId=101\",\"documentId=12\""))),
               1);

@@ -7,17 +7,11 @@
 // through the confirm asker, the save dialogs through the wizard's choosers.
 
 #include "album/KoujiCache.h"
-#include "album/P2019.h"
 #include "album/PellaroBookShelf.h"
-#include "album/PellaroApplications.h"
 #include "album/ui/SelectBksFrame2.h"
 #include "album/ui/SelectOrganizeInfoFrame.h"
-#include "app/AppMenuCollaborators.h"
-#include "app/FirstMenuForm.h"
-#include "app/SelectChoiceFrame.h"
 #include "blackboard/IPadKokubanExporter.h"
 #include "blackboard/PDFCreator.h"
-#include "blackboard/TmplCaches.h"
 #include "blackboard/ui/AddKokubanFrame.h"
 #include "blackboard/ui/AddMamezuAnyForm.h"
 #include "blackboard/ui/CalsKokubanDataFrame.h"
@@ -31,36 +25,24 @@
 #include "blackboard/ui/SelectKokubanFrame.h"
 #include "blackboard/ui/SelectSerialIdFrame.h"
 #include "shell/AppFolders.h"
-#include "shell/AssocProgram.h"
-#include "support/RoadClock.h"
 #include "shell/BootUtils.h"
 #include "shell/CopyData.h"
 #include "shell/FileFunctions.h"
 #include "shell/Json.h"
-#include "shell/PellaroRestarter.h"
-#include "shell/Log.h"
 #include "shell/ProgramBlock.h"
 #include "shell/Worker.h"
-#include "shell/ui/ConfilmDialogForm.h"
-#include "shell/ui/ConfirmKokubanForm2.h"
 #include "shell/ui/ImageButton.h"
-#include "support/AlbumProductStandIn.h"
-#include "support/CloudStandIn.h"
-#include "support/FolderTablet.h"
 #include "support/ModalDialogDriver.h"
-#include "support/TestEnv.h"
+#include "support/RoadFixture.h"
 #include "support/UnzipTool.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <condition_variable>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -128,50 +110,12 @@ void TypeText(QWidget* widget, const QString& text)
 
 // ---- the fixture ----
 
-class RegistKokubanRoad : public ::testing::Test {
+class RegistKokubanRoad : public TWizardRoad<TRegistKokubanForm> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FCloud.Running());
-        // The demo's world: settings pointing at the cloud stand-in, the album product
-        // stand-in with its scenario, two tablets, and the cloud's files.
-        QProcess setup;
-        setup.start(QStringLiteral(TC_FAKES_BIN_DIR "/demo/demosetup"),
-                    {FCloud.BaseUrl(), TAlbumProductStandIn::BuiltExe(), FCloudFiles.path()});
-        ASSERT_TRUE(setup.waitForFinished(60000));
-        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
-        QDirIterator it(FCloudFiles.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString name = QDir(FCloudFiles.path()).relativeFilePath(path);
-            if (name != QLatin1String("getinfo.json")) {
-                FCloud.PutFile(name, ReadTestFile(path));
-                continue;
-            }
-            // No server notice: the road starts at the linkage page.
-            std::optional<TJson> info = ParseJsonObject(ReadTestFile(path));
-            ASSERT_TRUE(info);
-            (*info)["info_list"] = TJson::array();
-            FCloud.SetReply(QStringLiteral("/connect/koujikokuban/getinfo"), QByteArray::fromStdString(info->dump()));
-        }
-
-        // The first instance's start-up, as the program block runs it.
-        ASSERT_TRUE(ForceAppDataDir());
-        ASSERT_TRUE(QDir().mkpath(GetMyPicturesPath()));  // a desktop user's folders
-        ASSERT_TRUE(QDir().mkpath(GetDesktopPath()));
-        OpenAppLog();
-        TP2019::InitializePellaroPath();
-        PellaroApplications().Initialize();
-        InitTmplCaches();
-        LoadKoujiCache();
-        SetPellaroProcessHooks({[] { return TP2019::ProcessExists(); }, [] { TP2019::Boot(); }});
-
-        TAssocSource::SetInstance(&FPdfViewer);
+        ASSERT_NO_FATAL_FAILURE(SetUpRoad());
         TRegistKokubanController::ResetFolders();
-        SetConfirmAsker([this](const TConfirmRequest& request) -> std::optional<bool> {
-            FAsked << request.Text;
-            return true;
-        });
         TRegistKokubanForm::SetWzbChooser([this](QWidget*, const QString& folder, const QString& name, int) {
             FOffered << folder + QLatin1Char('|') + name;
             return std::optional<QString>(FSaveDir.filePath(QStringLiteral("連携/") + name));
@@ -182,98 +126,26 @@ protected:
         });
         TRegistKokubanForm::SetFileOpener([this](const QString& path) { FOpened << path; });
         ASSERT_TRUE(QDir().mkpath(FSaveDir.filePath(QStringLiteral("連携"))));
-
-        TFirstMenuServices services;
-        services.Updates = AppUpdateCheck();
-        services.Notices = ServerNotices();
-        FMenu = std::make_unique<TFirstMenuForm>(std::move(services));
-        FMenu->show();
+        OpenFirstMenu();
     }
 
     void TearDown() override
     {
-        FClock.Release();
-        if (TRegistKokubanForm* wizard = Wizard())
-            wizard->close();
-        if (FMenu) {
-            SpinUntil([&] { return !FMenu->Controller().WizardOpen(); }, 10000);
-            FMenu->CloseMenu();
-            FMenu.reset();
-        }
-        CloseConfirmKokuban();
-        CloseConfirmDialog();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(TWorker::TerminateAll(30000));
-        FinalizeTmplCaches();
-        SaveKoujiCache();
-        CloseLogFile();
-        SetConfirmAsker({});
+        TWizardRoad::TearDown();
         TRegistKokubanForm::SetWzbChooser({});
         TRegistKokubanForm::SetPdfChooser({});
         TRegistKokubanForm::SetFileOpener({});
-        TAssocSource::SetInstance(nullptr);
-        SetPellaroProcessHooks({});
-        TBootUtils::ClearCommand();
     }
 
     // ---- the window and its state ----
 
-    TRegistKokubanForm* Wizard() const
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<TRegistKokubanForm*>(w); form && form->isVisible())
-                return form;
-        return nullptr;
-    }
-    R::TMainMode Mode() const
-    {
-        TRegistKokubanForm* wizard = Wizard();
-        return wizard ? wizard->Controller().MainMode() : R::mmNone;
-    }
-    // Waits for the step, the page built for it and no job running.
-    ::testing::AssertionResult ReachMode(R::TMainMode mode)
-    {
-        const bool reached = SpinUntil([&] {
-            TRegistKokubanForm* w = Wizard();
-            return w && w->Controller().MainMode() == mode && !w->Progress() && !w->Controller().Initializer() &&
-                   !w->Controller().TmplDownloader() && !w->Controller().KoujiMasterImporter();
-        });
-        if (reached)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "step " << R::ModeName(Mode()).toStdString() << " instead of "
-                                             << R::ModeName(mode).toStdString() << "; asked: "
-                                             << FAsked.join(QStringLiteral(" / ")).toStdString();
-    }
-    template <typename TPage>
-    TPage* Page() const
-    {
-        TRegistKokubanForm* wizard = Wizard();
-        return wizard ? qobject_cast<TPage*>(wizard->MainFrame()) : nullptr;
-    }
-    void Click(QWidget* widget, const QPoint& pos = QPoint())
-    {
-        ASSERT_NE(widget, nullptr);
-        ASSERT_TRUE(widget->isVisible());
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? widget->rect().center() : pos);
-    }
-    void ClickNext()
-    {
-        TRegistKokubanForm* wizard = Wizard();
-        ASSERT_NE(wizard, nullptr);
-        ASSERT_TRUE(wizard->BtnNextEnabled()) << R::ModeName(Mode()).toStdString();
-        Click(wizard->PBNext);
-    }
+    bool Idle(R& c) const override { return !c.Initializer() && !c.TmplDownloader() && !c.KoujiMasterImporter(); }
+
     void ClickButton(TRegistButton which)
     {
         TRegistKokubanForm* wizard = Wizard();
         ASSERT_NE(wizard, nullptr);
         Click(wizard->Button(which));
-    }
-    // Answers the blackboard confirmation overlay with its Yes button.
-    void ConfirmKokubanYes()
-    {
-        ASSERT_TRUE(SpinUntil([] { return CurrentConfirmKokuban() != nullptr; }));
-        Click(CurrentConfirmKokuban()->PBYes);
     }
 
     // ---- the road's common steps ----
@@ -281,26 +153,14 @@ protected:
     // The first menu passes its update check; 黒板 on its linkage page opens the wizard.
     void OpenWizard()
     {
-        ASSERT_TRUE(SpinUntil([&] { return FMenu->Controller().MainMode() == mmReady; }));
-        auto* linkage = qobject_cast<TSelectRenkeiNormalFrame*>(FMenu->MainFrame());
-        ASSERT_NE(linkage, nullptr);
-        Click(linkage->Buttons().at(0));
-        Click(FMenu->PBNext);
+        ASSERT_NO_FATAL_FAILURE(OpenFromMenu(tatNormal, 0));
         ASSERT_TRUE(ReachMode(R::mmSelectPairingKey));
     }
 
     // Both tablets and the partner-system answer.
     void ChooseTabletsAndUse(bool partnerSystem)
     {
-        auto* tablets = Page<TSelectSerialIdFrame>();
-        ASSERT_NE(tablets, nullptr);
-        TSelectSerialIdModel& model = tablets->Model();
-        for (int row = 0; row < model.RowCount(); ++row)
-            for (int column = 0; column < 4; ++column) {
-                const QRect tile = model.TileRect(row, column);
-                if (!tile.isEmpty() && model.ItemAt(tile.center()) && !model.ItemAt(tile.center())->IsGroup())
-                    Click(tablets->viewport(), tile.topLeft() + QPoint(100, 30) - QPoint(0, tablets->TopOffset()));
-            }
+        ASSERT_NO_FATAL_FAILURE(ClickTablets(Page<TSelectSerialIdFrame>()));
         ASSERT_EQ(Wizard()->Controller().SelectedPairingInfos().size(), 2);
         ClickNext();
         ASSERT_TRUE(ReachMode(R::mmSelectTCIMUse));
@@ -321,17 +181,7 @@ protected:
     void ChooseBookShelf(const QString& name)
     {
         ASSERT_TRUE(ReachMode(R::mmSelectPellaroKouji));
-        auto* page = Page<TSelectBksFrame2>();
-        ASSERT_NE(page, nullptr);
-        QTableView* grid = page->DGBks();
-        ASSERT_TRUE(SpinUntil([&] { return grid->model()->rowCount() > 0; }));
-        int row = -1;
-        for (int r = 0; r < grid->model()->rowCount() && row < 0; ++r)
-            for (int c = 0; c < grid->model()->columnCount(); ++c)
-                if (grid->model()->index(r, c).data().toString() == name)
-                    row = r;
-        ASSERT_GE(row, 0) << name.toStdString();
-        Click(grid->viewport(), grid->visualRect(grid->model()->index(row, 1)).center());
+        ASSERT_NO_FATAL_FAILURE(ClickBookShelf(Page<TSelectBksFrame2>(), name));
         ClickNext();
     }
 
@@ -347,15 +197,7 @@ protected:
         ASSERT_EQ(Mode(), R::mmSelectKokuban);
         ClickButton(TRegistButton::AddKokuban);
         ASSERT_TRUE(ReachMode(R::mmAddKokuban));
-        auto* catalogue = Page<TAddKokubanFrame>();
-        ASSERT_NE(catalogue, nullptr);
-        int index = -1;
-        for (size_t i = 0; i < catalogue->AllTmpls().size(); ++i)
-            if (catalogue->AllTmpls()[i]->Id() == type)
-                index = int(i);
-        ASSERT_GE(index, 0);
-        Click(catalogue->viewport(), catalogue->ItemRect(index).center());
-        ConfirmKokubanYes();
+        ASSERT_NO_FATAL_FAILURE(ClickCatalogueTemplate(Page<TAddKokubanFrame>(), type));
         ClickNext();
         ASSERT_TRUE(ReachMode(R::mmSelectKokuban));
         EXPECT_TRUE(FAsked.contains(QStringLiteral("1個の黒板をダウンロードしました。"))) << FAsked.join('/').toStdString();
@@ -365,14 +207,7 @@ protected:
         EXPECT_GE(Page<TSelectKokubanFrame>()->KokubanType(), 0);
         ClickButton(colour);
         auto* templates = Page<TSelectKokubanFrame>();
-        ASSERT_NE(templates, nullptr);
-        const auto& items = templates->Items().ViewItems();
-        index = -1;
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i]->KokubanType() == type)
-                index = int(i);
-        ASSERT_GE(index, 0);
-        Click(templates->viewport(), templates->ItemRect(index).center());
+        ASSERT_NO_FATAL_FAILURE(ClickTemplate(templates, type));
         ASSERT_EQ(templates->KokubanType(), type);
         ClickNext();
         ConfirmKokubanYes();
@@ -441,18 +276,9 @@ protected:
         return packages;
     }
 
-    TTestDataRoot FRoot;
-    TRoadClock FClock;
-    TEnvVar FNoProxy{"no_proxy", "127.0.0.1,localhost"};
-    TFolderTablets FTablets;
-    TCloudStandIn FCloud;
-    QTemporaryDir FCloudFiles;
     QTemporaryDir FSaveDir;
-    TPdfViewerAssoc FPdfViewer;
-    QStringList FAsked;
     QStringList FOffered;
     QStringList FOpened;
-    std::unique_ptr<TFirstMenuForm> FMenu;
 };
 
 }  // namespace
@@ -469,37 +295,8 @@ TEST_F(RegistKokubanRoad, CalsTreeToTwoTablets)
     auto* organise = Page<TSelectOrganizeInfoFrame>();
     ASSERT_NE(organise, nullptr);
     EXPECT_FALSE(Wizard()->BtnNextEnabled());
-    // Ticks the two rows by their names, opening rows until they show.
-    const auto rowOf = [&](const QString& name) {
-        const auto& rows = organise->Selection().Rows();
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i]->Name() == name)
-                return int(i);
-        return -1;
-    };
-    const auto boxPoint = [&](int row, bool check) {
-        const TKoujiMasterItem* node = organise->Selection().Rows()[size_t(row)];
-        const QRect rect = organise->LBInfo()->RowRect(row);
-        const int indent = organise->Selection().Indent(node);
-        const QSize expand = organise->ExpandedBmp().size();
-        const int x = check ? indent + expand.width() + TOrganizeInfoSelection::kPictureGap + organise->CheckOnBmp().width() / 2
-                            : indent + expand.width() / 2;
-        return QPoint(rect.left() + x, rect.center().y());
-    };
-    for (const QString& name : {QStringLiteral("土砂掘削"), QStringLiteral("下層路盤")}) {
-        for (int guard = 0; rowOf(name) < 0 && guard < 10; ++guard) {
-            // Opens the first closed row that has children.
-            const auto& rows = organise->Selection().Rows();
-            int closed = -1;
-            for (size_t i = 0; i < rows.size() && closed < 0; ++i)
-                if (rows[i]->HasChild() && !rows[i]->Expanded())
-                    closed = int(i);
-            ASSERT_GE(closed, 0) << name.toStdString();
-            Click(organise->LBInfo()->viewport(), boxPoint(closed, false));
-        }
-        ASSERT_GE(rowOf(name), 0) << name.toStdString();
-        Click(organise->LBInfo()->viewport(), boxPoint(rowOf(name), true));
-    }
+    for (const QString& name : {QStringLiteral("土砂掘削"), QStringLiteral("下層路盤")})
+        ASSERT_NO_FATAL_FAILURE(TickOrganizeItem(organise, name));
     EXPECT_TRUE(Wizard()->BtnNextEnabled());
     ClickNext();
 
