@@ -1,55 +1,19 @@
 #include "photo/CreateDaichouController.h"
 
-#include "album/KoujiRegistValues.h"
-#include "album/OldPellaroBookShelf.h"
 #include "album/P2019.h"
-#include "photo/AlbumRegistPlan.h"
 #include "photo/IPadImporter.h"
 #include "photo/WPDStorage.h"
-#include "shell/BusyCursor.h"
-#include "shell/Compat.h"
 #include "shell/Log.h"
 
-#include <QDir>
+#include <QMetaEnum>
 
 namespace {
 
 const QString kLogTag = QStringLiteral("TCreateDaichouForm");
 const QString kSortTitle = QStringLiteral("写真を仕分ける方法を選択してください。");
 
-// A stored kind or type read back from the settings: anything out of range is none.
-TAlbumRegistKind KindOf(int value) { return value >= arkNone && value <= arkOrganizeInfo ? TAlbumRegistKind(value) : arkNone; }
-TAlbumRegistType2 TypeOf(int value)
-{
-    return value >= art2None && value <= art2BookShelf ? TAlbumRegistType2(value) : art2None;
-}
-
-// Hides the dummy progress overlay at the end of a scope, also on an error.
-class TProgressScope {
-public:
-    TProgressScope(ICreateDaichouView& view, const QString& title, bool show) : FView(view), FShown(show)
-    {
-        if (FShown)
-            FView.ShowDummyProgress(title, 20);
-    }
-    ~TProgressScope()
-    {
-        if (!FShown)
-            return;
-        FView.SetProgress(100);
-        FView.HideProgress();
-    }
-    TProgressScope(const TProgressScope&) = delete;
-    TProgressScope& operator=(const TProgressScope&) = delete;
-
-private:
-    ICreateDaichouView& FView;
-    bool FShown;
-};
-
 }  // namespace
 
-const QString TCreateDaichouController::kImportTitle = QStringLiteral("読み込み中...端末の接続を外さないでください。");
 const QString TCreateDaichouController::kAnotherDevice =
     QStringLiteral("別の端末が接続されています。\r\n最初からやり直してください。");
 const QString TCreateDaichouController::kDCIMFolderError =
@@ -74,35 +38,6 @@ const QString TCreateDaichouController::kBootFailed =
     QStringLiteral("Pellaroの起動に失敗しました。\r\n手動でPellaroを起動してください。");
 const QString TCreateDaichouController::kSameHashTitle = QStringLiteral("台帳に登録できない写真があります。");
 
-namespace {
-// The result page names this many photos at most; the log names every one.
-constexpr int kSameHashNamesShown = 10;
-}  // namespace
-
-QString TCreateDaichouController::ImportRelativePath(const QString& path)
-{
-    const QString root = GetImportRootDir() + QLatin1Char('/');
-    return QDir::toNativeSeparators(path.startsWith(root) ? path.mid(root.size()) : path);
-}
-
-QString TCreateDaichouController::RegistResultMessage(int failedCount, const QStringList& sameHashPaths)
-{
-    QStringList parts;
-    if (failedCount > 0)
-        parts << QStringLiteral("台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：%1 枚\r\n\r\n再度実行してみてください。")
-                     .arg(failedCount);
-    if (!sameHashPaths.isEmpty()) {
-        QStringList names = sameHashPaths.mid(0, kSameHashNamesShown);
-        if (sameHashPaths.size() > kSameHashNamesShown)
-            names << QStringLiteral("ほか %1 枚").arg(sameHashPaths.size() - kSameHashNamesShown);
-        parts << QStringLiteral("撮影日時とファイルサイズが同じ別の写真が台帳に登録済みのため、\r\n"
-                                "登録できなかった写真：%1 枚\r\n\r\n%2\r\n\r\n（保存先：%3）")
-                     .arg(sameHashPaths.size())
-                     .arg(names.join(QStringLiteral("\r\n")), QDir::toNativeSeparators(GetImportRootDir()));
-    }
-    return parts.join(QStringLiteral("\r\n\r\n"));
-}
-
 QString TCreateDaichouController::RetryQuestion(const QString& koujiName)
 {
     return QStringLiteral("『%1』の同期処理が\r\nタイムアウトによって失敗しました。\r\nリトライしますか？").arg(koujiName);
@@ -115,98 +50,50 @@ QString TCreateDaichouController::NoRegistPhotoMessage(const QString& koujiName)
 
 QString TCreateDaichouController::ModeName(TMainMode mode)
 {
-    switch (mode) {
-    case mmNone: return QStringLiteral("mmNone");
-    case mmCheckDevice: return QStringLiteral("mmCheckDevice");
-    case mmDeviceError: return QStringLiteral("mmDeviceError");
-    case mmAnotherDevice: return QStringLiteral("mmAnotherDevice");
-    case mmCheckDCIMFolder: return QStringLiteral("mmCheckDCIMFolder");
-    case mmDCIMFolderError: return QStringLiteral("mmDCIMFolderError");
-    case mmCheckPellaro: return QStringLiteral("mmCheckPellaro");
-    case mmNoPellaro: return QStringLiteral("mmNoPellaro");
-    case mmInport: return QStringLiteral("mmInport");
-    case mmAborted: return QStringLiteral("mmAborted");
-    case mmNoKouji: return QStringLiteral("mmNoKouji");
-    case mmSelectKouji: return QStringLiteral("mmSelectKouji");
-    case mmPellaroKoujiNotExists: return QStringLiteral("mmPellaroKoujiNotExists");
-    case mmCheckRegsiterStateFailed: return QStringLiteral("mmCheckRegsiterStateFailed");
-    case mmNoRegsitPhoto: return QStringLiteral("mmNoRegsitPhoto");
-    case mmSelectAlbumRegistKind: return QStringLiteral("mmSelectAlbumRegistKind");
-    case mmSelectAlbumRegistType: return QStringLiteral("mmSelectAlbumRegistType");
-    case mmCustomizeAlbum: return QStringLiteral("mmCustomizeAlbum");
-    case mmConfirmBookShelf: return QStringLiteral("mmConfirmBookShelf");
-    case mmSelectRegistKouji: return QStringLiteral("mmSelectRegistKouji");
-    case mmSelectRegistBookShelf: return QStringLiteral("mmSelectRegistBookShelf");
-    case mmRegistAlbum: return QStringLiteral("mmRegistAlbum");
-    case mmRegistError: return QStringLiteral("mmRegistError");
-    case mmRegistAborted: return QStringLiteral("mmRegistAborted");
-    case mmFinished: return QStringLiteral("mmFinished");
-    case mmBootPellaro: return QStringLiteral("mmBootPellaro");
-    case mmBootPellaroFailed: return QStringLiteral("mmBootPellaroFailed");
-    case mmClose: return QStringLiteral("mmClose");
-    }
-    return QString::number(int(mode));
+    const char* name = QMetaEnum::fromType<TMainMode>().valueToKey(mode);
+    return name ? QString::fromLatin1(name) : QString::number(int(mode));
 }
 
 TCreateDaichouController::TCreateDaichouController(ICreateDaichouView& view, QObject* parent)
-    : QObject(parent), FView(view), FKoujiItems(std::make_shared<TKoujiItems>())
+    : QObject(parent),
+      FView(view),
+      FImport(view, this, [this](TPhotoImportStep::TEnd end) { ImportEnded(end); }),
+      FKouji(view),
+      FSort(FKouji),
+      FStateCheck(view, this, [this](TAlbumJobEnd end) { RegistStateChecked(end); }),
+      FRegist(view, this, [this](TAlbumJobEnd end) { AlbumRegistEnded(end); })
 {
 }
 
 TCreateDaichouController::~TCreateDaichouController()
 {
     // Workers still running keep what they read; their reports stop with this object.
-    for (TWorker* worker : {static_cast<TWorker*>(FImporter.data()), static_cast<TWorker*>(FRegistStateChecker.data()),
-                            static_cast<TWorker*>(FAlbumRegistor.data())})
-        if (worker)
-            worker->Terminate();
+    FImport.Close();
+    FStateCheck.Close();
+    FRegist.Close();
 }
 
 std::shared_ptr<TKoujiItem> TCreateDaichouController::KoujiItemRef() const
 {
     // The construction lives in the collection: sharing the collection keeps it.
-    return FKoujiItem ? std::shared_ptr<TKoujiItem>(FKoujiItems, FKoujiItem) : nullptr;
+    TKoujiItem* item = FKouji.KoujiItem();
+    return item ? std::shared_ptr<TKoujiItem>(FImport.KoujiItemsRef(), item) : nullptr;
 }
 
 TKoujiItemArray TCreateDaichouController::TargetKoujiItems() const
 {
     TKoujiItemArray items;
-    FKoujiItems->ListupKoujiItems(FTargetAppType, items);
+    FImport.KoujiItems().ListupKoujiItems(FTargetAppType, items);
     return items;
-}
-
-bool TCreateDaichouController::KoujiIsCals() const
-{
-    return FKoujiItem && TPellaroBookShelf::IsCals(FKoujiItem->ReferenceNumber());
-}
-
-QString TCreateDaichouController::PhotosKoujiName() const { return FKoujiItem ? FKoujiItem->KoujiName() : QString(); }
-
-int TCreateDaichouController::PhotosReferenceNumber() const { return FKoujiItem ? FKoujiItem->ReferenceNumber() : 0; }
-
-TCreateDaichouController::TTypePage TCreateDaichouController::TypePage() const
-{
-    if (FAlbumRegistKind == arkKokuban)
-        return tpKokuban;
-    return FNeedChangeAlbumRegistType || FAlbumRegistType2 == art2None ? tpOrganize : tpSameType;
 }
 
 QString TCreateDaichouController::AlertMessage() const
 {
     switch (FMainMode) {
-    case mmPellaroKoujiNotExists:
-        if (KoujiIsCals())
-            return QStringLiteral("電子納品工事の写真を取り込む場合は、先にPellaroで工事を作成してください。");
-        return QStringLiteral("Pellaroに『%1』という名前の工事が登録されていません。\r\n（%2）")
-            .arg(FRegistPellaroKoujiName, TPellaroBookShelf::NumberToKijunName(FRegistPellaroReferenceNumber));
-    case mmNoRegsitPhoto: return NoRegistPhotoMessage(FRegistPellaroKoujiName);
+    case mmPellaroKoujiNotExists: return FKouji.NotExistsMessage();
+    case mmNoRegsitPhoto: return NoRegistPhotoMessage(FKouji.RegistKoujiName());
     default: return QString();
     }
-}
-
-TPellaroKijunGroups TCreateDaichouController::RegistKoujiGroups() const
-{
-    return KoujiIsCals() ? TPellaroKijunGroups{pkgKokudo, pkgNourin, pkgKousoku} : TPellaroKijunGroups{pkgNormal};
 }
 
 // ---------------------------------------------------------------------------------
@@ -227,7 +114,7 @@ TCreateDaichouController::TPageState TCreateDaichouController::PageOf(TMainMode 
     case mmInport: return {kImportTitle, false, false, false};
     case mmAborted: return {QStringLiteral("作業はキャンセルされました。"), true, true, false};
     case mmNoKouji: return {QStringLiteral("台帳にできる工事がありません。"), true, true, false};
-    case mmSelectKouji: return {QStringLiteral("工事を選択してください。"), false, true, FKoujiItem != nullptr};
+    case mmSelectKouji: return {QStringLiteral("工事を選択してください。"), false, true, FKouji.KoujiItem() != nullptr};
     case mmPellaroKoujiNotExists: return {QStringLiteral("登録先の工事がありません。"), false, true, false};
     case mmCheckRegsiterStateFailed: return {QStringLiteral("登録済み写真の確認に失敗しました。"), true, true, false};
     case mmNoRegsitPhoto: return {QStringLiteral("新規に登録する写真がありません。"), false, true, false};
@@ -240,7 +127,7 @@ TCreateDaichouController::TPageState TCreateDaichouController::PageOf(TMainMode 
     case mmRegistAlbum: return {QStringLiteral("台帳を作成しています．．．"), false, false, false};
     case mmRegistError:
         // A finished registration that left photos out: Next ends the wizard.
-        if (FRegistDone)
+        if (FRegist.Done())
             return {kSameHashTitle, false, true, true};
         return {QStringLiteral("台帳の作成に失敗しました。"), true, true, false};
     case mmRegistAborted: return {QStringLiteral("台帳の作成は中止されました。"), true, true, false};
@@ -294,24 +181,26 @@ void TCreateDaichouController::EnterMode(TMainMode mode)
 {
     // State the page is built from.
     switch (mode) {
-    case mmSelectKouji: FKoujiItems->ClearSelected(); break;
-    case mmCustomizeAlbum: FCanIncTree = false; break;
+    case mmSelectKouji: FImport.KoujiItems().ClearSelected(); break;
+    case mmCustomizeAlbum: FSort.EnterPreview(); break;
     default: break;
     }
-    FPageKind = arkNone;
-    FPageType = art2None;
-    FPageBks = {};
-    FPageBookShelfName.clear();
+    FSort.ClearPage();
+    FKouji.ClearPage();
 
     const TPageState page = PageOf(mode);
-    if (mode != mmConfirmBookShelf || FRootAlbumRegistNode) {
+    if (mode != mmConfirmBookShelf || FSort.Tree()) {
         FView.SetTitle(page.Title, page.Alert);
         FView.SetBackEnabled(page.Back);
         FView.SetNextEnabled(page.Next);
     }
     FView.UpdateIncTree();
     FView.ShowPage(mode);
+    RunMode(mode);
+}
 
+void TCreateDaichouController::RunMode(TMainMode mode)
+{
     switch (mode) {
     case mmCheckDevice:
         FView.Repaint();
@@ -328,17 +217,7 @@ void TCreateDaichouController::EnterMode(TMainMode mode)
         FView.Repaint();
         RequestMainMode(IsPellaroInstalled() ? mmInport : mmNoPellaro);
         break;
-    case mmInport:
-        FCommandBks.reset();
-        if (FCommandKoujiId > 0)
-            FCommandBks = TPellaroBookShelf::CreateBookShelf(FCommandKoujiId);
-        SelectKoujiItem(nullptr);
-        // A new collection: a worker that still reads the old one keeps it.
-        FKoujiItems = std::make_shared<TKoujiItems>();
-        FImportedPaths.clear();
-        FImportedPhotoCount = 0;
-        StartImport();
-        break;
+    case mmInport: StartImport(); break;
     case mmNoKouji: Message(kNoKoujiNotice, [this] { CloseWindow(); }); break;
     case mmRegistAlbum: StartAlbumRegist(); break;
     case mmRegistError:
@@ -379,13 +258,9 @@ void TCreateDaichouController::CloseQuery()
     // the wizard. The workers hold what they read themselves.
     FClosing = true;
     FNextModeExists = false;
-    for (TWorker* worker : {static_cast<TWorker*>(FImporter.data()), static_cast<TWorker*>(FRegistStateChecker.data()),
-                            static_cast<TWorker*>(FAlbumRegistor.data())})
-        if (worker)
-            worker->Terminate();
-    FImporter = nullptr;
-    FRegistStateChecker = nullptr;
-    FAlbumRegistor = nullptr;
+    FImport.Close();
+    FStateCheck.Close();
+    FRegist.Close();
 }
 
 bool TCreateDaichouController::CanCloseOnProcessExists()
@@ -393,7 +268,7 @@ bool TCreateDaichouController::CanCloseOnProcessExists()
     switch (FMainMode) {
     case mmSelectKouji: return false;
     case mmSelectRegistKouji:
-        if (!FPageBks.Chosen)
+        if (!FKouji.RegistKoujiChosen())
             SetMainMode(FPrevMode);
         return false;
     case mmSelectRegistBookShelf:
@@ -450,70 +325,60 @@ void TCreateDaichouController::DoNext()
 {
     // The result page of a finished registration needs the tablet no more.
     if (FMainMode == mmRegistError) {
-        if (FRegistDone)
+        if (FRegist.Done())
             RequestMainMode(mmFinished);
         return;
     }
-    if (!CheckTabletStillConnected())
-        return;
-    const QString photosName = PhotosKoujiName();
-    const int photosNumber = PhotosReferenceNumber();
+    if (CheckTabletStillConnected())
+        NextOnPage();
+}
+
+void TCreateDaichouController::NextOnPage()
+{
     switch (FMainMode) {
     case mmSelectKouji:
-        if (FKoujiItem && FindRegistKouji())
+        if (FKouji.KoujiItem() && FindRegistKouji())
             NextAfterKoujiChosen();
         break;
     case mmSelectAlbumRegistKind:
-        if (FPageKind != arkNone) {
-            FAlbumRegistKind = FPageKind;
-            WriteAlbumRegistKind(photosName, photosNumber, quint8(FAlbumRegistKind));
+        if (FSort.TakeKind())
             RequestMainMode(mmSelectAlbumRegistType);
-        }
         break;
-    case mmSelectAlbumRegistType: {
-        TAlbumRegistType2 type = FPageType;
-        if (TypePage() == tpSameType) {
-            FNeedChangeAlbumRegistType = FView.PageNeedChangeRegistType();
-            if (FNeedChangeAlbumRegistType) {
-                // The page is built anew: now the choice of the level.
-                FView.SetNextEnabled(false);
-                FView.ShowPage(mmSelectAlbumRegistType);
-                return;
-            }
-            type = FAlbumRegistType2;
-        }
-        if (type != art2None) {
-            FAlbumRegistType2 = type;
-            WriteAlbumRegistType2(photosName, photosNumber, quint8(type));
-            RequestMainMode(mmCustomizeAlbum);
-        }
-        break;
-    }
-    case mmCustomizeAlbum: {
-        FRootAlbumRegistNode.reset();
-        const TAlbumRegistType2 type = FPageType;
-        std::shared_ptr<TAlbumRegistNode> tree = FView.ReleasePreviewTree();
-        FAlbumRegistType2 = type;
-        if (tree) {
-            FRootAlbumRegistNode = std::move(tree);
-            WriteAlbumRegistType2(photosName, photosNumber, quint8(type));
-            RequestMainMode(mmConfirmBookShelf);
-        }
-        break;
-    }
+    case mmSelectAlbumRegistType: NextOnType(); break;
+    case mmCustomizeAlbum: NextOnCustomize(); break;
     case mmConfirmBookShelf: RequestMainMode(mmRegistAlbum); break;
     case mmSelectRegistKouji: NextOnSelectRegistKouji(); break;
     case mmSelectRegistBookShelf:
-        if (!FPageBookShelfName.isEmpty()) {
-            if (FPageBookShelfName != FRegistPellaroBookShelfName) {
-                FRegistPellaroBookShelfName = FPageBookShelfName;
-                RebuildTree();
-            }
-            RequestMainMode(mmConfirmBookShelf);
+        switch (FKouji.TakeChosenBookShelf()) {
+        case TAlbumKoujiStep::tkNone:
+        case TAlbumKoujiStep::tkOtherKijun: return;
+        case TAlbumKoujiStep::tkChanged: FSort.Rebuild(KoujiItemRef()); break;
+        case TAlbumKoujiStep::tkSame: break;
         }
+        RequestMainMode(mmConfirmBookShelf);
         break;
     default: break;
     }
+}
+
+void TCreateDaichouController::NextOnType()
+{
+    const bool sameType = FSort.TypePage() == tpSameType;
+    switch (FSort.TakeType(sameType && FView.PageNeedChangeRegistType())) {
+    case TAlbumSortStep::tnNone: break;
+    case TAlbumSortStep::tnNewChoice:
+        // The page is built anew: now the choice of the level.
+        FView.SetNextEnabled(false);
+        FView.ShowPage(mmSelectAlbumRegistType);
+        break;
+    case TAlbumSortStep::tnTaken: RequestMainMode(mmCustomizeAlbum); break;
+    }
+}
+
+void TCreateDaichouController::NextOnCustomize()
+{
+    if (FSort.TakePreview([this] { return FView.ReleasePreviewTree(); }))
+        RequestMainMode(mmConfirmBookShelf);
 }
 
 void TCreateDaichouController::DoBack()
@@ -541,7 +406,7 @@ void TCreateDaichouController::DoBack()
     case mmSelectAlbumRegistType: RequestMainMode(KoujiIsCals() ? mmSelectAlbumRegistKind : mmSelectKouji); break;
     case mmCustomizeAlbum: SetMainMode(mmSelectAlbumRegistType); break;
     case mmConfirmBookShelf:
-        RequestMainMode(FAlbumRegistType2 == art2Album ? mmSelectAlbumRegistType : mmCustomizeAlbum);
+        RequestMainMode(FSort.Type() == art2Album ? mmSelectAlbumRegistType : mmCustomizeAlbum);
         break;
     case mmSelectRegistKouji:
     case mmSelectRegistBookShelf:
@@ -566,26 +431,25 @@ void TCreateDaichouController::KoujiSelected(TKoujiItem* item)
     if (FMainMode != mmSelectKouji)
         return;
     SelectKoujiItem(item);
-    FView.SetNextEnabled(FKoujiItem != nullptr);
+    FView.SetNextEnabled(item != nullptr);
 }
 
 void TCreateDaichouController::KindChosen(TAlbumRegistKind kind)
 {
-    FPageKind = kind;
+    FSort.KindChosen(kind);
     FView.SetNextEnabled(kind != arkNone);
 }
 
 void TCreateDaichouController::TypeChosen(TAlbumRegistType2 type)
 {
-    FPageType = type;
+    FSort.TypeChosen(type);
     if (FMainMode == mmSelectAlbumRegistType)
         FView.SetNextEnabled(type != art2None || TypePage() == tpSameType);
 }
 
 void TCreateDaichouController::PreviewChanged(TAlbumRegistType2 type, TAlbumRegistNode* tree, bool canExpand)
 {
-    FPageType = type;
-    FCanIncTree = canExpand;
+    FSort.PreviewChanged(type, canExpand);
     FView.SetNextEnabled(tree != nullptr);
     FView.UpdateIncTree();
     if (!tree)
@@ -600,7 +464,7 @@ void TCreateDaichouController::PreviewChanged(TAlbumRegistType2 type, TAlbumRegi
 
 void TCreateDaichouController::IncTreeClicked()
 {
-    if (FMainMode == mmCustomizeAlbum && FCanIncTree)
+    if (FMainMode == mmCustomizeAlbum && FSort.CanIncTree())
         FView.IncPreviewLevel();
 }
 
@@ -610,157 +474,12 @@ void TCreateDaichouController::ChangeBookShelfClicked() { RequestMainMode(mmSele
 
 void TCreateDaichouController::RegistKoujiSelected(const TPellaroBookShelf* bks)
 {
-    FPageBks = {};
-    if (bks)
-        FPageBks = {true, bks->KoiujiID(), bks->BookShelfName(), bks->KijunNo()};
-    FView.SetNextEnabled(FPageBks.Chosen);
+    FKouji.RegistKoujiSelected(bks);
+    FView.SetNextEnabled(FKouji.RegistKoujiChosen());
 }
 
 void TCreateDaichouController::BookShelfSelected(const QString& name)
 {
-    FPageBookShelfName = name;
+    FKouji.BookShelfSelected(name);
     FView.SetNextEnabled(!name.isEmpty());
-}
-
-// ---------------------------------------------------------------------------------
-// The construction
-
-void TCreateDaichouController::SelectKoujiItem(TKoujiItem* item)
-{
-    FKoujiItem = item;
-    if (item) {
-        const QString name = item->KoujiName();
-        const int number = item->ReferenceNumber();
-        FAlbumRegistKind = TPellaroBookShelf::IsCals(number) ? KindOf(ReadAlbumRegistKind(name, number)) : arkKokuban;
-        FAlbumRegistType2 = TypeOf(ReadAlbumRegistType2(name, number));
-        FRegistPellaroReferenceNumber = number;
-        const QString storedKouji = ReadRegistKoujiName(name, number);
-        FRegistPellaroKoujiName = storedKouji.isEmpty() ? name : storedKouji;
-        const QString storedBks = ReadRegistBksName(name, number);
-        FRegistPellaroBookShelfName = storedBks.isEmpty() ? TAlbumRegistPlan::DefaultBookShelfName() : storedBks;
-    } else {
-        FAlbumRegistKind = arkNone;
-        FAlbumRegistType2 = art2None;
-        FRegistPellaroReferenceNumber = 0;
-        FRegistPellaroKoujiName.clear();
-        FRegistPellaroBookShelfName.clear();
-    }
-    FNeedChangeAlbumRegistType = false;
-    FRegistPellaroKoujiId = 0;
-}
-
-void TCreateDaichouController::SelectCommandKouji()
-{
-    if (!FCommandBks) {
-        RequestMainMode(mmSelectKouji);
-        return;
-    }
-    const std::unique_ptr<TPellaroBookShelf> bks = std::move(FCommandBks);
-    TKoujiItem* item = FKoujiItems->FindKoujiItem(QString(), bks->BookShelfName(), false, bks->KijunNo());
-    if (!item && !TPellaroBookShelf::IsCals(bks->KijunNo()))
-        item = FKoujiItems->FindNormalKouji(NormalizeKoujiName(bks->BookShelfName()));
-    SelectKoujiItem(item);
-    if (!item) {
-        Message(kNoPhotoTaken, [this] { CloseWindow(); });
-        return;
-    }
-    FRegistPellaroKoujiName = bks->BookShelfName();
-    FRegistPellaroKoujiId = bks->KoiujiID();
-    FRegistPellaroReferenceNumber = bks->KijunNo();
-    FRegistPellaroBookShelfName = GetRegistBookShelfName(FRegistPellaroKoujiId, false);
-    NextAfterKoujiChosen();
-}
-
-bool TCreateDaichouController::FindRegistKouji()
-{
-    if (FRegistPellaroKoujiId != 0)
-        return true;
-    TBusyCursor busy;
-    TPellaroBookShelfList list;
-    {
-        TProgressScope progress(FView, QStringLiteral("Pellaroの工事を確認しています..."), true);
-        const int number = FRegistPellaroReferenceNumber;
-        if (KoujiIsCals())
-            TPellaroBookShelf::ListupBookShelfByKijunAndName(number, FRegistPellaroKoujiName, list);
-        else if (FTargetAppType == tatDekigata && number > 0)
-            TPellaroBookShelf::ListupBookShelfByKijunAndTrimedName(number, FRegistPellaroKoujiName, list);
-        else
-            TPellaroBookShelf::ListupBookShelfByGroupAndName(pkgNormal, FRegistPellaroKoujiName, list);
-    }
-    if (list.size() == 1) {
-        const TPellaroBookShelf& bks = *list.front();
-        FRegistPellaroKoujiName = bks.BookShelfName();
-        FRegistPellaroKoujiId = bks.KoiujiID();
-        FRegistPellaroReferenceNumber = bks.KijunNo();
-        FRegistPellaroBookShelfName = GetRegistBookShelfName(FRegistPellaroKoujiId, false);
-        return true;
-    }
-    if (list.size() > 1) {
-        Message(kSeveralKouji);
-        SetMainMode(mmSelectRegistKouji);
-        return false;
-    }
-    if (KoujiIsCals()) {
-        RequestMainMode(mmPellaroKoujiNotExists);
-        return false;
-    }
-    // The registration creates the construction.
-    FRegistPellaroBookShelfName = GetRegistBookShelfName(0, false);
-    return true;
-}
-
-QString TCreateDaichouController::GetRegistBookShelfName(int koujiId, bool showProgress)
-{
-    TBusyCursor busy;
-    TProgressScope progress(FView, QStringLiteral("Pellaroの本棚情報を確認しています。"), showProgress);
-    QString name;
-    const QString photosName = PhotosKoujiName();
-    const int photosNumber = PhotosReferenceNumber();
-    if (SameText(FRegistPellaroKoujiName, ReadRegistKoujiName(photosName, photosNumber)))
-        name = ReadRegistBksName(photosName, photosNumber);
-    if (koujiId > 0)
-        name = TPellaroBookShelf::CheckAndGetLastShowBookrackName(koujiId, name);
-    return name.isEmpty() ? TAlbumRegistPlan::DefaultBookShelfName() : name;
-}
-
-void TCreateDaichouController::NextAfterKoujiChosen()
-{
-    if (FAlbumRegistKind == arkNone)
-        StartRegistStateCheck(mmSelectAlbumRegistKind);
-    else if (FAlbumRegistType2 == art2None)
-        StartRegistStateCheck(mmSelectAlbumRegistType);
-    else
-        StartRegistStateCheck(mmCustomizeAlbum);
-}
-
-void TCreateDaichouController::NextOnSelectRegistKouji()
-{
-    if (!FPageBks.Chosen)
-        return;
-    if (KoujiIsCals() && FPageBks.KijunNo != FKoujiItem->ReferenceNumber()) {
-        Message(QStringLiteral("黒板作成時の要領と、選択している\r\n工事の要領が異なります。\r\n「%1」\r\nの要領の工事を選択してください。")
-                    .arg(TPellaroBookShelf::NumberToKijunName(FKoujiItem->ReferenceNumber())));
-        return;
-    }
-    const bool changed = FPageBks.Id != FRegistPellaroKoujiId;
-    if (changed) {
-        FRegistPellaroBookShelfName = GetRegistBookShelfName(FPageBks.Id, true);
-        FRegistPellaroKoujiId = FPageBks.Id;
-        FRegistPellaroKoujiName = FPageBks.Name;
-        FRegistPellaroReferenceNumber = FPageBks.KijunNo;
-    }
-    if (FPrevMode == mmSelectKouji || FPrevMode == mmPellaroKoujiNotExists || FPrevMode == mmNoRegsitPhoto)
-        NextAfterKoujiChosen();
-    else if (!changed)
-        RequestMainMode(mmConfirmBookShelf);
-    else
-        StartRegistStateCheck(mmConfirmBookShelf);
-}
-
-void TCreateDaichouController::RebuildTree()
-{
-    if (!FRootAlbumRegistNode)
-        return;
-    FRootAlbumRegistNode = BuildAlbumRegistTree(KoujiItemRef(), FRegistPellaroKoujiName, FRegistPellaroBookShelfName,
-                                                FAlbumRegistKind, FAlbumRegistType2);
 }

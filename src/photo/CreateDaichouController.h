@@ -11,21 +11,27 @@
 // view: it builds the page of a mode from the controller's state, forwards its pages'
 // choices and its buttons, and answers what the controller asks.
 //
+// Each phase with its own state and jobs is a small class the controller owns: the
+// import (TPhotoImportStep), the construction and the album product's target
+// (TAlbumKoujiStep), the sorting (TAlbumSortStep), the registration-state check
+// (TRegistStateStep) and the registration (TAlbumRegistStep); the controller keeps the
+// modes, Next and Back, the tablet checks, and wires the phases.
+//
 // The workers read the photos and the registration tree through shared ownership:
 // closing the window asks them to stop and lets them go; whatever they still read
 // stays alive until they end, and no report of theirs reaches the wizard any more.
 
 #include "album/KoujiItems.h"
 #include "album/PellaroBookShelf.h"
-#include "photo/AlbumRegistNode.h"
-#include "photo/AlbumRegistor2.h"
-#include "photo/IPadImporter.h"
-#include "photo/RegistStateChecker.h"
+#include "photo/AlbumKoujiStep.h"
+#include "photo/AlbumRegistStep.h"
+#include "photo/AlbumSortStep.h"
+#include "photo/AlbumStepView.h"
+#include "photo/PhotoImportStep.h"
+#include "photo/RegistStateStep.h"
 #include "shell/AppTypes.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -66,10 +72,14 @@ public:
         mmBootPellaroFailed = 29,
         mmClose = 30,
     };
+    Q_ENUM(TMainMode)
     static QString ModeName(TMainMode mode);
 
     // Which page the type mode shows.
-    enum TTypePage { tpKokuban, tpOrganize, tpSameType };
+    using TTypePage = TAlbumSortStep::TTypePage;
+    static constexpr TTypePage tpKokuban = TAlbumSortStep::tpKokuban;
+    static constexpr TTypePage tpOrganize = TAlbumSortStep::tpOrganize;
+    static constexpr TTypePage tpSameType = TAlbumSortStep::tpSameType;
 
     TCreateDaichouController(ICreateDaichouView& view, QObject* parent = nullptr);
     ~TCreateDaichouController() override;
@@ -119,47 +129,47 @@ public:
     void IncTreeClicked();
 
     // State the pages are built from.
-    TKoujiItems& KoujiItems() const { return *FKoujiItems; }
-    TKoujiItem* KoujiItem() const { return FKoujiItem; }
+    TKoujiItems& KoujiItems() const { return FImport.KoujiItems(); }
+    TKoujiItem* KoujiItem() const { return FKouji.KoujiItem(); }
     // The chosen construction, keeping the photo collection alive while held.
     std::shared_ptr<TKoujiItem> KoujiItemRef() const;
     // The constructions of the target app, for the construction page.
     TKoujiItemArray TargetKoujiItems() const;
-    TAlbumRegistKind AlbumRegistKind() const { return FAlbumRegistKind; }
-    TAlbumRegistType2 AlbumRegistType2() const { return FAlbumRegistType2; }
-    bool NeedChangeAlbumRegistType() const { return FNeedChangeAlbumRegistType; }
-    TTypePage TypePage() const;
-    const std::shared_ptr<TAlbumRegistNode>& RootAlbumRegistNode() const { return FRootAlbumRegistNode; }
-    int RegistPellaroKoujiId() const { return FRegistPellaroKoujiId; }
-    const QString& RegistPellaroKoujiName() const { return FRegistPellaroKoujiName; }
-    int RegistPellaroReferenceNumber() const { return FRegistPellaroReferenceNumber; }
-    const QString& RegistPellaroBookShelfName() const { return FRegistPellaroBookShelfName; }
-    const QString& RegistedBookShelfId() const { return FRegistedBookShelfId; }
+    TAlbumRegistKind AlbumRegistKind() const { return FSort.Kind(); }
+    TAlbumRegistType2 AlbumRegistType2() const { return FSort.Type(); }
+    bool NeedChangeAlbumRegistType() const { return FSort.NeedChangeType(); }
+    TTypePage TypePage() const { return FSort.TypePage(); }
+    const std::shared_ptr<TAlbumRegistNode>& RootAlbumRegistNode() const { return FSort.Tree(); }
+    int RegistPellaroKoujiId() const { return FKouji.RegistKoujiId(); }
+    const QString& RegistPellaroKoujiName() const { return FKouji.RegistKoujiName(); }
+    int RegistPellaroReferenceNumber() const { return FKouji.RegistReferenceNumber(); }
+    const QString& RegistPellaroBookShelfName() const { return FKouji.RegistBookShelfName(); }
+    const QString& RegistedBookShelfId() const { return FRegist.RegistedBookShelfId(); }
     const QString& ErrorMessage() const { return FErrorMessage; }
     // The text of the alert page of the current mode.
     QString AlertMessage() const;
     // The standard groups of the album product construction list.
-    TPellaroKijunGroups RegistKoujiGroups() const;
-    bool NeedBookShelf() const { return FAlbumRegistType2 != art2BookShelf; }
+    TPellaroKijunGroups RegistKoujiGroups() const { return FKouji.RegistKoujiGroups(); }
+    bool NeedBookShelf() const { return AlbumRegistType2() != art2BookShelf; }
     bool IncTreeVisible() const { return FMainMode == mmCustomizeAlbum; }
-    bool IncTreeEnabled() const { return FCanIncTree; }
-    bool KoujiIsCals() const;
+    bool IncTreeEnabled() const { return FSort.CanIncTree(); }
+    bool KoujiIsCals() const { return FKouji.IsCals(); }
 
     // What this run did, for the log and the summary.
-    int ImportedPhotoCount() const { return FImportedPhotoCount; }
-    int RegistPhotoCount() const { return FRegistPhotoCount; }
-    int RegistAlbumCount() const { return FRegistAlbumCount; }
+    int ImportedPhotoCount() const { return FImport.ImportedPhotoCount(); }
+    int RegistPhotoCount() const { return FRegist.RegistPhotoCount(); }
+    int RegistAlbumCount() const { return FRegist.RegistAlbumCount(); }
     // The photos the last registration could not give the album product (same connect
     // hash as another photo), their places under the import root.
-    const QStringList& SameHashPaths() const { return FSameHashPaths; }
+    const QStringList& SameHashPaths() const { return FRegist.SameHashPaths(); }
 
     // Running workers (empty when none runs).
-    TIPadImporter* Importer() const { return FImporter; }
-    TRegistStateChecker* RegistStateChecker() const { return FRegistStateChecker; }
-    TAlbumRegistor2* AlbumRegistor() const { return FAlbumRegistor; }
+    TIPadImporter* Importer() const { return FImport.Importer(); }
+    TRegistStateChecker* RegistStateChecker() const { return FStateCheck.Checker(); }
+    TAlbumRegistor2* AlbumRegistor() const { return FRegist.Registor(); }
 
     // Texts.
-    static const QString kImportTitle;
+    static inline const QString& kImportTitle = TPhotoImportStep::kImportTitle;
     static const QString kAnotherDevice;
     static const QString kDCIMFolderError;
     static const QString kNoKoujiNotice;
@@ -176,9 +186,12 @@ public:
     // the advice to run it again, and those the album product cannot take because
     // another photo went under their connect hash, named by their place under the
     // import root (no retry helps them).
-    static QString RegistResultMessage(int failedCount, const QStringList& sameHashPaths);
+    static QString RegistResultMessage(int failedCount, const QStringList& sameHashPaths)
+    {
+        return TAlbumRegistStep::RegistResultMessage(failedCount, sameHashPaths);
+    }
     // Where a photo is kept, under the import root.
-    static QString ImportRelativePath(const QString& path);
+    static QString ImportRelativePath(const QString& path) { return TAlbumRegistStep::ImportRelativePath(path); }
 
 signals:
     // The page changed (for the log and tests).
@@ -193,33 +206,29 @@ private:
     };
     TPageState PageOf(TMainMode mode) const;
     void EnterMode(TMainMode mode);
+    void RunMode(TMainMode mode);
     void Message(const QString& text, std::function<void()> after = {});
     void Ask(const QString& text, bool oneButton, std::function<void(bool)> answer);
     void CloseWindow();
-    QString PhotosKoujiName() const;
-    int PhotosReferenceNumber() const;
 
     bool CheckTabletStillConnected();
     void ShowDeviceNotice(bool held);
+    void NextOnPage();
+    void NextOnType();
+    void NextOnCustomize();
     void SelectKoujiItem(TKoujiItem* item);
     void SelectCommandKouji();
     bool FindRegistKouji();
-    QString GetRegistBookShelfName(int koujiId, bool showProgress);
     void NextAfterKoujiChosen();
     void NextOnSelectRegistKouji();
-    void RebuildTree();
 
-    // Workers (CreateDaichouJobs.cpp).
+    // The phases' jobs and their ends (CreateDaichouJobs.cpp).
     void StartImport();
-    void ImportCallback(TIPadImporter* sender, TIPadImporterCallbackRecord& record);
-    void ImportTerminated(TWorker* sender);
+    void ImportEnded(TPhotoImportStep::TEnd end);
     void StartRegistStateCheck(TMainMode afterMode);
-    void RegistStateCallback(TRegistStateChecker* sender, TRegistStateChecker::TCallbackType rsc, int progress);
+    void RegistStateChecked(TAlbumJobEnd end);
     void StartAlbumRegist();
-    void AlbumRegistCallback(TAlbumRegistor2* sender, TAlbumRegistor2::TCallbackType arct, int progress);
-    // The album product's failure of a job, by flag in the fixed order; true when one
-    // was shown.
-    bool ShowPellaroError(const TPellaroErrorFlags& flags, const QString& koujiName);
+    void AlbumRegistEnded(TAlbumJobEnd end);
     void AskRetry(const QString& koujiName);
     void BootAlbumProduct();
 
@@ -235,58 +244,23 @@ private:
     bool FNextModeExists = false;
     bool FShown = false;
     bool FClosing = false;
-
-    QPointer<TIPadImporter> FImporter;
-    QPointer<TRegistStateChecker> FRegistStateChecker;
-    QPointer<TAlbumRegistor2> FAlbumRegistor;
-
-    std::shared_ptr<TKoujiItems> FKoujiItems;
-    TKoujiItem* FKoujiItem = nullptr;
-    TAlbumRegistKind FAlbumRegistKind = arkNone;
-    TAlbumRegistType2 FAlbumRegistType2 = art2None;
-    bool FNeedChangeAlbumRegistType = false;
-    std::shared_ptr<TAlbumRegistNode> FRootAlbumRegistNode;
-    int FRegistPellaroKoujiId = 0;
-    QString FRegistPellaroKoujiName;
-    int FRegistPellaroReferenceNumber = 0;
-    QString FRegistPellaroBookShelfName;
+    bool FCompleted = false;
+    bool FDeviceHeld = false;
     TMainMode FAfterCheckRegsiterStateMode = mmNone;
     QString FErrorMessage;
-    std::unique_ptr<TPellaroBookShelf> FCommandBks;
-    bool FCompleted = false;
-    QString FRegistedBookShelfId;
-    bool FDeviceHeld = false;
 
-    // Local files of the photos grouped in this import: one photo copied twice on the
-    // tablet is one file, and counts once.
-    QSet<QString> FImportedPaths;
-    // The last registration finished; its result page only names the photos that
-    // could not go in (Next ends the wizard as a registration without them does).
-    bool FRegistDone = false;
-    QStringList FSameHashPaths;
-
-    // The current page's choices.
-    TAlbumRegistKind FPageKind = arkNone;
-    TAlbumRegistType2 FPageType = art2None;
-    bool FCanIncTree = false;
-    struct TChosenBks {
-        bool Chosen = false;
-        int Id = 0;
-        QString Name;
-        int KijunNo = 0;
-    } FPageBks;
-    QString FPageBookShelfName;
-
-    int FImportedPhotoCount = 0;
-    int FRegistPhotoCount = 0;
-    int FRegistAlbumCount = 0;
+    // The phases.
+    TPhotoImportStep FImport;
+    TAlbumKoujiStep FKouji;
+    TAlbumSortStep FSort;
+    TRegistStateStep FStateCheck;
+    TAlbumRegistStep FRegist;
 };
 
-// What the controller asks of its window.
-class ICreateDaichouView {
+// What the controller asks of its window, besides what its phases ask (IAlbumStepView).
+class ICreateDaichouView : public IAlbumStepView {
 public:
     using TAnswer = std::function<void(bool)>;
-    virtual ~ICreateDaichouView() = default;
 
     // Queues one call of the controller's ApplicationIdle.
     virtual void RequestIdle() = 0;
@@ -305,21 +279,6 @@ public:
     // The device-not-connected notice (held: another program holds the device);
     // answer(true) for its connect button, answer(false) for its close button.
     virtual void ShowDeviceNotice(bool held, TAnswer answer) = 0;
-    virtual void ShowProgress(const QString& title) = 0;
-    virtual void ShowDummyProgress(const QString& title, int step) = 0;
-    virtual void SetProgress(int value) = 0;
-    virtual void HideProgress() = 0;
-    // The common window's messages about the album product.
-    virtual void ShowLockBusyError(const QString& name) = 0;
-    virtual void ShowProcessExistsError() = 0;
-    virtual void ShowCloudUpdatedError() = 0;
-    virtual void ShowCloudBusyError() = 0;
-    virtual void ShowRenkeiVersionError() = 0;
-    virtual void ShowCommandError() = 0;
-    virtual void ShowDiskSpaceError() = 0;
-    // The common window's job semaphore.
-    virtual bool TryBeginJob() = 0;
-    virtual void EndJob() = 0;
     // The window back from minimised and in front (error pages).
     virtual void RestoreWindow() = 0;
     // Hides and closes the window (its close handling runs).

@@ -681,3 +681,13 @@ TEST(CreateDaichouResultPage, FailedPhotosGetTheAdviceAndTheOthersTheirPlace)
     EXPECT_FALSE(capped.contains(u"再度実行"_qs));
     EXPECT_EQ(C::ImportRelativePath(GetImportRootDir() + u"/工事/a.jpg"_qs), QDir::toNativeSeparators(u"工事/a.jpg"_qs));
 }
+
+// The log names each page by its mode's identifier; a number outside the modes by
+// its value.
+TEST(CreateDaichouModeNames, LogNamesArePageIdentifiers)
+{
+    EXPECT_EQ(C::ModeName(C::mmNone), u"mmNone"_qs);
+    EXPECT_EQ(C::ModeName(C::mmCheckRegsiterStateFailed), u"mmCheckRegsiterStateFailed"_qs);
+    EXPECT_EQ(C::ModeName(C::mmClose), u"mmClose"_qs);
+    EXPECT_EQ(C::ModeName(C::TMainMode(11)), u"11"_qs);
+}

@@ -1,0 +1,140 @@
+#include "photo/AlbumRegistStep.h"
+
+#include "photo/AlbumStepView.h"
+#include "photo/IPadImporter.h"
+#include "shell/Log.h"
+
+#include <QDir>
+
+namespace {
+const QString kLogTag = QStringLiteral("TCreateDaichouForm");
+// The result page names this many photos at most; the log names every one.
+constexpr int kSameHashNamesShown = 10;
+}  // namespace
+
+TAlbumRegistStep::TAlbumRegistStep(IAlbumStepView& view, QObject* owner, std::function<void(TAlbumJobEnd)> ended)
+    : FView(view), FOwner(owner), FEnded(std::move(ended)), FJob(view)
+{
+}
+
+QString TAlbumRegistStep::ImportRelativePath(const QString& path)
+{
+    const QString root = GetImportRootDir() + QLatin1Char('/');
+    return QDir::toNativeSeparators(path.startsWith(root) ? path.mid(root.size()) : path);
+}
+
+QString TAlbumRegistStep::RegistResultMessage(int failedCount, const QStringList& sameHashPaths)
+{
+    QStringList parts;
+    if (failedCount > 0)
+        parts << QStringLiteral("台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：%1 枚\r\n\r\n再度実行してみてください。")
+                     .arg(failedCount);
+    if (!sameHashPaths.isEmpty()) {
+        QStringList names = sameHashPaths.mid(0, kSameHashNamesShown);
+        if (sameHashPaths.size() > kSameHashNamesShown)
+            names << QStringLiteral("ほか %1 枚").arg(sameHashPaths.size() - kSameHashNamesShown);
+        parts << QStringLiteral("撮影日時とファイルサイズが同じ別の写真が台帳に登録済みのため、\r\n"
+                                "登録できなかった写真：%1 枚\r\n\r\n%2\r\n\r\n（保存先：%3）")
+                     .arg(sameHashPaths.size())
+                     .arg(names.join(QStringLiteral("\r\n")), QDir::toNativeSeparators(GetImportRootDir()));
+    }
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
+
+int TAlbumRegistStep::AlbumCount(const TAlbumRegistNode* tree)
+{
+    int count = 0;
+    if (tree) {
+        TAlbumRegistNodeArray albums;
+        tree->ListupChilds(arntAlbum, albums, true);
+        for (TAlbumRegistNode* album : albums)
+            count += album->NotRegistedPhotoCount() > 0;
+    }
+    return count;
+}
+
+void TAlbumRegistStep::Start(const TInputs& inputs)
+{
+    FJob.Start([&] {
+        if (inputs.Starting)
+            inputs.Starting();
+        FKoujiName = inputs.KoujiName;
+        FKoujiId = inputs.KoujiId;
+        FRegistedBookShelfId.clear();
+        FLeftOut = false;
+        FDone = false;
+        FSameHashPaths.clear();
+        FRegistPhotoCount = 0;
+        FRegistAlbumCount = AlbumCount(inputs.Tree.get());
+        auto* worker = new TAlbumRegistor2(FOwner);
+        worker->SetTargetAppType(inputs.TargetAppType);
+        worker->SetKoujiId(inputs.KoujiId);
+        worker->SetReferenceNumber(inputs.ReferenceNumber);
+        worker->SetAlbumRegistKind(inputs.Kind);
+        worker->SetAlbumRegistType(inputs.Type);
+        worker->SetRootAlbumRegistNode(inputs.Tree);
+        worker->SetCallback([this](TAlbumRegistor2* sender, TAlbumRegistor2::TCallbackType arct, int progress) {
+            Report(sender, arct, progress);
+        });
+        return worker;
+    });
+}
+
+void TAlbumRegistStep::Report(TAlbumRegistor2* sender, TAlbumRegistor2::TCallbackType arct, int progress)
+{
+    if (!FJob.Holds(sender))
+        return;
+    switch (arct) {
+    case TAlbumRegistor2::arctStarted: FView.ShowProgress(QStringLiteral("台帳を作成しています。")); return;
+    case TAlbumRegistor2::arctInterim: FView.SetProgress(progress); return;
+    default: break;
+    }
+    FJob.Finish();
+    FEnded(EndOf(sender, arct));
+}
+
+TAlbumJobEnd TAlbumRegistStep::EndOf(TAlbumRegistor2* sender, TAlbumRegistor2::TCallbackType arct)
+{
+    // A construction the run created stays the target, also when the run failed after
+    // creating it: a retry registers into it instead of creating a second one.
+    if (sender->KoujiId() > 0)
+        FKoujiId = sender->KoujiId();
+    if (arct == TAlbumRegistor2::arctAborted)
+        return ajeAborted;
+    if (arct != TAlbumRegistor2::arctFailed) {
+        Result(sender);
+        return ajeFinished;
+    }
+    switch (ReportPellaroFailure(FView, sender->ErrorFlags(), FKoujiName)) {
+    case pfRetry: return ajeRetry;
+    case pfShown: return ajeShown;
+    case pfOther: break;
+    }
+    if (sender->DiskSizeErrorRaised()) {
+        FView.ShowDiskSpaceError();
+        return ajeShown;
+    }
+    FErrorMessage = QStringLiteral("Pellaroを一旦終了させてから再度試してみてください。\r\n\r\n(%1)").arg(sender->ErrorMessage());
+    return ajeFailed;
+}
+
+void TAlbumRegistStep::Result(TAlbumRegistor2* sender)
+{
+    FKoujiId = sender->KoujiId();
+    FRegistedBookShelfId = sender->RegistedBookShelfId();
+    FRegistPhotoCount = sender->RegistPhotoCount();
+    for (const TAlbumRegistPlan::TSameHashPhoto& photo : sender->SameHashPhotos())
+        FSameHashPaths << ImportRelativePath(photo.Path);
+    const int failed = sender->FailedPhotoCount();
+    WriteLog(kLogTag, QStringLiteral("Registered : %1 photo(s) into %2 album(s), %3 failed, %4 of a connect hash sent already.")
+                          .arg(FRegistPhotoCount)
+                          .arg(FRegistAlbumCount)
+                          .arg(failed)
+                          .arg(FSameHashPaths.size()));
+    if (failed == 0 && FSameHashPaths.isEmpty())
+        return;
+    // Only failed photos are worth another run; the others are named where they lie.
+    FLeftOut = true;
+    FDone = failed == 0;
+    FErrorMessage = RegistResultMessage(failed, FSameHashPaths);
+}

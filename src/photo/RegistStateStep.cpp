@@ -1,0 +1,52 @@
+#include "photo/RegistStateStep.h"
+
+TRegistStateStep::TRegistStateStep(IAlbumStepView& view, QObject* owner, std::function<void(TAlbumJobEnd)> ended)
+    : FView(view), FOwner(owner), FEnded(std::move(ended)), FJob(view)
+{
+}
+
+bool TRegistStateStep::Start(const TTarget& target, const QList<TKoujiInfoItem*>& photos,
+                             std::shared_ptr<const void> keeper)
+{
+    return FJob.Start([&] {
+        auto* worker = new TRegistStateChecker(FOwner);
+        worker->SetKoujiId(target.KoujiId);
+        worker->SetKoujiName(target.KoujiName);
+        worker->SetReferenceNmber(target.ReferenceNumber);
+        worker->SetKoujiInfoItems(photos, std::move(keeper));
+        worker->SetCallback([this](TRegistStateChecker* sender, TRegistStateChecker::TCallbackType rsc, int progress) {
+            Report(sender, rsc, progress);
+        });
+        return worker;
+    });
+}
+
+void TRegistStateStep::Report(TRegistStateChecker* sender, TRegistStateChecker::TCallbackType rsc, int progress)
+{
+    if (!FJob.Holds(sender))
+        return;
+    switch (rsc) {
+    case TRegistStateChecker::rscStarted: FView.ShowProgress(QStringLiteral("追加する写真を確認しています...")); return;
+    case TRegistStateChecker::rscInterim: FView.SetProgress(progress); return;
+    default: break;
+    }
+    FJob.Finish();
+    FEnded(EndOf(sender, rsc));
+}
+
+TAlbumJobEnd TRegistStateStep::EndOf(TRegistStateChecker* sender, TRegistStateChecker::TCallbackType rsc)
+{
+    switch (rsc) {
+    case TRegistStateChecker::rscFailed:
+        FKoujiName = sender->KoujiName();
+        switch (ReportPellaroFailure(FView, sender->ErrorFlags(), FKoujiName)) {
+        case pfRetry: return ajeRetry;
+        case pfShown: return ajeShown;
+        case pfOther: break;
+        }
+        FErrorMessage = sender->ErrorMessage();
+        return ajeFailed;
+    case TRegistStateChecker::rscAborted: return ajeAborted;
+    default: FHasRegistPhotos = sender->HasRegistPhotos(); return ajeFinished;
+    }
+}
