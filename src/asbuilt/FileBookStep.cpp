@@ -1,6 +1,7 @@
 #include "asbuilt/FileBookStep.h"
 
 #include "asbuilt/DekigataStepReports.h"
+#include "blackboard/PDFCreator.h"
 #include "blackboard/PairingStep.h"
 
 const QString TFileBookStep::kNoTransferData = QStringLiteral("転送するデータがありません。");
@@ -99,11 +100,39 @@ void TFileBookStep::SetKokuban(int type, TKokubanColor color, bool regist)
         }
 }
 
-void TFileBookStep::SetOrganizeInfos(const TKoujiMasterInfoArray& infos)
+bool TFileBookStep::TakeOrganizeInfo(const TKoujiMasterItem* root)
 {
+    TKoujiMasterItemArray leaves;
+    if (root)
+        root->ListupSelectedLeaves(leaves, true);
+    if (leaves.size() > 1) {
+        FReports.Message(QStringLiteral("複数の写真整理情報は選択できません。"));
+        return false;
+    }
+    if (leaves.empty()) {
+        FReports.Message(QStringLiteral("写真整理情報が選択されていません。"));
+        return false;
+    }
+    const TKoujiMasterInfoArray infos = GetKoujiMasterKindTexts(leaves.front());
     for (const auto& book : FBooks)
         if (book->Selected()) {
             book->SetOrganizeInfos(infos);
             book->SetRegisted(true);
         }
+    return true;
+}
+
+std::vector<const TKokubanDataItem*> TFileBookStep::PdfItems(const std::vector<TDekigataFileBook*>& books)
+{
+    std::vector<const TKokubanDataItem*> items;
+    for (TDekigataFileBook* book : books) {
+        if (!book || !book->Registed() || !book->Selected())
+            continue;
+        for (const TKokubanDataItem* item : book->GetAllKokubanDataItem())
+            items.push_back(item);
+        // Each book starts on a new page.
+        while (items.size() % TPDFCreator::KokubanPerPage != 0)
+            items.push_back(nullptr);
+    }
+    return items;
 }

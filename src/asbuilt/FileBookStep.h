@@ -53,8 +53,14 @@ public:
     // The blackboard preview was accepted: the selected books take the template and
     // colour, and are registered when regist.
     void SetKokuban(int type, TKokubanColor color, bool regist);
-    // The organise item was chosen: the selected books take it and are registered.
-    void SetOrganizeInfos(const TKoujiMasterInfoArray& infos);
+    // Next on the organise-item page: the one selected leaf of the tree goes to the
+    // selected books, which are registered; false (after its message) when none or more
+    // than one is selected.
+    bool TakeOrganizeInfo(const TKoujiMasterItem* root);
+
+    // The blackboards of the PDF: every registered and selected book's, each book
+    // padded with empty places to a multiple of 3 so that it starts a new page.
+    static std::vector<const TKokubanDataItem*> PdfItems(const std::vector<TDekigataFileBook*>& books);
 
 private:
     void Report(TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress);

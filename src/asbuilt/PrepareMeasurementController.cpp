@@ -333,7 +333,10 @@ void TPrepareMeasurementController::DoNext()
         });
         break;
     case mmAddKokuban: StartTmplDownload(); break;
-    case mmSelectOrganizeInfo: OrganizeInfoNext(); break;
+    case mmSelectOrganizeInfo:
+        if (FBooks.TakeOrganizeInfo(FMaster.Root()))
+            RequestMainMode(mmConfirmRegistKokuban);
+        break;
     case mmConfirmRegistKokuban:
         Ask(kConfirmKokubanTransfer, false, true, [this](bool yes) {
             if (yes)
@@ -461,23 +464,6 @@ void TPrepareMeasurementController::ButtonClicked(TMeasureButton button)
     }
 }
 
-void TPrepareMeasurementController::OrganizeInfoNext()
-{
-    TKoujiMasterItemArray leaves;
-    if (FMaster.Root())
-        FMaster.Root()->ListupSelectedLeaves(leaves, true);
-    if (leaves.size() > 1) {
-        Message(QStringLiteral("複数の写真整理情報は選択できません。"));
-        return;
-    }
-    if (leaves.empty()) {
-        Message(QStringLiteral("写真整理情報が選択されていません。"));
-        return;
-    }
-    FBooks.SetOrganizeInfos(GetKoujiMasterKindTexts(leaves.front()));
-    RequestMainMode(mmConfirmRegistKokuban);
-}
-
 void TPrepareMeasurementController::KokubanConfirmed()
 {
     FKouji.SaveKokubanChoice(FTmpl.KokubanType(), FTmpl.KokubanColor());
@@ -521,22 +507,6 @@ void TPrepareMeasurementController::StartDataTransfer()
 QString TPrepareMeasurementController::PdfFolder() { return TPdfStep::StartFolder(PdfFolderStore()); }
 
 void TPrepareMeasurementController::ResetFolders() { PdfFolderStore().clear(); }
-
-std::vector<const TKokubanDataItem*> TPrepareMeasurementController::PdfItems(
-    const std::vector<TDekigataFileBook*>& books)
-{
-    std::vector<const TKokubanDataItem*> items;
-    for (TDekigataFileBook* book : books) {
-        if (!book || !book->Registed() || !book->Selected())
-            continue;
-        for (const TKokubanDataItem* item : book->GetAllKokubanDataItem())
-            items.push_back(item);
-        // Each book starts on a new page.
-        while (items.size() % TPDFCreator::KokubanPerPage != 0)
-            items.push_back(nullptr);
-    }
-    return items;
-}
 
 void TPrepareMeasurementController::PdfClicked()
 {

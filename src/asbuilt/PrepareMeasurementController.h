@@ -208,7 +208,10 @@ public:
     void PdfClicked();
     // The blackboards of the PDF: every registered and selected book's, each book
     // padded with empty places to a multiple of 3. Returns the entries' count.
-    static std::vector<const TKokubanDataItem*> PdfItems(const std::vector<TDekigataFileBook*>& books);
+    static std::vector<const TKokubanDataItem*> PdfItems(const std::vector<TDekigataFileBook*>& books)
+    {
+        return TFileBookStep::PdfItems(books);
+    }
     void StartPDFCreate(const QString& path);
 
     // The folder the PDF save starts in (the Pictures folder at first).
@@ -240,7 +243,6 @@ private:
     bool SemaphoreJobRunning() const;
     void SemaphoreJobEnded();
     void DekigataDataImported();
-    void OrganizeInfoNext();
 
     IPrepareMeasurementView& FView;
     bool FFirstInitialized = false;
