@@ -86,6 +86,11 @@ TPrepareMeasurementController::~TPrepareMeasurementController()
 {
     // Jobs still running keep their own shares and copies; they are asked to stop, and
     // their reports end with this object.
+    StopJobs();
+}
+
+void TPrepareMeasurementController::StopJobs()
+{
     FBooks.Close();
     FImport.Close();
     FTransfer.Close();
@@ -391,16 +396,9 @@ void TPrepareMeasurementController::CloseQuery()
     for (TWorker* worker : std::initializer_list<TWorker*>{ArchivesImporter(), DekigataImporter(), DataTransfer(),
                                                            Initializer(), TmplDownloader(), KoujiMasterImporter(),
                                                            PDFCreator()})
-        if (worker) {
+        if (worker)
             WriteLog(kLogTag, QStringLiteral("Closing : a job is stopped"));
-            worker->Terminate();
-        }
-    FBooks.Close();
-    FImport.Close();
-    FTransfer.Close();
-    FTmpl.Close(true);
-    FMaster.Close(true);
-    FPdf.Close(true);
+    StopJobs();
     SetMainMode(mmNone);
 }
 

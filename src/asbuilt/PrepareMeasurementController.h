@@ -231,6 +231,8 @@ private:
     TPage PageOf(TMainMode mode) const;
     void EnterPage(TMainMode mode);
     void ApplyRequestedMode();
+    // Every job is asked to stop and let go.
+    void StopJobs();
     void SetManageMode(bool value) { FPairing.SetManageMode(value); }
     void UpdateNextOnPairingPage() { FPairing.UpdateNextOnPairingPage(); }
     void SelectCommandBookShelf();
