@@ -14,11 +14,12 @@
 // fill, check and hand over, so a job left running by a closed window never writes
 // into freed memory.
 
-#include "asbuilt/ChouhyouCreator.h"
-#include "asbuilt/CloudKoujiDownloader.h"
-#include "asbuilt/CloudKoujiListGetter.h"
-#include "asbuilt/ExistsFileBookChecker.h"
-#include "asbuilt/ShowDekigataThread.h"
+#include "asbuilt/ChouhyouCreateStep.h"
+#include "asbuilt/ChouhyouKoujiStep.h"
+#include "asbuilt/CloudKoujiDownloadStep.h"
+#include "asbuilt/CloudKoujiListStep.h"
+#include "asbuilt/DekigataBootStep.h"
+#include "asbuilt/DekigataStepReports.h"
 #include "album/PellaroBookShelf.h"
 #include "blackboard/PairingInfo.h"
 #include "blackboard/PairingStep.h"
@@ -54,14 +55,14 @@ public:
     };
     static QString ModeName(TMainMode mode);
 
-    static const QString kCommunicationRetry;
-    static const QString kDekigataRunningRetry;
-    static const QString kCliNotInstalled;
+    static inline const QString& kCommunicationRetry = TPairingStep::kCommunicationRetry;
+    static inline const QString& kDekigataRunningRetry = TDekigataStepReports::kDekigataRunningRetry;
+    static inline const QString& kCliNotInstalled = TDekigataStepReports::kCliNotInstalled;
     static const QString kSeveralKouji;
     static const QString kCompleted;
     static const QString kBootFailed;
-    // The message of an unexpected client answer, with its code.
-    static QString CliErrorCodeText(int code);
+    // The message of an unexpected client answer, with its code (also 0 and 200).
+    static QString CliErrorCodeText(int code) { return TDekigataStepReports::CliErrorCodeText(code, true); }
 
     TCreateChouhyouController(ICreateChouhyouView& view, TTargetAppType app, QObject* parent = nullptr);
     ~TCreateChouhyouController() override;
@@ -103,30 +104,30 @@ public:
     const TPairingInfoArray& SelectedPairingInfos() const { return FPairing.SelectedPairingInfos(); }
     bool ManageMode() const { return FPairing.ManageMode(); }
     // The cloud constructions of the last list, newest first.
-    std::vector<TDekigataCloudKouji*> CloudKoujis() const;
-    TDekigataCloudKouji* SelectedCloudKouji() const { return FSelectedCloudKouji.get(); }
-    TDekigataCloudKouji* PageCloudKouji() const { return FPageCloudKouji; }
-    int RegistPellaroKoujiId() const { return FRegistPellaroKoujiId; }
-    const QString& RegistPellaroKoujiName() const { return FRegistPellaroKoujiName; }
-    bool MergeFileBook() const { return FMergeFileBook; }
+    std::vector<TDekigataCloudKouji*> CloudKoujis() const { return FCloudList.CloudKoujis(); }
+    TDekigataCloudKouji* SelectedCloudKouji() const { return FCloudList.Chosen().get(); }
+    TDekigataCloudKouji* PageCloudKouji() const { return FCloudList.PageChoice(); }
+    int RegistPellaroKoujiId() const { return FKouji.KoujiId(); }
+    const QString& RegistPellaroKoujiName() const { return FKouji.KoujiName(); }
+    bool MergeFileBook() const { return FCreate.MergeFileBook(); }
     static TPellaroKijunGroups RegistKoujiGroups();
 
     // Running workers (empty when none runs).
-    TCloudKoujiListGetter* KoujiListGetter() const { return FKoujiListGetter; }
-    TCloudKoujiDownloader* KoujiDownloader() const { return FKoujiDownloader; }
-    TExistsFileBookChecker* ExistsFileBookChecker() const { return FExistsFileBookChecker; }
-    TChouhyouCreator* ChouhyouCreator() const { return FChouhyouCreator; }
-    TShowDekigataThread* DekigataShower() const { return FDekigataShower; }
+    TCloudKoujiListGetter* KoujiListGetter() const { return FCloudList.Getter(); }
+    TCloudKoujiDownloader* KoujiDownloader() const { return FDownload.Downloader(); }
+    TExistsFileBookChecker* ExistsFileBookChecker() const { return FCreate.Checker(); }
+    TChouhyouCreator* ChouhyouCreator() const { return FCreate.Creator(); }
+    TShowDekigataThread* DekigataShower() const { return FBoot.Shower(); }
     bool Busy() const;
 
     // The jobs.
     void ListupPairingInfos() { FPairing.ListupPairingInfos(); }
-    void StartKoujiListGet();
-    void StartKoujiDownload();
+    void StartKoujiListGet() { FCloudList.Start(FPairing.SelectedPairingInfos()); }
+    void StartKoujiDownload() { FDownload.Start(FCloudList.Chosen()); }
     void FindRegistKouji();
-    void StartExistsFileBookCheck();
-    void StartChouhyouCreate();
-    void BootDekigata();
+    void StartExistsFileBookCheck() { FCreate.StartCheck(); }
+    void StartChouhyouCreate() { FCreate.StartCreate(); }
+    void BootDekigata() { FBoot.Start(FKouji.KoujiId()); }
 
 signals:
     // The step changed (for the log and tests).
@@ -142,25 +143,10 @@ private:
     void EnterStep(TMainMode mode);
     void SetManageMode(bool value) { FPairing.SetManageMode(value); }
     void UpdateNextOnPairingPage() { FPairing.UpdateNextOnPairingPage(); }
-    void ReleaseCloudKoujis();
     void CloseWindow();
     void Message(const QString& text, int fontSize = 0, std::function<void()> after = {});
     void Ask(const QString& text, bool oneButton, int fontSize, std::function<void(bool)> answer);
     std::function<void(bool)> Bound(std::function<void(bool)> answer);
-    // The client job's failure: the already-running question (yes runs retry), the
-    // client-missing message or the code.
-    void ShowCliFailure(TCustomPellaroCliThread* sender, std::function<void()> retry);
-
-    // Worker reports.
-    void KoujiListGetCallback(TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress);
-    void KoujiDownloadCallback(TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress);
-    // The overlay of a cloud job's reports before its last: its title, its progress, and
-    // while the HTTP client waits to retry, that it is reconnecting. False for the last.
-    bool CloudJobProgress(const TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress,
-                          const QString& title);
-    void ExistsFileBookCheckCallback(TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress);
-    void ChouhyouCreateCallback(TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress);
-    void DekigataShown(TWorker* sender);
 
     ICreateChouhyouView& FView;
     TTargetAppType FTargetAppType;
@@ -172,28 +158,17 @@ private:
     bool FCompleted = false;
 
     TPairingStep FPairing;
-
-    TDekigataCloudKoujiList FCloudKoujiArray;
-    TDekigataCloudKoujiPtr FSelectedCloudKouji;
-    // The row chosen on the cloud page, one of FCloudKoujiArray.
-    TDekigataCloudKouji* FPageCloudKouji = nullptr;
-    int FRegistPellaroKoujiId = 0;
-    QString FRegistPellaroKoujiName;
-    bool FMergeFileBook = false;
-    // The construction chosen on the album product's list, until Next takes it.
-    int FPageKoujiId = 0;
-    QString FPageKoujiName;
-
-    QPointer<TCloudKoujiListGetter> FKoujiListGetter;
-    QPointer<TCloudKoujiDownloader> FKoujiDownloader;
-    QPointer<TExistsFileBookChecker> FExistsFileBookChecker;
-    QPointer<TChouhyouCreator> FChouhyouCreator;
-    QPointer<TShowDekigataThread> FDekigataShower;
+    TDekigataStepReports FReports;
+    TCloudKoujiListStep FCloudList;
+    TCloudKoujiDownloadStep FDownload;
+    TChouhyouKoujiStep FKouji;
+    TChouhyouCreateStep FCreate;
+    TDekigataBootStep FBoot;
 };
 
 // What the controller asks of its window.
-// The progress, Next and Back, the buttons, the manage mode, the carried-over notice and
-// closing are the installation step's view's.
+// The progress, Next and Back, the buttons, the manage mode, the carried-over notice,
+// closing and the job semaphore are the installation step's view's.
 class ICreateChouhyouView : public virtual IPairingStepView {
 public:
     using TAnswer = std::function<void(bool)>;
@@ -210,8 +185,4 @@ public:
     virtual void ConfirmMerge(TMergeAnswer answer) = 0;
     // The progress overlay that ticks on by itself by step while the main thread waits.
     virtual void ShowDummyProgress(const QString& title, int step) = 0;
-    virtual void SetProgress(int value) = 0;
-    // The common window's job semaphore.
-    virtual bool TryBeginJob() = 0;
-    virtual void EndJob() = 0;
 };

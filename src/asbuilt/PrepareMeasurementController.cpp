@@ -3,7 +3,6 @@
 #include "album/KoujiMasterItem.h"
 #include "album/P2019.h"
 #include "shell/Compat.h"
-#include "shell/HttpRetry.h"
 #include "shell/Log.h"
 
 #include <QCoreApplication>
@@ -22,61 +21,10 @@ QString& PdfFolderStore()
 
 }  // namespace
 
-const QString TPrepareMeasurementController::kCommunicationRetry =
-    QStringLiteral("通信エラーが発生しました。\r\nインターネット接続状態を確認してください。\r\nリトライしますか？");
-const QString TPrepareMeasurementController::kNoTransferData = QStringLiteral("転送するデータがありません。");
-const QString TPrepareMeasurementController::kDekigataRunningRetry =
-    QStringLiteral("出来形管理ソフトが既に起動してます。\r\n出来形管理ソフトを終了させてください。\r\nリトライしますか？");
-const QString TPrepareMeasurementController::kCliNotInstalled =
-    QStringLiteral("予期しないエラーが発生しました。\r\nTovelin☆オンラインへお問い合わせください。\r\n\r\n"
-                   "（PELLAROCLI not exists.）");
-const QString TPrepareMeasurementController::kNoTransferableData =
-    QStringLiteral("ファイルブックに転送可能な出来形データがあり\r\nません。Tovelin出来形管理で豆図・規格値・設\r\n"
-                   "計値などの出来形データを登録してください。");
 const QString TPrepareMeasurementController::kConfirmDataTransfer =
     QStringLiteral("出来形データをモバイルへ登録します。\r\nよろしいですか？");
 const QString TPrepareMeasurementController::kConfirmKokubanTransfer =
     QStringLiteral("出来形データと写真整理情報をモバイルへ登録します。\r\nよろしいですか？");
-const QString TPrepareMeasurementController::kTransferTitle =
-    QStringLiteral("黒板情報を出力しています。\r\nしばらくお待ちください。");
-const QString TPrepareMeasurementController::kTransferFailed = QStringLiteral("データの転送に失敗しました。");
-const QString TPrepareMeasurementController::kTransferAborted = QStringLiteral("データの転送は中止されました。");
-
-QString TPrepareMeasurementController::CliErrorCodeText(int code)
-{
-    const QString text = QStringLiteral("予期しないエラーが発生しました。\r\nTovelin☆オンラインへお問い合わせください。");
-    if (code != 0 && code != 200)
-        return text + QStringLiteral("\r\n\r\n（エラーコード：%1）").arg(code);
-    return text;
-}
-
-QString TPrepareMeasurementController::StationText(bool blank, bool duplicate)
-{
-    if (blank && duplicate)
-        return QStringLiteral("ファイルブック内に同名および未入力の\r\n『測点』があるためモバイルへ転送できません。\r\n"
-                              "『測点』を変更してから再度お試しください。");
-    if (blank)
-        return QStringLiteral("ファイルブック内に未入力の『測点』があるため\r\nモバイルへ転送できません。\r\n"
-                              "『測点』を変更してから再度お試しください。");
-    if (duplicate)
-        return QStringLiteral("ファイルブック内に同名の『測点』があるため\r\nモバイルへ転送できません。\r\n"
-                              "『測点』を変更してから再度お試しください。");
-    return QString();
-}
-
-QString TPrepareMeasurementController::SymbolText(bool blank, bool duplicate)
-{
-    if (blank && duplicate)
-        return QStringLiteral("ファイルブック内の検測点に同名および未入力の\r\n『記号』があるためモバイルへ転送できません。\r\n"
-                              "『記号』を変更してから再度お試しください。");
-    if (blank)
-        return QStringLiteral("ファイルブック内の検測点に未入力の『記号』が\r\nあるためモバイルへ転送できません。\r\n"
-                              "『記号』を変更してから再度お試しください。");
-    if (duplicate)
-        return QStringLiteral("ファイルブック内の検測点に同名の『記号』が\r\nあるためモバイルへ転送できません。\r\n"
-                              "『記号』を変更してから再度お試しください。");
-    return QString();
-}
 
 QString TPrepareMeasurementController::ModeName(TMainMode mode)
 {
@@ -104,11 +52,33 @@ TPrepareMeasurementController::TPrepareMeasurementController(IPrepareMeasurement
                     Ask(text, false, false, std::move(answer));
                 },
                 [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); }}),
+      FDekigataReports(view,
+                       {[this](const QString& text, bool large, std::function<void()> after) {
+                            Message(text, large, std::move(after));
+                        },
+                        [this](const QString& text, TPairingStep::TAnswer answer) {
+                            Ask(text, false, false, std::move(answer));
+                        },
+                        [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); }}),
       FKouji(view),
       FTmpl(view, FReports, tatDekigata, this,
             {[this] { SetMainMode(mmSelectKokuban); }, [this] { RequestMainMode(mmSelectKokuban); }}),
       FMaster(view, FReports, FKouji, this, {[this] { SetMainMode(mmSelectFileBook); }}),
-      FPdf(view, FReports, PdfFolderStore(), this)
+      FPdf(view, FReports, PdfFolderStore(), this),
+      FBooks(FDekigataReports, this,
+             {[this] { RequestMainMode(mmSelectTransferType); },
+              [this] { AfterSemaphoreJobs([this] { StartArchiveImport(); }); }, [this] { SemaphoreJobEnded(); }}),
+      FImport(FDekigataReports, this,
+              {[this] { DekigataDataImported(); },
+               [this] { AfterSemaphoreJobs([this] { StartDekigataDataImport(); }); }, [this] { SemaphoreJobEnded(); }}),
+      FTransfer(FDekigataReports, this,
+                {[this] { RequestMainMode(mmFinished); },
+                 [this] {
+                     // A data transfer that did not arrive leaves its books free to be chosen again.
+                     if (FTransferDataType == tdtData)
+                         FBooks.ReleaseRegisted();
+                 },
+                 [this] { SemaphoreJobEnded(); }})
 {
 }
 
@@ -116,9 +86,14 @@ TPrepareMeasurementController::~TPrepareMeasurementController()
 {
     // Jobs still running keep their own shares and copies; they are asked to stop, and
     // their reports end with this object.
-    for (TWorker* worker : std::initializer_list<TWorker*>{FArchivesImporter, FDekigataImporter, FDataTransfer})
-        if (worker)
-            worker->Terminate();
+    StopJobs();
+}
+
+void TPrepareMeasurementController::StopJobs()
+{
+    FBooks.Close();
+    FImport.Close();
+    FTransfer.Close();
     FTmpl.Close(true);
     FMaster.Close(true);
     FPdf.Close(true);
@@ -134,8 +109,7 @@ void TPrepareMeasurementController::FirstIdle()
 
 bool TPrepareMeasurementController::AnyJobRunning() const
 {
-    return FArchivesImporter || FDekigataImporter || FDataTransfer || Initializer() || TmplDownloader() ||
-           KoujiMasterImporter() || PDFCreator();
+    return SemaphoreJobRunning() || Initializer() || TmplDownloader() || KoujiMasterImporter() || PDFCreator();
 }
 
 // ---------------------------------------------------------------------------------
@@ -305,21 +279,14 @@ void TPrepareMeasurementController::Message(const QString& text, bool large, std
     });
 }
 
-void TPrepareMeasurementController::ShowDekigataRunningRetry(std::function<void()> retry)
+bool TPrepareMeasurementController::SemaphoreJobRunning() const
 {
-    Ask(kDekigataRunningRetry, false, false, [this, retry = std::move(retry)](bool yes) {
-        if (yes)
-            AfterSemaphoreJobs(retry);
-    });
+    return FBooks.Importer() || FImport.Importer() || FTransfer.Transfer();
 }
-
-void TPrepareMeasurementController::ShowCliNotInstalledError() { Message(kCliNotInstalled, true); }
-
-void TPrepareMeasurementController::ShowCliErrorCode(int code) { Message(CliErrorCodeText(code), true); }
 
 void TPrepareMeasurementController::AfterSemaphoreJobs(std::function<void()> fn)
 {
-    if (FArchivesImporter || FDekigataImporter || FDataTransfer)
+    if (SemaphoreJobRunning())
         FAfterJobs.push_back(std::move(fn));
     else
         fn();
@@ -328,7 +295,7 @@ void TPrepareMeasurementController::AfterSemaphoreJobs(std::function<void()> fn)
 void TPrepareMeasurementController::SemaphoreJobEnded()
 {
     FView.EndJob();
-    if (FArchivesImporter || FDekigataImporter || FDataTransfer)
+    if (SemaphoreJobRunning())
         return;
     std::vector<std::function<void()>> pending;
     pending.swap(FAfterJobs);
@@ -353,10 +320,7 @@ void TPrepareMeasurementController::DoNext()
         FTransferDataType = FPageTransferDataType;
         if (FTransferDataType == tdtNone)
             break;
-        for (const auto& book : FDekigataFileBooks) {
-            book->SetSelected(false);
-            book->SetRegisted(false);
-        }
+        FBooks.ClearChoices();
         if (FTransferDataType == tdtKokuban)
             StartKoujiMasterImport(false);
         else
@@ -374,7 +338,10 @@ void TPrepareMeasurementController::DoNext()
         });
         break;
     case mmAddKokuban: StartTmplDownload(); break;
-    case mmSelectOrganizeInfo: OrganizeInfoNext(); break;
+    case mmSelectOrganizeInfo:
+        if (FBooks.TakeOrganizeInfo(FMaster.Root()))
+            RequestMainMode(mmConfirmRegistKokuban);
+        break;
     case mmConfirmRegistKokuban:
         Ask(kConfirmKokubanTransfer, false, true, [this](bool yes) {
             if (yes)
@@ -426,19 +393,12 @@ void TPrepareMeasurementController::CloseQuery()
     FClosing = true;
     FNextModeExists = false;
     FAfterJobs.clear();
-    for (TWorker* worker : std::initializer_list<TWorker*>{FArchivesImporter, FDekigataImporter, FDataTransfer,
+    for (TWorker* worker : std::initializer_list<TWorker*>{ArchivesImporter(), DekigataImporter(), DataTransfer(),
                                                            Initializer(), TmplDownloader(), KoujiMasterImporter(),
                                                            PDFCreator()})
-        if (worker) {
+        if (worker)
             WriteLog(kLogTag, QStringLiteral("Closing : a job is stopped"));
-            worker->Terminate();
-        }
-    FArchivesImporter = nullptr;
-    FDekigataImporter = nullptr;
-    FDataTransfer = nullptr;
-    FTmpl.Close(true);
-    FMaster.Close(true);
-    FPdf.Close(true);
+    StopJobs();
     SetMainMode(mmNone);
 }
 
@@ -502,193 +462,25 @@ void TPrepareMeasurementController::ButtonClicked(TMeasureButton button)
     }
 }
 
-std::vector<TDekigataFileBook*> TPrepareMeasurementController::FileBookPointers() const
-{
-    std::vector<TDekigataFileBook*> books;
-    for (const auto& book : FDekigataFileBooks)
-        books.push_back(book.get());
-    return books;
-}
-
-std::vector<TDekigataFileBook*> TPrepareMeasurementController::RegistedFileBooks() const
-{
-    std::vector<TDekigataFileBook*> books;
-    for (const auto& book : FDekigataFileBooks)
-        if (book->Registed())
-            books.push_back(book.get());
-    return books;
-}
-
-std::vector<std::shared_ptr<TDekigataFileBook>> TPrepareMeasurementController::SelectedFileBooks() const
-{
-    std::vector<std::shared_ptr<TDekigataFileBook>> books;
-    for (const auto& book : FDekigataFileBooks)
-        if (book->Selected())
-            books.push_back(book);
-    return books;
-}
-
-void TPrepareMeasurementController::OrganizeInfoNext()
-{
-    TKoujiMasterItemArray leaves;
-    if (FMaster.Root())
-        FMaster.Root()->ListupSelectedLeaves(leaves, true);
-    if (leaves.size() > 1) {
-        Message(QStringLiteral("複数の写真整理情報は選択できません。"));
-        return;
-    }
-    if (leaves.empty()) {
-        Message(QStringLiteral("写真整理情報が選択されていません。"));
-        return;
-    }
-    const TKoujiMasterInfoArray infos = GetKoujiMasterKindTexts(leaves.front());
-    for (const auto& book : FDekigataFileBooks)
-        if (book->Selected()) {
-            book->SetOrganizeInfos(infos);
-            book->SetRegisted(true);
-        }
-    RequestMainMode(mmConfirmRegistKokuban);
-}
-
 void TPrepareMeasurementController::KokubanConfirmed()
 {
     FKouji.SaveKokubanChoice(FTmpl.KokubanType(), FTmpl.KokubanColor());
-    for (const auto& book : FDekigataFileBooks)
-        if (book->Selected()) {
-            book->SetKokubanType(FTmpl.KokubanType());
-            book->SetKokubanColor(FTmpl.KokubanColor());
-            if (FKouji.KijunKind() != pkkCals)
-                book->SetRegisted(true);
-        }
+    FBooks.SetKokuban(FTmpl.KokubanType(), FTmpl.KokubanColor(), FKouji.KijunKind() != pkkCals);
     RequestMainMode(mmSelectOrganizeInfo);
-}
-
-// ---------------------------------------------------------------------------------
-// Archive import
-
-void TPrepareMeasurementController::StartArchiveImport()
-{
-    if (FArchivesImporter || !FView.TryBeginJob())
-        return;
-    FDekigataFileBooks.clear();
-    auto* worker = new TDekigataArchiveImporter(this);
-    worker->SetConstructionId(FKouji.KoujiId());
-    worker->SetCallback([this](TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress) {
-        ArchiveImportCallback(sender, type, progress);
-    });
-    worker->SetOnTerminate([this](TWorker* sender) { ArchiveImportTerminated(sender); });
-    FArchivesImporter = worker;
-    worker->Start();
-}
-
-void TPrepareMeasurementController::ArchiveImportCallback(TCustomPellaroCliThread* sender,
-                                                          TPellaroCliCallbackType type, int progress)
-{
-    if (sender != FArchivesImporter)
-        return;
-    switch (type) {
-    case pccStarted: FView.ShowProgress(QStringLiteral("データを取得しています...")); break;
-    case pccInterim: FView.SetProgress(progress); break;
-    case pccFailed:
-        FView.HideProgress();
-        if (sender->DekigataAlreadyRunning())
-            ShowDekigataRunningRetry([this] { StartArchiveImport(); });
-        else if (sender->PellaroCliNotInstalled())
-            ShowCliNotInstalledError();
-        else
-            ShowCliErrorCode(sender->ResultCode());
-        break;
-    case pccAborted:
-        FView.HideProgress();
-        Message(QStringLiteral("データの取得は中止されました。"));
-        break;
-    case pccFinished:
-        FView.HideProgress();
-        FDekigataFileBooks = FArchivesImporter->ReleaseDekigataFileBooks();
-        if (FDekigataFileBooks.empty())
-            Message(kNoTransferData);
-        else
-            RequestMainMode(mmSelectTransferType);
-        break;
-    }
-}
-
-void TPrepareMeasurementController::ArchiveImportTerminated(TWorker* sender)
-{
-    if (sender != FArchivesImporter)
-        return;
-    FArchivesImporter = nullptr;
-    SemaphoreJobEnded();
 }
 
 // ---------------------------------------------------------------------------------
 // Data import
 
-void TPrepareMeasurementController::StartDekigataDataImport()
+void TPrepareMeasurementController::DekigataDataImported()
 {
-    if (FDekigataImporter || !FView.TryBeginJob())
-        return;
-    auto* worker = new TDekigataDataImporter(this);
-    worker->SetConstructionId(FKouji.KoujiId());
-    worker->SetDekigataFileBookArray(SelectedFileBooks());
-    worker->SetCallback([this](TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress) {
-        DekigataDataImportCallback(sender, type, progress);
-    });
-    worker->SetOnTerminate([this](TWorker* sender) { DekigataDataImportTerminated(sender); });
-    FDekigataImporter = worker;
-    worker->Start();
-}
-
-void TPrepareMeasurementController::DekigataDataImportCallback(TCustomPellaroCliThread* sender,
-                                                               TPellaroCliCallbackType type, int progress)
-{
-    if (sender != FDekigataImporter)
-        return;
-    auto* importer = static_cast<TDekigataDataImporter*>(sender);
-    switch (type) {
-    case pccStarted: FView.ShowProgress(QStringLiteral("出来形情報を読み込んでいます...。")); break;
-    case pccInterim: FView.SetProgress(progress); break;
-    case pccFailed: {
-        FView.HideProgress();
-        const int code = importer->ResultCode();
-        if (importer->DekigataAlreadyRunning()) {
-            ShowDekigataRunningRetry([this] { StartDekigataDataImport(); });
-        } else if (importer->PellaroCliNotInstalled()) {
-            ShowCliNotInstalledError();
-        } else if (code == 201 || code == 202) {
-            Message(kNoTransferableData);
-        } else if (importer->HasBlankStationName() || importer->HasDuplicateStationName()) {
-            Message(StationText(importer->HasBlankStationName(), importer->HasDuplicateStationName()));
-        } else if (importer->HasBlankSymbolData() || importer->HasDuplicateSymbolData()) {
-            Message(SymbolText(importer->HasBlankSymbolData(), importer->HasDuplicateSymbolData()));
-        } else {
-            ShowCliErrorCode(code);
-        }
-        break;
-    }
-    case pccAborted:
-        FView.HideProgress();
-        Message(QStringLiteral("出来形情報の読込は中止されました。"));
-        break;
-    case pccFinished:
-        FView.HideProgress();
-        if (FTransferDataType == tdtData)
-            Ask(kConfirmDataTransfer, false, false, [this](bool yes) {
-                if (yes)
-                    TransferConfirmed();
-            });
-        else
-            RequestMainMode(mmSelectKokuban);
-        break;
-    }
-}
-
-void TPrepareMeasurementController::DekigataDataImportTerminated(TWorker* sender)
-{
-    if (sender != FDekigataImporter)
-        return;
-    FDekigataImporter = nullptr;
-    SemaphoreJobEnded();
+    if (FTransferDataType == tdtData)
+        Ask(kConfirmDataTransfer, false, false, [this](bool yes) {
+            if (yes)
+                TransferConfirmed();
+        });
+    else
+        RequestMainMode(mmSelectKokuban);
 }
 
 // ---------------------------------------------------------------------------------
@@ -696,78 +488,15 @@ void TPrepareMeasurementController::DekigataDataImportTerminated(TWorker* sender
 
 void TPrepareMeasurementController::TransferConfirmed()
 {
-    if (FTransferDataType == tdtData) {
-        // A data transfer sends exactly the books chosen on its page.
-        for (const auto& book : FDekigataFileBooks)
-            book->SetRegisted(book->Selected());
-    }
+    if (FTransferDataType == tdtData)
+        FBooks.RegistSelectedOnly();
     // The data import that asked may still be ending: the transfer starts after it.
     AfterSemaphoreJobs([this] { StartDataTransfer(); });
 }
 
 void TPrepareMeasurementController::StartDataTransfer()
 {
-    if (FDataTransfer || !FView.TryBeginJob())
-        return;
-    const std::vector<TDekigataFileBook*> books = RegistedFileBooks();
-    // The construction is recorded for every chosen installation before the transfer
-    // runs, and stays recorded when the transfer fails; the cache file is written at
-    // once, so a crash later in the run keeps the record.
-    FKouji.RecordInKoujiCache(FPairing.SelectedPairingInfos());
-
-    auto* worker = new TDekigataDataTransfer(this);
-    worker->SetTransferDataType(FTransferDataType);
-    worker->SetPairingInfos(FPairing.SelectedPairingInfos());
-    worker->SetConstructionName(FKouji.KoujiName());
-    worker->SetReferenceNumber(FKouji.CalsReferenceNumber());
-    worker->SetFileBookArray(books);
-    worker->SetCallback([this](TDekigataDataTransfer* sender, TDekigataTransferCallbackType type, int progress) {
-        DataTransferCallback(sender, type, progress);
-    });
-    worker->SetOnTerminate([this](TWorker* sender) { DataTransferTerminated(sender); });
-    FDataTransfer = worker;
-    worker->Start();
-}
-
-void TPrepareMeasurementController::DataTransferCallback(TDekigataDataTransfer* sender,
-                                                         TDekigataTransferCallbackType type, int progress)
-{
-    if (sender != FDataTransfer)
-        return;
-    const auto releaseDataBooks = [this] {
-        // A data transfer that did not arrive leaves its books free to be chosen again.
-        if (FTransferDataType == tdtData)
-            for (const auto& book : FDekigataFileBooks)
-                book->SetRegisted(false);
-    };
-    switch (type) {
-    case dtctStarted: FView.ShowProgress(kTransferTitle); break;
-    // A progress after a retry gives the overlay its own title back.
-    case dtctInterim: FView.SetProgressWithTitle(progress, kTransferTitle); break;
-    case dtctRetrying: FView.SetProgressWithTitle(progress, ReconnectingTitle(kTransferTitle, sender->Retry())); break;
-    case dtctFailed:
-        FView.HideProgress();
-        releaseDataBooks();
-        Message(kTransferFailed);
-        break;
-    case dtctAborted:
-        FView.HideProgress();
-        releaseDataBooks();
-        Message(kTransferAborted);
-        break;
-    case dtctFinished:
-        FView.HideProgress();
-        RequestMainMode(mmFinished);
-        break;
-    }
-}
-
-void TPrepareMeasurementController::DataTransferTerminated(TWorker* sender)
-{
-    if (sender != FDataTransfer)
-        return;
-    FDataTransfer = nullptr;
-    SemaphoreJobEnded();
+    FTransfer.Start({FTransferDataType, FKouji, FPairing.SelectedPairingInfos(), RegistedFileBooks()});
 }
 
 // ---------------------------------------------------------------------------------
@@ -776,22 +505,6 @@ void TPrepareMeasurementController::DataTransferTerminated(TWorker* sender)
 QString TPrepareMeasurementController::PdfFolder() { return TPdfStep::StartFolder(PdfFolderStore()); }
 
 void TPrepareMeasurementController::ResetFolders() { PdfFolderStore().clear(); }
-
-std::vector<const TKokubanDataItem*> TPrepareMeasurementController::PdfItems(
-    const std::vector<TDekigataFileBook*>& books)
-{
-    std::vector<const TKokubanDataItem*> items;
-    for (TDekigataFileBook* book : books) {
-        if (!book || !book->Registed() || !book->Selected())
-            continue;
-        for (const TKokubanDataItem* item : book->GetAllKokubanDataItem())
-            items.push_back(item);
-        // Each book starts on a new page.
-        while (items.size() % TPDFCreator::KokubanPerPage != 0)
-            items.push_back(nullptr);
-    }
-    return items;
-}
 
 void TPrepareMeasurementController::PdfClicked()
 {

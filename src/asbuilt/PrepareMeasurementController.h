@@ -18,9 +18,10 @@
 
 #include "album/KoujiMasterImporter2.h"
 #include "album/PellaroBookShelf.h"
-#include "asbuilt/DekigataArchiveImporter.h"
-#include "asbuilt/DekigataDataImporter.h"
-#include "asbuilt/DekigataDataTransfer.h"
+#include "asbuilt/DekigataImportStep.h"
+#include "asbuilt/DekigataStepReports.h"
+#include "asbuilt/DekigataTransferStep.h"
+#include "asbuilt/FileBookStep.h"
 #include "asbuilt/TransferDataType.h"
 #include "blackboard/DekigataFileBook.h"
 #include "blackboard/KokubanStepReports.h"
@@ -88,19 +89,20 @@ public:
     static QString ModeName(TMainMode mode);
 
     // Texts the tests and the window share.
-    static const QString kCommunicationRetry;
-    static const QString kNoTransferData;
-    static const QString kDekigataRunningRetry;
-    static const QString kCliNotInstalled;
-    static QString CliErrorCodeText(int code);
-    static const QString kNoTransferableData;
-    static QString StationText(bool blank, bool duplicate);
-    static QString SymbolText(bool blank, bool duplicate);
+    static inline const QString& kCommunicationRetry = TPairingStep::kCommunicationRetry;
+    static inline const QString& kNoTransferData = TFileBookStep::kNoTransferData;
+    static inline const QString& kDekigataRunningRetry = TDekigataStepReports::kDekigataRunningRetry;
+    static inline const QString& kCliNotInstalled = TDekigataStepReports::kCliNotInstalled;
+    // Without the code for 0 and 200.
+    static QString CliErrorCodeText(int code) { return TDekigataStepReports::CliErrorCodeText(code, false); }
+    static inline const QString& kNoTransferableData = TDekigataImportStep::kNoTransferableData;
+    static QString StationText(bool blank, bool duplicate) { return TDekigataImportStep::StationText(blank, duplicate); }
+    static QString SymbolText(bool blank, bool duplicate) { return TDekigataImportStep::SymbolText(blank, duplicate); }
     static const QString kConfirmDataTransfer;
     static const QString kConfirmKokubanTransfer;
-    static const QString kTransferTitle;
-    static const QString kTransferFailed;
-    static const QString kTransferAborted;
+    static inline const QString& kTransferTitle = TDekigataTransferStep::kTransferTitle;
+    static inline const QString& kTransferFailed = TDekigataTransferStep::kTransferFailed;
+    static inline const QString& kTransferAborted = TDekigataTransferStep::kTransferAborted;
 
     TPrepareMeasurementController(IPrepareMeasurementView& view, QObject* parent = nullptr);
     ~TPrepareMeasurementController() override;
@@ -166,10 +168,10 @@ public:
     const QString& BookShelfDirectory() const { return FKouji.BookShelfDirectory(); }
     int CalsReferenceNumber() const { return FKouji.CalsReferenceNumber(); }
     TTransferDataType TransferDataType() const { return FTransferDataType; }
-    const std::vector<std::shared_ptr<TDekigataFileBook>>& FileBooks() const { return FDekigataFileBooks; }
-    std::vector<TDekigataFileBook*> FileBookPointers() const;
-    std::vector<TDekigataFileBook*> RegistedFileBooks() const;
-    std::vector<std::shared_ptr<TDekigataFileBook>> SelectedFileBooks() const;
+    const std::vector<std::shared_ptr<TDekigataFileBook>>& FileBooks() const { return FBooks.Books(); }
+    std::vector<TDekigataFileBook*> FileBookPointers() const { return FBooks.Pointers(); }
+    std::vector<TDekigataFileBook*> RegistedFileBooks() const { return FBooks.Registed(); }
+    std::vector<std::shared_ptr<TDekigataFileBook>> SelectedFileBooks() const { return FBooks.Selected(); }
     int KokubanType() const { return FTmpl.KokubanType(); }
     TKokubanColor KokubanColor() const { return FTmpl.KokubanColor(); }
     const TKokubanTypes& InitializedKokubanTypes() const { return FTmpl.InitializedKokubanTypes(); }
@@ -180,9 +182,9 @@ public:
     const QStringList& SavedPDFFileList() const { return FReports.SavedPDFFileList(); }
 
     // Running jobs (empty when none runs).
-    TDekigataArchiveImporter* ArchivesImporter() const { return FArchivesImporter; }
-    TDekigataDataImporter* DekigataImporter() const { return FDekigataImporter; }
-    TDekigataDataTransfer* DataTransfer() const { return FDataTransfer; }
+    TDekigataArchiveImporter* ArchivesImporter() const { return FBooks.Importer(); }
+    TDekigataDataImporter* DekigataImporter() const { return FImport.Importer(); }
+    TDekigataDataTransfer* DataTransfer() const { return FTransfer.Transfer(); }
     TKokubanTmplInitializer* Initializer() const { return FTmpl.Initializer(); }
     TTmplDownloader* TmplDownloader() const { return FTmpl.TmplDownloader(); }
     TKoujiMasterImporter2* KoujiMasterImporter() const { return FMaster.Importer(); }
@@ -191,9 +193,9 @@ public:
 
     // The jobs.
     void ListupPairingInfos() { FPairing.ListupPairingInfos(); }
-    void StartArchiveImport();
+    void StartArchiveImport() { FBooks.Start(FKouji.KoujiId()); }
     void StartKoujiMasterImport(bool useMaster) { FMaster.Start(useMaster); }
-    void StartDekigataDataImport();
+    void StartDekigataDataImport() { FImport.Start(FKouji.KoujiId(), SelectedFileBooks()); }
     void StartKokubanInitialize() { FTmpl.StartInitializer(); }
     void StartTmplDownload()
     {
@@ -206,7 +208,10 @@ public:
     void PdfClicked();
     // The blackboards of the PDF: every registered and selected book's, each book
     // padded with empty places to a multiple of 3. Returns the entries' count.
-    static std::vector<const TKokubanDataItem*> PdfItems(const std::vector<TDekigataFileBook*>& books);
+    static std::vector<const TKokubanDataItem*> PdfItems(const std::vector<TDekigataFileBook*>& books)
+    {
+        return TFileBookStep::PdfItems(books);
+    }
     void StartPDFCreate(const QString& path);
 
     // The folder the PDF save starts in (the Pictures folder at first).
@@ -226,6 +231,8 @@ private:
     TPage PageOf(TMainMode mode) const;
     void EnterPage(TMainMode mode);
     void ApplyRequestedMode();
+    // Every job is asked to stop and let go.
+    void StopJobs();
     void SetManageMode(bool value) { FPairing.SetManageMode(value); }
     void UpdateNextOnPairingPage() { FPairing.UpdateNextOnPairingPage(); }
     void SelectCommandBookShelf();
@@ -233,21 +240,11 @@ private:
     void Message(const QString& text, bool large = false, std::function<void()> after = {});
     void Ask(const QString& text, bool oneButton, bool large, std::function<void(bool)> answer);
     std::function<void(bool)> Bound(std::function<void(bool)> answer);
-    void ShowDekigataRunningRetry(std::function<void()> retry);
-    void ShowCliNotInstalledError();
-    void ShowCliErrorCode(int code);
     // Runs fn once no job that holds the semaphore runs (at once when none does).
     void AfterSemaphoreJobs(std::function<void()> fn);
+    bool SemaphoreJobRunning() const;
     void SemaphoreJobEnded();
-    void OrganizeInfoNext();
-
-    // Worker reports.
-    void ArchiveImportCallback(TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress);
-    void ArchiveImportTerminated(TWorker* sender);
-    void DekigataDataImportCallback(TCustomPellaroCliThread* sender, TPellaroCliCallbackType type, int progress);
-    void DekigataDataImportTerminated(TWorker* sender);
-    void DataTransferCallback(TDekigataDataTransfer* sender, TDekigataTransferCallbackType type, int progress);
-    void DataTransferTerminated(TWorker* sender);
+    void DekigataDataImported();
 
     IPrepareMeasurementView& FView;
     bool FFirstInitialized = false;
@@ -257,11 +254,14 @@ private:
     bool FNextModeExists = false;
     TPairingStep FPairing;
     TKokubanStepReports FReports;
+    TDekigataStepReports FDekigataReports;
     TKoujiStep FKouji;
     TKokubanTmplStep FTmpl;
     TKoujiMasterStep FMaster;
     TPdfStep FPdf;
-    std::vector<std::shared_ptr<TDekigataFileBook>> FDekigataFileBooks;
+    TFileBookStep FBooks;
+    TDekigataImportStep FImport;
+    TDekigataTransferStep FTransfer;
     TTransferDataType FTransferDataType = tdtNone;
     TTransferDataType FPageTransferDataType = tdtNone;
     bool FPdfEnabled = false;
@@ -270,10 +270,6 @@ private:
     bool FPellaroBooted = false;
     bool FClosing = false;
     std::vector<std::function<void()>> FAfterJobs;
-
-    QPointer<TDekigataArchiveImporter> FArchivesImporter;
-    QPointer<TDekigataDataImporter> FDekigataImporter;
-    QPointer<TDekigataDataTransfer> FDataTransfer;
 };
 
 // What the controller asks of its window.

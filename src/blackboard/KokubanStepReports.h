@@ -26,17 +26,12 @@ class TKoujiMasterItem;
 // installation step's.
 class IKokubanStepView : public virtual IPairingStepView {
 public:
-    virtual void SetProgress(int value) = 0;
     // The common window's messages about the album product.
     virtual void ShowProcessExistsError() = 0;
     virtual void ShowCloudUpdatedError() = 0;
     virtual void ShowCloudBusyError() = 0;
     // Opens the files one after the other.
     virtual void OpenFiles(const QStringList& paths) = 0;
-    // The common window's job semaphore.
-    virtual bool TryBeginJob() = 0;
-    virtual void EndJob() = 0;
-
     // The template pages' state.
     virtual int PageKokubanType() const = 0;
     virtual void SetPageKokubanColor(TKokubanColor color) = 0;

@@ -19,6 +19,7 @@ public:
     virtual ~IPairingStepView() = default;
 
     virtual void ShowProgress(const QString& title) = 0;
+    virtual void SetProgress(int value) = 0;
     // The overlay's value and title at once; nothing while it is hidden.
     virtual void SetProgressWithTitle(int value, const QString& title) = 0;
     virtual void HideProgress() = 0;
@@ -31,6 +32,9 @@ public:
     virtual void ShowSerialIdInfo(std::function<void()> answered) = 0;
     // Closes the window (its close handling runs).
     virtual void CloseWindow() = 0;
+    // The common window's job semaphore.
+    virtual bool TryBeginJob() = 0;
+    virtual void EndJob() = 0;
 };
 
 class TPairingStep {

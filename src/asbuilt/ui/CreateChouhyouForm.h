@@ -39,9 +39,6 @@ private:
     }
     void ConfirmMerge(TMergeAnswer answer) override;
     void ShowDummyProgress(const QString& title, int step) override { TBaseForm::ShowDummyProgress(title, step); }
-    void SetProgress(int value) override { TBaseForm::SetProgress(value); }
-    bool TryBeginJob() override { return TBaseForm::TryBeginJob(); }
-    void EndJob() override { TBaseForm::EndJob(); }
     void CloseWindow() override;
 
     QWidget* CreatePage(TCreateChouhyouController::TMainMode mode);

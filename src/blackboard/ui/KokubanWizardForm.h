@@ -36,13 +36,10 @@ public:
 
 protected:
     // IKokubanStepView, answered by the common window, the template page and the dialogs.
-    void SetProgress(int value) override { TBaseForm::SetProgress(value); }
     void ShowProcessExistsError() override { TBaseForm::ShowProcessExistsError(); }
     void ShowCloudUpdatedError() override { TBaseForm::ShowCloudUpdatedError(); }
     void ShowCloudBusyError() override { TBaseForm::ShowCloudBusyError(); }
     void OpenFiles(const QStringList& paths) override;
-    bool TryBeginJob() override { return TBaseForm::TryBeginJob(); }
-    void EndJob() override { TBaseForm::EndJob(); }
     void SetPageKokubanColor(TKokubanColor color) override;
     TTmplCacheItemArray PageSelectedTmpls() const override { return FSelectedTmpls; }
     void ConfirmKokuban(const QImage& image, std::function<void(bool)> answer) override;

@@ -2,7 +2,7 @@
 // The window of a wizard that opens with the tablet installations (blackboard
 // registration, measurement preparation, as-built report): the wizard window that also
 // answers the installation step (progress, Back and Next, the notice of carried-over
-// installations, the manage mode of its page), builds the installation page and runs the
+// installations, the manage mode of its page, the job semaphore), builds the installation page and runs the
 // page's bitmap buttons (installation management, new group, edit, delete).
 
 #include "blackboard/PairingStep.h"
@@ -18,10 +18,13 @@ public:
 protected:
     // IPairingStepView, answered by the common window.
     void ShowProgress(const QString& title) override { TBaseForm::ShowProgress(title); }
+    void SetProgress(int value) override { TBaseForm::SetProgress(value); }
     void SetProgressWithTitle(int value, const QString& title) override { TBaseForm::SetProgressWithTitle(value, title); }
     void HideProgress() override { TBaseForm::HideProgress(); }
     void SetBackEnabled(bool value) override { SetBtnBackEnabled(value); }
     void SetNextEnabled(bool value) override { SetBtnNextEnabled(value); }
+    bool TryBeginJob() override { return TBaseForm::TryBeginJob(); }
+    void EndJob() override { TBaseForm::EndJob(); }
     void SetPageManageMode(bool value) override;
     void ShowSerialIdInfo(std::function<void()> answered) override;
     void CloseWindow() override { close(); }

@@ -1,0 +1,91 @@
+#include "asbuilt/DekigataStepReports.h"
+
+#include "blackboard/PairingStep.h"
+#include "shell/HttpRetry.h"
+
+const QString TDekigataStepReports::kDekigataRunningRetry =
+    QStringLiteral("出来形管理ソフトが既に起動してます。\r\n出来形管理ソフトを終了させてください。\r\nリトライしますか？");
+const QString TDekigataStepReports::kCliNotInstalled =
+    QStringLiteral("予期しないエラーが発生しました。\r\nTovelin☆オンラインへお問い合わせください。\r\n\r\n"
+                   "（PELLAROCLI not exists.）");
+
+QString TDekigataStepReports::CliErrorCodeText(int code, bool alwaysCode)
+{
+    const QString text = QStringLiteral("予期しないエラーが発生しました。\r\nTovelin☆オンラインへお問い合わせください。");
+    if (alwaysCode || (code != 0 && code != 200))
+        return text + QStringLiteral("\r\n\r\n（エラーコード：%1）").arg(code);
+    return text;
+}
+
+TDekigataStepReports::TDekigataStepReports(IPairingStepView& view, THooks hooks)
+    : FView(view), FHooks(std::move(hooks))
+{
+}
+
+bool TDekigataStepReports::Ended(TPellaroCliCallbackType type, int progress, const QString& title)
+{
+    switch (type) {
+    case pccStarted: FView.ShowProgress(title); return false;
+    case pccInterim: FView.SetProgress(progress); return false;
+    case pccFailed:
+    case pccAborted:
+    case pccFinished: break;
+    }
+    FView.HideProgress();
+    return true;
+}
+
+bool TDekigataStepReports::Ended(const TCustomCloudKoujiThread* sender, TCloudKoujiCallbackType type, int progress,
+                                 const QString& title)
+{
+    switch (type) {
+    case ckctStarted: return Ended(jsStarted, progress, title, 0);
+    case ckctInterim: return Ended(jsInterim, progress, title, 0);
+    case ckctRetrying: return Ended(jsRetrying, progress, title, sender->Retry());
+    case ckctFailed:
+    case ckctAborted:
+    case ckctFinished: break;
+    }
+    return Ended(jsLast, progress, title, 0);
+}
+
+bool TDekigataStepReports::Ended(const TDekigataDataTransfer* sender, TDekigataTransferCallbackType type, int progress,
+                                 const QString& title)
+{
+    switch (type) {
+    case dtctStarted: return Ended(jsStarted, progress, title, 0);
+    case dtctInterim: return Ended(jsInterim, progress, title, 0);
+    case dtctRetrying: return Ended(jsRetrying, progress, title, sender->Retry());
+    case dtctFailed:
+    case dtctAborted:
+    case dtctFinished: break;
+    }
+    return Ended(jsLast, progress, title, 0);
+}
+
+bool TDekigataStepReports::Ended(TStage stage, int progress, const QString& title, int retry)
+{
+    switch (stage) {
+    case jsStarted: FView.ShowProgress(title); return false;
+    // A progress after a retry gives the overlay its own title back.
+    case jsInterim: FView.SetProgressWithTitle(progress, title); return false;
+    case jsRetrying: FView.SetProgressWithTitle(progress, ReconnectingTitle(title, retry)); return false;
+    case jsLast: break;
+    }
+    FView.HideProgress();
+    return true;
+}
+
+void TDekigataStepReports::CliFailure(const TCustomPellaroCliThread* sender, std::function<void()> retry,
+                                      bool alwaysCode)
+{
+    if (sender->DekigataAlreadyRunning())
+        Ask(kDekigataRunningRetry, [retry = std::move(retry)](bool yes) {
+            if (yes && retry)
+                retry();
+        });
+    else if (sender->PellaroCliNotInstalled())
+        LargeMessage(kCliNotInstalled);
+    else
+        LargeMessage(CliErrorCodeText(sender->ResultCode(), alwaysCode));
+}
