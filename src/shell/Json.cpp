@@ -52,19 +52,89 @@ double NumberTextToDouble(const char* text, std::size_t length)
     return strtod_l(copy.c_str(), nullptr, cLocale);
 }
 
+// The number of members or elements of every object and array of a JSON text, in the
+// order they open. A scan of the text's structure only: strings are skipped, and a
+// container counts its commas at its own level (one more when it holds anything). For
+// a valid text the counts are exact; for any other text they are only wrong hints,
+// never read beyond, since the reader then fails.
+std::vector<std::uint32_t> ContainerSizes(const char* data, std::size_t size)
+{
+    struct TOpenCount {
+        std::size_t Index;
+        std::uint32_t Commas;
+        bool Any;
+    };
+    std::vector<std::uint32_t> sizes;
+    std::vector<TOpenCount> open;
+    const char* p = data;
+    const char* const end = data + size;
+    auto mark = [&] {
+        if (!open.empty())
+            open.back().Any = true;
+    };
+    while (p < end) {
+        switch (*p++) {
+        case '"':
+            mark();
+            // To the closing quote; an escaped character is passed over.
+            while (p < end) {
+                const char c = *p++;
+                if (c == '"')
+                    break;
+                if (c == '\\')
+                    ++p;
+            }
+            break;
+        case '{':
+        case '[':
+            mark();
+            open.push_back({sizes.size(), 0, false});
+            sizes.push_back(0);
+            break;
+        case '}':
+        case ']':
+            if (!open.empty()) {
+                const TOpenCount closed = open.back();
+                open.pop_back();
+                sizes[closed.Index] = closed.Any ? closed.Commas + 1 : 0;
+            }
+            break;
+        case ',':
+            if (!open.empty())
+                ++open.back().Commas;
+            break;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            break;
+        default:
+            mark();
+            break;
+        }
+    }
+    return sizes;
+}
+
 // Builds the ordered tree in one pass over the events of RapidJSON's reader (a SAX
-// reader made for speed, run iteratively so that no nesting reaches the stack). The
-// members and elements of every open object and array wait on two shared stacks and
-// move into their container when it closes, so no level allocates lists of its own;
-// nesting deeper than JsonMaxDepth stops the read. Numbers arrive as the text they
-// were written in and are converted here exactly as nlohmann's reader converts them:
-// an integer that fits 64 bits is an integer (unsigned unless negative), anything else
-// a correctly rounded double, and a value beyond the double range is no JSON. With
-// the number texts kept, every number that is no such integer keeps its text, -0
-// and values beyond the double range included.
+// reader made for speed, run iteratively so that no nesting reaches the stack). Every
+// object and array is made in its place in the tree when it opens, with room for
+// exactly the members or elements it will hold (counted by ContainerSizes beforehand),
+// and each member and element is made where it stays: a name in its member when the
+// name is read, a value in its slot when the value is read. So a large document takes
+// one allocation per container and moves nothing; nesting deeper than JsonMaxDepth
+// stops the read. Numbers arrive as the text they were written in and are converted
+// here exactly as nlohmann's reader converts them: an integer that fits 64 bits is an
+// integer (unsigned unless negative), anything else a correctly rounded double, and a
+// value beyond the double range is no JSON. With the number texts kept, every number
+// that is no such integer keeps its text, -0 and values beyond the double range
+// included.
 class TTreeBuilder {
 public:
-    TTreeBuilder(TJson& root, const TJsonReadOptions& options) : FRoot(root), FOptions(options) {}
+    TTreeBuilder(TJson& root, const TJsonReadOptions& options, const std::vector<std::uint32_t>& sizes)
+        : FRoot(root), FOptions(options), FSizes(sizes)
+    {
+    }
 
     bool Null() { return Put(TJson(nullptr)); }
     bool Bool(bool value) { return Put(TJson(value)); }
@@ -119,31 +189,41 @@ public:
         return Put(TJson(std::string(text, length)));
     }
 
+    // The member is made with its name at once; its value follows.
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
         if (!SoundText(text, length))
             return false;
-        FKey.assign(text, length);
+        FOpen.back().Members->emplace_back(std::piecewise_construct, std::forward_as_tuple(text, length),
+                                           std::forward_as_tuple());
         return true;
     }
 
-    bool StartObject() { return Open(true); }
-    bool StartArray() { return Open(false); }
-    bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool EndArray(rapidjson::SizeType) { return Close(); }
+    bool StartObject() { return Open(TJson::value_t::object); }
+    bool StartArray() { return Open(TJson::value_t::array); }
+
+    bool EndObject(rapidjson::SizeType)
+    {
+        TObject& members = *FOpen.back().Members;
+        FOpen.pop_back();
+        if (!FOptions.KeepRepeatedNames)
+            DropRepeatedNames(members);
+        return true;
+    }
+
+    bool EndArray(rapidjson::SizeType)
+    {
+        FOpen.pop_back();
+        return true;
+    }
 
     const QString& Error() const { return FError; }
 
 private:
-    // An open object or array: where its first member or element waits on the shared
-    // stack, and where the container itself goes (its slot in the enclosing one, or
-    // the root).
+    // An open object or array.
     struct TOpen {
-        bool Object = false;
-        std::size_t Start = 0;
-        std::size_t Slot = 0;
-        bool SlotIsMember = false;
-        bool IsRoot = false;
+        TObject* Members;
+        TArray* Elements;
     };
 
     // Unescaped text is UTF-8 as the input was, except that a \u escape of a lone low
@@ -160,82 +240,66 @@ private:
         return true;
     }
 
+    // Where the next value goes: the root, the value of the member just named, or a new
+    // element.
+    TJson* Place()
+    {
+        if (FOpen.empty())
+            return &FRoot;
+        const TOpen& open = FOpen.back();
+        if (open.Members)
+            return &open.Members->back().second;
+        return &open.Elements->emplace_back();
+    }
+
     bool Put(TJson&& value)
     {
-        if (FOpen.empty()) {
-            FRoot = std::move(value);
-            return true;
-        }
-        if (FOpen.back().Object)
-            FMembers.emplace_back(std::move(FKey), std::move(value));
-        else
-            FElements.push_back(std::move(value));
+        *Place() = std::move(value);
         return true;
     }
 
-    bool Open(bool object)
+    // An object or array opens in its place, with room for its counted size; nesting
+    // too deep ends the read.
+    bool Open(TJson::value_t kind)
     {
         if (FOpen.size() >= std::size_t(JsonMaxDepth)) {
             FError = QStringLiteral("JSON nested deeper than %1 levels").arg(JsonMaxDepth);
             return false;
         }
-        TOpen open;
-        open.Object = object;
-        if (FOpen.empty()) {
-            open.IsRoot = true;
+        TJson& place = *Place();
+        place = TJson(kind);
+        TOpen open{nullptr, nullptr};
+        if (kind == TJson::value_t::object) {
+            open.Members = &place.get_ref<TObject&>();
+            open.Members->reserve(NextSize());
         } else {
-            // The container's place in its parent, filled when it closes.
-            open.SlotIsMember = FOpen.back().Object;
-            Put(TJson());
-            open.Slot = open.SlotIsMember ? FMembers.size() - 1 : FElements.size() - 1;
+            open.Elements = &place.get_ref<TArray&>();
+            open.Elements->reserve(NextSize());
         }
-        open.Start = object ? FMembers.size() : FElements.size();
         FOpen.push_back(open);
         return true;
     }
 
-    bool Close()
+    // The counted size of the container that opens now.
+    std::size_t NextSize()
     {
-        const TOpen open = FOpen.back();
-        FOpen.pop_back();
-        TJson container;
-        if (open.Object) {
-            if (!FOptions.KeepRepeatedNames)
-                DropRepeatedNames(open.Start);
-            container = TJson(TJson::value_t::object);
-            auto& members = container.get_ref<TObject&>();
-            members.reserve(FMembers.size() - open.Start);
-            for (auto it = FMembers.begin() + std::ptrdiff_t(open.Start); it != FMembers.end(); ++it)
-                members.emplace_back(std::move(it->first), std::move(it->second));
-            FMembers.resize(open.Start);
-        } else {
-            container = TJson(TJson::value_t::array);
-            auto& elements = container.get_ref<TArray&>();
-            elements.assign(std::make_move_iterator(FElements.begin() + std::ptrdiff_t(open.Start)),
-                            std::make_move_iterator(FElements.end()));
-            FElements.resize(open.Start);
-        }
-        if (open.IsRoot)
-            FRoot = std::move(container);
-        else if (open.SlotIsMember)
-            FMembers[open.Slot].second = std::move(container);
-        else
-            FElements[open.Slot] = std::move(container);
-        return true;
+        return FNextContainer < FSizes.size() ? FSizes[FNextContainer++] : 0;
     }
 
-    // Of the members from start on, keeps the first of each name in document order.
-    void DropRepeatedNames(std::size_t start)
+    // Keeps the first member of each name in document order.
+    static void DropRepeatedNames(TObject& members)
     {
-        const std::size_t count = FMembers.size() - start;
+        const std::size_t count = members.size();
         if (count < 2)
             return;
+        // The map's own [] looks a name up; these are positions.
+        auto name = [&](std::size_t i) -> const std::string& { return (members.begin() + std::ptrdiff_t(i))->first; };
         std::vector<bool> drop(count, false);
         bool any = false;
         if (count <= 16) {
             for (std::size_t i = 1; i < count; ++i)
                 for (std::size_t j = 0; j < i && !drop[i]; ++j)
-                    if (!drop[j] && FMembers[start + j].first == FMembers[start + i].first)
+                    if (!drop[j] && name(j) == name(i))
                         drop[i] = any = true;
         } else {
             // An open-addressing table of member positions, twice as large as needed.
@@ -246,13 +310,13 @@ private:
             std::vector<std::uint32_t> table(size, kEmpty);
             const std::hash<std::string_view> hash;
             for (std::size_t i = 0; i < count; ++i) {
-                const std::string_view name = FMembers[start + i].first;
-                for (std::size_t slot = hash(name) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+                const std::string_view text = name(i);
+                for (std::size_t slot = hash(text) & (size - 1);; slot = (slot + 1) & (size - 1)) {
                     if (table[slot] == kEmpty) {
                         table[slot] = std::uint32_t(i);
                         break;
                     }
-                    if (FMembers[start + table[slot]].first == name) {
+                    if (name(table[slot]) == text) {
                         drop[i] = any = true;
                         break;
                     }
@@ -261,23 +325,22 @@ private:
         }
         if (!any)
             return;
-        std::size_t kept = start;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (drop[i])
-                continue;
-            if (kept != start + i)
-                FMembers[kept] = std::move(FMembers[start + i]);
-            ++kept;
-        }
-        FMembers.resize(kept);
+        // Names are constant in place: the kept members go to a new list.
+        TObject kept;
+        kept.reserve(count - std::size_t(std::count(drop.begin(), drop.end(), true)));
+        for (std::size_t i = 0; i < count; ++i)
+            if (!drop[i]) {
+                auto& member = *(members.begin() + std::ptrdiff_t(i));
+                kept.emplace_back(member.first, std::move(member.second));
+            }
+        members = std::move(kept);
     }
 
     TJson& FRoot;
     const TJsonReadOptions FOptions;
+    const std::vector<std::uint32_t>& FSizes;
+    std::size_t FNextContainer = 0;
     std::vector<TOpen> FOpen;
-    std::vector<std::pair<std::string, TJson>> FMembers;
-    std::vector<TJson> FElements;
-    std::string FKey;
     std::map<std::size_t, std::string> FLongNumbers;
     std::size_t FNumberIndex = 0;
     QString FError;
@@ -371,7 +434,9 @@ std::optional<TJson> ParseUtf8(const char* data, std::size_t size, const TJsonRe
     if (const void* zero = std::memchr(data, 0, size))
         return fail(QStringLiteral("syntax error at byte %1: invalid character").arg(static_cast<const char*>(zero) - data));
     TJson result;
-    TTreeBuilder builder(result, options);
+    // Numbers replaced below keep the structure, so these sizes serve both reads.
+    const std::vector<std::uint32_t> sizes = ContainerSizes(data, size);
+    TTreeBuilder builder(result, options, sizes);
     rapidjson::Reader reader;
     rapidjson::StringStream stream(data);
     try {
@@ -383,7 +448,7 @@ std::optional<TJson> ParseUtf8(const char* data, std::size_t size, const TJsonRe
             && reader.GetParseErrorCode() == rapidjson::kParseErrorNumberTooBig) {
             std::string text(data, size);
             result = TJson();
-            used = &again.emplace(result, options);
+            used = &again.emplace(result, options, sizes);
             again->SetLongNumbers(ReplaceLongNumbers(text));
             rapidjson::StringStream replaced(text.c_str());
             failed = reader.Parse<kFlags>(replaced, *again).IsError();
