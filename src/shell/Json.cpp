@@ -14,6 +14,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -53,63 +54,71 @@ double NumberTextToDouble(const char* text, std::size_t length)
 }
 
 // The number of members or elements of every object and array of a JSON text, in the
-// order they open. A scan of the text's structure only: strings are skipped, and a
-// container counts its commas at its own level (one more when it holds anything). For
-// a valid text the counts are exact; for any other text they are only wrong hints,
-// never read beyond, since the reader then fails.
+// order they open. A scan of the text's structure only: strings are passed over, and a
+// container counts the commas at its own level (none and nothing inside when it is
+// empty). For a valid text the counts are exact. For any other text they are only
+// hints that the reader's failure makes void; a count more than the container's bytes
+// could hold (a valid member takes at least five bytes with its comma, an element two)
+// is left out, so that no such hint reserves more than a valid text of its size would.
 std::vector<std::uint32_t> ContainerSizes(const char* data, std::size_t size)
 {
+    // The bytes the scan stops at; every other byte is passed over.
+    static constexpr auto kStops = [] {
+        std::array<bool, 256> stops{};
+        for (const unsigned char c : std::string_view("\"{}[],"))
+            stops[c] = true;
+        return stops;
+    }();
     struct TOpenCount {
         std::size_t Index;
-        std::uint32_t Commas;
-        bool Any;
+        const unsigned char* Start;
+        std::size_t Count;
+        bool Object;
     };
     std::vector<std::uint32_t> sizes;
     std::vector<TOpenCount> open;
-    const char* p = data;
-    const char* const end = data + size;
-    auto mark = [&] {
-        if (!open.empty())
-            open.back().Any = true;
-    };
-    while (p < end) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* const end = p + size;
+    for (;;) {
+        while (p < end && !kStops[*p])
+            ++p;
+        if (p == end)
+            break;
         switch (*p++) {
         case '"':
-            mark();
             // To the closing quote; an escaped character is passed over.
-            while (p < end) {
-                const char c = *p++;
-                if (c == '"')
-                    break;
-                if (c == '\\')
+            while (p < end && *p != '"') {
+                if (*p == '\\')
                     ++p;
+                ++p;
             }
+            ++p;
             break;
         case '{':
-        case '[':
-            mark();
-            open.push_back({sizes.size(), 0, false});
+        case '[': {
+            const bool object = p[-1] == '{';
+            const unsigned char* next = p;
+            while (next < end && (*next == ' ' || *next == '\t' || *next == '\n' || *next == '\r'))
+                ++next;
+            const bool empty = next < end && *next == (object ? '}' : ']');
+            open.push_back({sizes.size(), p, empty ? 0u : 1u, object});
             sizes.push_back(0);
             break;
+        }
         case '}':
         case ']':
             if (!open.empty()) {
                 const TOpenCount closed = open.back();
                 open.pop_back();
-                sizes[closed.Index] = closed.Any ? closed.Commas + 1 : 0;
+                const std::size_t bytes = std::size_t(p - 1 - closed.Start);
+                const std::size_t most = (bytes + 1) / (closed.Object ? 5 : 2);
+                if (closed.Count <= most)
+                    sizes[closed.Index] = std::uint32_t(closed.Count);
             }
             break;
         case ',':
             if (!open.empty())
-                ++open.back().Commas;
-            break;
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\r':
-            break;
-        default:
-            mark();
+                ++open.back().Count;
             break;
         }
     }
@@ -294,14 +303,24 @@ private:
             return;
         // The map's own [] looks a name up; these are positions.
         auto name = [&](std::size_t i) -> const std::string& { return (members.begin() + std::ptrdiff_t(i))->first; };
-        std::vector<bool> drop(count, false);
+        // A member is dropped when an earlier one has its name.
+        std::vector<bool> drop;
         bool any = false;
         if (count <= 16) {
-            for (std::size_t i = 1; i < count; ++i)
-                for (std::size_t j = 0; j < i && !drop[i]; ++j)
-                    if (!drop[j] && name(j) == name(i))
+            // A few members are compared pair by pair, and nothing is allocated unless a
+            // name repeats.
+            for (std::size_t i = 1; i < count; ++i) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (name(j) == name(i)) {
+                        if (!any)
+                            drop.assign(count, false);
                         drop[i] = any = true;
+                        break;
+                    }
+                }
+            }
         } else {
+            drop.assign(count, false);
             // An open-addressing table of member positions, twice as large as needed.
             std::size_t size = 32;
             while (size < count * 2)
