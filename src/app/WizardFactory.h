@@ -1,7 +1,6 @@
 #pragma once
 // Opens the wizards of the first menu. Each wizard registers how it is created and how
-// its results are read; a wizard not registered (not built yet) opens as a plain page
-// of the common window that says so, so every choice of the menu shows something.
+// its results are read.
 // A wizard opens hidden at the menu's place, application-modal, without ending the
 // program when it closes; its results are read when it closes and handed over from a
 // queued call, after which the window is released.
@@ -28,11 +27,6 @@ public:
     void Register(TWizardKind kind, TWizardEntry entry);
     TWizardHandle Open(const TWizardInputs& inputs, TClosed closed) override;
 
-    // The text of the page of a wizard not built yet.
-    static QString NotBuiltText() { return QStringLiteral("この機能はまだ利用できません。"); }
-    // That page (Back closes it).
-    static TBaseForm* CreateNotBuiltPage(QWidget* owner, const TWizardInputs& inputs);
-    static QString WizardTitle(TWizardKind kind);
 
 private:
     QPointer<QWidget> FOwner;

@@ -62,14 +62,6 @@ TBaseForm* ShownWizard(const TFirstMenuForm& menu)
     return nullptr;
 }
 
-[[maybe_unused]] QString WizardText(TBaseForm* wizard)
-{
-    for (QLabel* label : wizard->findChildren<QLabel*>())
-        if (label->text() == TWizardFactory::NotBuiltText())
-            return label->text();
-    return QString();
-}
-
 // An installation file that lists no tablet: the blackboard wizard opens on its empty
 // installation page.
 void WriteNoInstallations()

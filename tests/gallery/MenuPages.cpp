@@ -113,14 +113,6 @@ void RegisterMenuPages(TGallery& gallery)
         form->SetTitle(QStringLiteral("黒板を入力してください。"));
         form->ShowUnexpectedError(std::make_exception_ptr(EConvertError(QStringLiteral("bad number"))));
     });
-    gallery.Add(QStringLiteral("wizard_not_built"), [](QWidget* host) {
-        TWizardInputs inputs;
-        inputs.Kind = TWizardKind::PrepareMeasurement;
-        TBaseForm* form = TWizardFactory::CreateNotBuiltPage(host, inputs);
-        form->setStyleSheet(QStringLiteral("background: transparent;"));
-        form->setGeometry(host->rect());
-        form->show();
-    });
     gallery.Add(QStringLiteral("menu_check_updater"), [](QWidget* host) {
         auto updates = std::make_shared<TGalleryUpdates>();
         PlaceMenu(host, false, updates, false);

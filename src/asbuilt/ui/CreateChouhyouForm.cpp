@@ -10,7 +10,6 @@
 #include "platform/NestedEventLoop.h"
 #include "shell/ArtResources.h"
 #include "shell/ui/ConfilmDialogForm.h"
-#include "shell/ui/DialogScope.h"
 
 namespace {
 
@@ -32,55 +31,30 @@ const TButtonArt kButtonArt[] = {
     {TChouhyouButton::SerialDelete, "SERIAL_BTN_DELETE_N", "SERIAL_BTN_DELETE_D"},
 };
 
-// Centres w vertically on ref.
-void CentreOn(QWidget* w, const QWidget* ref, int x) { w->move(x, ref->y() + (ref->height() - w->height()) / 2); }
-
 }  // namespace
 
-TCreateChouhyouForm::TCreateChouhyouForm(QWidget* owner) : TBaseForm(owner)
+TCreateChouhyouForm::TCreateChouhyouForm(QWidget* owner) : TWizardForm(owner)
 {
     setObjectName(QStringLiteral("TCreateChouhyouForm"));
-    SetBtnBackEnabled(false);
-    SetBtnNextEnabled(false);
     FController = std::make_unique<TCreateChouhyouController>(static_cast<ICreateChouhyouView&>(*this), tatDekigata);
     for (const TButtonArt& art : kButtonArt) {
         const QImage normal = Art(QString::fromLatin1(art.Normal));
         const QImage disabled = art.Disabled ? Art(QString::fromLatin1(art.Disabled)) : normal;
-        auto* button = new TSkinButton(normal, disabled, this);
-        button->hide();
-        const TChouhyouButton which = art.Button;
-        connect(button, &TSkinButton::clicked, this, [this, which] { Guarded([&] { ButtonClicked(which); }); });
-        FButtons[which] = button;
+        AddButton(int(art.Button), normal, disabled);
     }
     UpdateButtons();
 }
 
 TCreateChouhyouForm::~TCreateChouhyouForm()
 {
-    if (FMainFrame)
-        delete FMainFrame.data();
+    DeletePage();
     // The controller refers to this window: it goes before the window's parts.
     FController.reset();
 }
 
-void TCreateChouhyouForm::showEvent(QShowEvent* event)
+void TCreateChouhyouForm::FirstShown()
 {
-    TBaseForm::showEvent(event);
-    if (FFirstShown)
-        return;
-    FFirstShown = true;
-    QPointer<TCreateChouhyouForm> self(this);
-    RunWhenUnwound(this, [self] {
-        if (self)
-            Guarded([&] { self->FController->FirstIdle(); });
-    });
-}
-
-void TCreateChouhyouForm::resizeEvent(QResizeEvent* event)
-{
-    TBaseForm::resizeEvent(event);
-    if (FMainFrame)
-        FMainFrame->setGeometry(ContentRect());
+    RunWhenIdle([this] { FController->FirstIdle(); });
 }
 
 // ---------------------------------------------------------------------------------
@@ -90,7 +64,7 @@ void TCreateChouhyouForm::UpdateButtons()
 {
     const TCreateChouhyouController& c = *FController;
     for (const TButtonArt& art : kButtonArt) {
-        TSkinButton* button = FButtons.at(art.Button);
+        TSkinButton* button = Button(art.Button);
         button->setVisible(c.ButtonShown(art.Button));
         button->setEnabled(c.ButtonEnabled(art.Button));
         button->SetDown(false);
@@ -106,21 +80,22 @@ void TCreateChouhyouForm::UpdateButtons()
 void TCreateChouhyouForm::LayoutButtons()
 {
     TBaseForm::LayoutButtons();
-    if (FButtons.empty())
+    if (!HasButtons())
         return;
-    QWidget* pairing = FButtons.at(TChouhyouButton::AddPairingKey);
+    QWidget* pairing = Button(TChouhyouButton::AddPairingKey);
     CentreOn(pairing, PBHelp, PBHelp->x() - 20 - pairing->width());
     int x = pairing->x();
     for (TChouhyouButton which : {TChouhyouButton::SerialDelete, TChouhyouButton::SerialEdit, TChouhyouButton::SerialGroup}) {
-        TSkinButton* button = FButtons.at(which);
+        TSkinButton* button = Button(which);
         x -= 16 + button->width();
         CentreOn(button, PBHelp, x);
     }
 }
 
-void TCreateChouhyouForm::ButtonClicked(TChouhyouButton button)
+void TCreateChouhyouForm::ButtonClicked(int id)
 {
-    auto* serial = qobject_cast<TSelectSerialIdFrame*>(FMainFrame.data());
+    const auto button = TChouhyouButton(id);
+    auto* serial = qobject_cast<TSelectSerialIdFrame*>(MainFrame());
     switch (button) {
     case TChouhyouButton::SerialGroup:
         if (serial)
@@ -140,7 +115,7 @@ void TCreateChouhyouForm::ButtonClicked(TChouhyouButton button)
 
 void TCreateChouhyouForm::SetPageManageMode(bool value)
 {
-    if (auto* frame = qobject_cast<TSelectSerialIdFrame*>(FMainFrame.data()))
+    if (auto* frame = qobject_cast<TSelectSerialIdFrame*>(MainFrame()))
         frame->SetManageMode(value);
 }
 
@@ -149,21 +124,13 @@ void TCreateChouhyouForm::SetPageManageMode(bool value)
 
 void TCreateChouhyouForm::ShowPage(TMode mode)
 {
-    if (FMainFrame) {
-        QWidget* old = FMainFrame;
-        FMainFrame = nullptr;
-        old->hide();
-        ReleaseWhenDialogsReturn(old);
-    }
-    QWidget* page = CreatePage(mode);
-    if (!page)
-        return;
-    FMainFrame = page;
-    page->setGeometry(ContentRect());
-    page->show();
+    ReplacePage([&] { return CreatePage(mode); });
+}
+
+void TCreateChouhyouForm::PageShown(QWidget* page)
+{
     if (auto* bks = qobject_cast<TSelectBksFrame2*>(page))
         bks->ShowSelected();
-    BringCmdReceivedFormToFront();
 }
 
 QWidget* TCreateChouhyouForm::CreatePage(TMode mode)
@@ -227,14 +194,6 @@ QWidget* TCreateChouhyouForm::CreatePage(TMode mode)
 // ---------------------------------------------------------------------------------
 // Dialogs
 
-void TCreateChouhyouForm::Ask(const QString& text, bool oneButton, int fontSize, TAnswer answer)
-{
-    ShowConfirmDialog(this, text, oneButton, fontSize, [answer = std::move(answer)](TConfilmDialogForm*, bool value) {
-        if (answer)
-            Guarded([&] { answer(value); });
-    });
-}
-
 void TCreateChouhyouForm::ShowSerialIdInfo(std::function<void()> answered)
 {
     TSerialIdInfoForm::ShowSerialIdInfoForm(this, [answered = std::move(answered)] {
@@ -270,10 +229,10 @@ void TCreateChouhyouForm::CloseWindow()
     });
 }
 
-void TCreateChouhyouForm::CloseQuery()
+void TCreateChouhyouForm::CloseJobs() { FController->CloseQuery(); }
+
+void TCreateChouhyouForm::CloseOverlays()
 {
-    TBaseForm::CloseQuery();
-    FController->CloseQuery();
     if (TConfirmMergeForm* merge = TConfirmMergeForm::Current(); merge && merge->OwnerForm() == this)
         TConfirmMergeForm::CloseConfirmMerge();
     if (TSerialIdInfoForm* info = TSerialIdInfoForm::Current(); info && info->parentWidget() == this)

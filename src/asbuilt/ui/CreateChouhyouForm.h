@@ -6,13 +6,11 @@
 // controller asks.
 
 #include "asbuilt/CreateChouhyouController.h"
-#include "shell/ui/BaseForm.h"
+#include "shell/ui/WizardForm.h"
 
-#include <QPointer>
-#include <map>
 #include <memory>
 
-class TCreateChouhyouForm : public TBaseForm, private ICreateChouhyouView {
+class TCreateChouhyouForm : public TWizardForm, private ICreateChouhyouView {
     Q_OBJECT
 public:
     explicit TCreateChouhyouForm(QWidget* owner = nullptr);
@@ -22,17 +20,18 @@ public:
     bool Completed() const { return FController->Completed(); }
 
     TCreateChouhyouController& Controller() const { return *FController; }
-    QWidget* MainFrame() const { return FMainFrame.data(); }
-    TSkinButton* Button(TChouhyouButton button) const { return FButtons.at(button); }
+    TSkinButton* Button(TChouhyouButton button) const { return WizardButton(int(button)); }
 
 protected:
     void LayoutButtons() override;
     void DoBack() override;
     void DoNext() override;
     void CanCloseOnProcessExists(bool& CanClose) override;
-    void CloseQuery() override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void FirstShown() override;
+    void PageShown(QWidget* page) override;
+    void ButtonClicked(int id) override;
+    void CloseJobs() override;
+    void CloseOverlays() override;
 
 private:
     // ICreateChouhyouView
@@ -41,7 +40,10 @@ private:
     void SetBackEnabled(bool value) override { SetBtnBackEnabled(value); }
     void SetNextEnabled(bool value) override { SetBtnNextEnabled(value); }
     void UpdateButtons() override;
-    void Ask(const QString& text, bool oneButton, int fontSize, TAnswer answer) override;
+    void Ask(const QString& text, bool oneButton, int fontSize, TAnswer answer) override
+    {
+        TWizardForm::Ask(text, oneButton, fontSize, std::move(answer));
+    }
     void ShowSerialIdInfo(std::function<void()> answered) override;
     void ConfirmMerge(TMergeAnswer answer) override;
     void ShowProgress(const QString& title) override { TBaseForm::ShowProgress(title); }
@@ -55,10 +57,6 @@ private:
     void SetPageManageMode(bool value) override;
 
     QWidget* CreatePage(TCreateChouhyouController::TMainMode mode);
-    void ButtonClicked(TChouhyouButton button);
 
     std::unique_ptr<TCreateChouhyouController> FController;
-    QPointer<QWidget> FMainFrame;
-    std::map<TChouhyouButton, TSkinButton*> FButtons;
-    bool FFirstShown = false;
 };

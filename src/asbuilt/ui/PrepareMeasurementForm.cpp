@@ -15,11 +15,9 @@
 #include "blackboard/ui/SelectSerialIdFrame.h"
 #include "blackboard/ui/SerialIdInfoForm.h"
 #include "platform/Clock.h"
-#include "platform/NestedEventLoop.h"
 #include "shell/ArtResources.h"
 #include "shell/FileFunctions.h"
 #include "shell/ui/ConfilmDialogForm.h"
-#include "shell/ui/DialogScope.h"
 #include "shell/ui/ConfirmKokubanForm2.h"
 #include "shell/ui/NoPdfViewerForm.h"
 
@@ -64,9 +62,6 @@ const TButtonArt kButtonArt[] = {
     {TMeasureButton::AddPellaroKouji, "ADD_PELLARO_KOUJI_N", nullptr},
 };
 
-// Centres w vertically on ref.
-void CentreOn(QWidget* w, const QWidget* ref, int x) { w->move(x, ref->y() + (ref->height() - w->height()) / 2); }
-
 }  // namespace
 
 void TPrepareMeasurementForm::SetPdfChooser(TSaveChooser chooser)
@@ -79,20 +74,14 @@ void TPrepareMeasurementForm::SetFileOpener(std::function<void(const QString&)> 
     FileOpener() = opener ? std::move(opener) : [](const QString& path) { ShellExecuteOpen(path); };
 }
 
-TPrepareMeasurementForm::TPrepareMeasurementForm(QWidget* owner) : TBaseForm(owner)
+TPrepareMeasurementForm::TPrepareMeasurementForm(QWidget* owner) : TWizardForm(owner)
 {
     setObjectName(QStringLiteral("TPrepareMeasurementForm"));
-    SetBtnBackEnabled(false);
-    SetBtnNextEnabled(false);
     FController = std::make_unique<TPrepareMeasurementController>(static_cast<IPrepareMeasurementView&>(*this));
     for (const TButtonArt& art : kButtonArt) {
         const QImage normal = Art(QString::fromLatin1(art.Normal));
         const QImage disabled = art.Other && art.Colour < 0 ? Art(QString::fromLatin1(art.Other)) : normal;
-        auto* button = new TSkinButton(normal, disabled, this);
-        button->hide();
-        const TMeasureButton which = art.Button;
-        connect(button, &TSkinButton::clicked, this, [this, which] { Guarded([&] { ButtonClicked(which); }); });
-        FButtons[which] = button;
+        AddButton(int(art.Button), normal, disabled);
     }
     FHint = new TKokubanHint(this);
     FHint->hide();
@@ -101,32 +90,16 @@ TPrepareMeasurementForm::TPrepareMeasurementForm(QWidget* owner) : TBaseForm(own
 
 TPrepareMeasurementForm::~TPrepareMeasurementForm()
 {
-    if (FMainFrame)
-        delete FMainFrame.data();
+    DeletePage();
     // The controller refers to this window: it goes before the window's parts.
     FController.reset();
 }
 
-TSkinButton* TPrepareMeasurementForm::Button(TMeasureButton button) const { return FButtons.at(button); }
+TSkinButton* TPrepareMeasurementForm::Button(TMeasureButton button) const { return WizardButton(int(button)); }
 
-void TPrepareMeasurementForm::showEvent(QShowEvent* event)
+void TPrepareMeasurementForm::FirstShown()
 {
-    TBaseForm::showEvent(event);
-    if (FFirstShown)
-        return;
-    FFirstShown = true;
-    QPointer<TPrepareMeasurementForm> self(this);
-    RunWhenUnwound(this, [self] {
-        if (self)
-            Guarded([&] { self->FController->FirstIdle(); });
-    });
-}
-
-void TPrepareMeasurementForm::resizeEvent(QResizeEvent* event)
-{
-    TBaseForm::resizeEvent(event);
-    if (FMainFrame)
-        FMainFrame->setGeometry(ContentRect());
+    RunWhenIdle([this] { FController->FirstIdle(); });
 }
 
 // ---------------------------------------------------------------------------------
@@ -136,7 +109,7 @@ void TPrepareMeasurementForm::UpdateButtons()
 {
     const C& c = *FController;
     for (const TButtonArt& art : kButtonArt) {
-        TSkinButton* button = FButtons.at(art.Button);
+        TSkinButton* button = Button(art.Button);
         button->setVisible(c.ButtonShown(art.Button));
         button->setEnabled(c.ButtonEnabled(art.Button));
         button->SetDown(false);
@@ -169,9 +142,9 @@ void TPrepareMeasurementForm::UpdateButtons()
 void TPrepareMeasurementForm::LayoutButtons()
 {
     TBaseForm::LayoutButtons();
-    if (FButtons.empty())
+    if (!HasButtons())
         return;
-    const auto b = [this](TMeasureButton which) { return FButtons.at(which); };
+    const auto b = [this](TMeasureButton which) { return Button(which); };
     QWidget* ref = PBHelp;
     CentreOn(b(TMeasureButton::AddPairingKey), ref, ref->x() - 20 - b(TMeasureButton::AddPairingKey)->width());
     QWidget* pairing = b(TMeasureButton::AddPairingKey);
@@ -200,9 +173,10 @@ void TPrepareMeasurementForm::SetTitle(const QString& text, bool alert)
         TBaseForm::SetTitle(text);
 }
 
-void TPrepareMeasurementForm::ButtonClicked(TMeasureButton button)
+void TPrepareMeasurementForm::ButtonClicked(int id)
 {
-    auto* serial = qobject_cast<TSelectSerialIdFrame*>(FMainFrame.data());
+    const auto button = TMeasureButton(id);
+    auto* serial = qobject_cast<TSelectSerialIdFrame*>(MainFrame());
     switch (button) {
     case TMeasureButton::SerialGroup:
         if (serial)
@@ -225,26 +199,35 @@ void TPrepareMeasurementForm::ButtonClicked(TMeasureButton button)
 
 void TPrepareMeasurementForm::ShowPage(C::TMainMode mode)
 {
+    ReplacePage([&] { return CreatePage(mode); });
+}
+
+void TPrepareMeasurementForm::PageLeaving()
+{
     FHint->hide();
-    if (FMainFrame) {
-        QWidget* old = FMainFrame;
-        FMainFrame = nullptr;
-        old->hide();
-        ReleaseWhenDialogsReturn(old);
-    }
     FSelectedTmpls.clear();
-    QWidget* page = CreatePage(mode);
-    if (!page)
-        return;
-    FMainFrame = page;
-    page->setGeometry(ContentRect());
-    page->show();
+}
+
+void TPrepareMeasurementForm::PageShown(QWidget* page)
+{
     if (auto* bks = qobject_cast<TSelectBksFrame2*>(page))
         bks->ShowSelected();
-    BringCmdReceivedFormToFront();
 }
 
 QWidget* TPrepareMeasurementForm::CreatePage(C::TMainMode mode)
+{
+    switch (mode) {
+    case C::mmSelectKokuban:
+    case C::mmAddKokuban:
+    case C::mmSelectOrganizeInfo:
+    case C::mmConfirmRegistKokuban:
+    case C::mmFinished: return CreateTemplatePage(mode);
+    default: return CreateChoicePage(mode);
+    }
+}
+
+// The installation, album product, standard, construction, transfer and file-book pages.
+QWidget* TPrepareMeasurementForm::CreateChoicePage(C::TMainMode mode)
 {
     C& c = *FController;
     switch (mode) {
@@ -305,6 +288,15 @@ QWidget* TPrepareMeasurementForm::CreatePage(C::TMainMode mode)
         FController->FileBookSelectionChanged(frame->SelectedCount());
         return frame;
     }
+    default: return nullptr;
+    }
+}
+
+// The template, download, organisation item, confirmation and end pages.
+QWidget* TPrepareMeasurementForm::CreateTemplatePage(C::TMainMode mode)
+{
+    C& c = *FController;
+    switch (mode) {
     case C::mmSelectKokuban: {
         auto* frame = new TSelectKokubanFrame(this);
         connect(frame, &TSelectKokubanFrame::OnSelectKokuban, this,
@@ -349,7 +341,7 @@ QWidget* TPrepareMeasurementForm::CreatePage(C::TMainMode mode)
 
 void TPrepareMeasurementForm::UpdateHint()
 {
-    auto* frame = qobject_cast<TConfirmRegistKokubanFrame*>(FMainFrame.data());
+    auto* frame = qobject_cast<TConfirmRegistKokubanFrame*>(MainFrame());
     if (!frame || frame->HintText().isEmpty()) {
         FHint->hide();
         return;
@@ -369,33 +361,24 @@ void TPrepareMeasurementForm::UpdateHint()
 
 int TPrepareMeasurementForm::PageKokubanType() const
 {
-    auto* frame = qobject_cast<TSelectKokubanFrame*>(FMainFrame.data());
+    auto* frame = qobject_cast<TSelectKokubanFrame*>(MainFrame());
     return frame ? frame->KokubanType() : FController->KokubanType();
 }
 
 void TPrepareMeasurementForm::SetPageKokubanColor(TKokubanColor color)
 {
-    if (auto* frame = qobject_cast<TSelectKokubanFrame*>(FMainFrame.data()))
+    if (auto* frame = qobject_cast<TSelectKokubanFrame*>(MainFrame()))
         frame->SetKokubanColor(color);
 }
 
 void TPrepareMeasurementForm::SetPageManageMode(bool value)
 {
-    if (auto* frame = qobject_cast<TSelectSerialIdFrame*>(FMainFrame.data()))
+    if (auto* frame = qobject_cast<TSelectSerialIdFrame*>(MainFrame()))
         frame->SetManageMode(value);
 }
 
 // ---------------------------------------------------------------------------------
 // Dialogs
-
-void TPrepareMeasurementForm::Ask(const QString& text, bool oneButton, bool large, TAnswer answer)
-{
-    ShowConfirmDialog(this, text, oneButton, large ? 14 : 0,
-                      [answer = std::move(answer)](TConfilmDialogForm*, bool value) {
-                          if (answer)
-                              Guarded([&] { answer(value); });
-                      });
-}
 
 void TPrepareMeasurementForm::ShowSerialIdInfo(std::function<void()> answered)
 {
@@ -445,10 +428,10 @@ void TPrepareMeasurementForm::CanCloseOnProcessExists(bool& CanClose)
 
 void TPrepareMeasurementForm::CloseWindow() { close(); }
 
-void TPrepareMeasurementForm::CloseQuery()
+void TPrepareMeasurementForm::CloseJobs() { FController->CloseQuery(); }
+
+void TPrepareMeasurementForm::CloseOverlays()
 {
-    TBaseForm::CloseQuery();
-    FController->CloseQuery();
     CloseConfirmKokuban();
     if (TSerialIdInfoForm* info = TSerialIdInfoForm::Current(); info && info->parentWidget() == this)
         TSerialIdInfoForm::CloseSerialIdInfoForm();

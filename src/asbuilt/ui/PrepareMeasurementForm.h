@@ -7,15 +7,13 @@
 // controller asks.
 
 #include "asbuilt/PrepareMeasurementController.h"
-#include "shell/ui/BaseForm.h"
+#include "shell/ui/WizardForm.h"
 
-#include <QPointer>
-#include <map>
 #include <memory>
 
 class TKokubanHint;
 
-class TPrepareMeasurementForm : public TBaseForm, private IPrepareMeasurementView {
+class TPrepareMeasurementForm : public TWizardForm, private IPrepareMeasurementView {
     Q_OBJECT
 public:
     explicit TPrepareMeasurementForm(QWidget* owner = nullptr);
@@ -28,7 +26,6 @@ public:
     bool PellaroBooted() const { return FController->PellaroBooted(); }
 
     TPrepareMeasurementController& Controller() const { return *FController; }
-    QWidget* MainFrame() const { return FMainFrame.data(); }
     TSkinButton* Button(TMeasureButton button) const;
 
     // The save dialog of the PDF (folder, proposed name, count of places); replaceable.
@@ -43,9 +40,12 @@ protected:
     void DoBack() override;
     void DoNext() override;
     void CanCloseOnProcessExists(bool& CanClose) override;
-    void CloseQuery() override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void FirstShown() override;
+    void PageLeaving() override;
+    void PageShown(QWidget* page) override;
+    void ButtonClicked(int id) override;
+    void CloseJobs() override;
+    void CloseOverlays() override;
 
 private:
     // IPrepareMeasurementView
@@ -54,7 +54,10 @@ private:
     void SetBackEnabled(bool value) override { SetBtnBackEnabled(value); }
     void SetNextEnabled(bool value) override { SetBtnNextEnabled(value); }
     void UpdateButtons() override;
-    void Ask(const QString& text, bool oneButton, bool large, TAnswer answer) override;
+    void Ask(const QString& text, bool oneButton, bool large, TAnswer answer) override
+    {
+        TWizardForm::Ask(text, oneButton, large ? 14 : 0, std::move(answer));
+    }
     void ShowSerialIdInfo(std::function<void()> answered) override;
     void ConfirmKokuban(const QImage& image, TAnswer answer) override;
     void ShowProgress(const QString& title) override { TBaseForm::ShowProgress(title); }
@@ -78,13 +81,11 @@ private:
     void OpenFiles(const QStringList& paths) override;
 
     QWidget* CreatePage(TPrepareMeasurementController::TMainMode mode);
-    void ButtonClicked(TMeasureButton button);
+    QWidget* CreateChoicePage(TPrepareMeasurementController::TMainMode mode);
+    QWidget* CreateTemplatePage(TPrepareMeasurementController::TMainMode mode);
     void UpdateHint();
 
     std::unique_ptr<TPrepareMeasurementController> FController;
-    QPointer<QWidget> FMainFrame;
-    std::map<TMeasureButton, TSkinButton*> FButtons;
     TKokubanHint* FHint = nullptr;
     TTmplCacheItemArray FSelectedTmpls;
-    bool FFirstShown = false;
 };

@@ -22,11 +22,9 @@
 #include "blackboard/ui/SerialIdInfoForm.h"
 #include "blackboard/ui/TextAlignDialog.h"
 #include "platform/Clock.h"
-#include "platform/NestedEventLoop.h"
 #include "shell/ArtResources.h"
 #include "shell/FileFunctions.h"
 #include "shell/ui/ConfilmDialogForm.h"
-#include "shell/ui/DialogScope.h"
 #include "shell/ui/ConfirmKokubanForm2.h"
 #include "shell/ui/DisConnectForm.h"
 #include "shell/ui/NoPdfViewerForm.h"
@@ -93,12 +91,6 @@ const TButtonArt kButtonArt[] = {
     {TRegistButton::SerialDelete, "SERIAL_BTN_DELETE_N", "SERIAL_BTN_DELETE_D"},
 };
 
-// Centres w vertically on ref.
-void CentreOn(QWidget* w, const QWidget* ref, int x)
-{
-    w->move(x, ref->y() + (ref->height() - w->height()) / 2);
-}
-
 }  // namespace
 
 void TRegistKokubanForm::SetWzbChooser(TSaveChooser chooser)
@@ -116,21 +108,15 @@ void TRegistKokubanForm::SetFileOpener(std::function<void(const QString&)> opene
     FileOpener() = opener ? std::move(opener) : [](const QString& path) { ShellExecuteOpen(path); };
 }
 
-TRegistKokubanForm::TRegistKokubanForm(QWidget* owner) : TBaseForm(owner)
+TRegistKokubanForm::TRegistKokubanForm(QWidget* owner) : TWizardForm(owner)
 {
     setObjectName(QStringLiteral("TRegistKokubanForm"));
-    SetBtnBackEnabled(false);
-    SetBtnNextEnabled(false);
     FController = std::make_unique<TRegistKokubanController>(static_cast<IRegistKokubanView&>(*this), tatNormal);
 
     for (const TButtonArt& art : kButtonArt) {
         const QImage normal = Art(QString::fromLatin1(art.Normal));
         const QImage disabled = art.Other && art.Colour < 0 ? Art(QString::fromLatin1(art.Other)) : normal;
-        auto* button = new TSkinButton(normal, disabled, this);
-        button->hide();
-        const TRegistButton which = art.Button;
-        connect(button, &TSkinButton::clicked, this, [this, which] { Guarded([&] { ButtonClicked(which); }); });
-        FButtons[which] = button;
+        AddButton(int(art.Button), normal, disabled);
     }
     FImageTCIM = new QLabel(this);
     FImageTCIM->setPixmap(QPixmap::fromImage(Art(QStringLiteral("TCIM_MARK"))));
@@ -138,20 +124,17 @@ TRegistKokubanForm::TRegistKokubanForm(QWidget* owner) : TBaseForm(owner)
     FImageTCIM->hide();
     FHint = new TKokubanHint(this);
     FHint->hide();
-    qApp->installEventFilter(this);
     UpdateButtons();
 }
 
 TRegistKokubanForm::~TRegistKokubanForm()
 {
-    qApp->removeEventFilter(this);
-    if (FMainFrame)
-        delete FMainFrame.data();
+    DeletePage();
     // The controller refers to this window: it goes before the window's parts.
     FController.reset();
 }
 
-TSkinButton* TRegistKokubanForm::Button(TRegistButton button) const { return FButtons.at(button); }
+TSkinButton* TRegistKokubanForm::Button(TRegistButton button) const { return WizardButton(int(button)); }
 
 void TRegistKokubanForm::SetSupportNewKokubanColor(bool value)
 {
@@ -159,41 +142,22 @@ void TRegistKokubanForm::SetSupportNewKokubanColor(bool value)
     FController->SetSupportNewKokubanColor(value);
 }
 
-void TRegistKokubanForm::showEvent(QShowEvent* event)
+void TRegistKokubanForm::FirstShown()
 {
-    TBaseForm::showEvent(event);
-    if (FFirstShown)
-        return;
-    FFirstShown = true;
     // The first idle starts the wizard, once the window shows.
-    QPointer<TRegistKokubanForm> self(this);
-    RunWhenUnwound(this, [self] {
-        if (self)
-            Guarded([&] { self->FController->FirstIdle(); });
-    });
+    RunWhenIdle([this] { FController->FirstIdle(); });
 }
 
-void TRegistKokubanForm::resizeEvent(QResizeEvent* event)
+bool TRegistKokubanForm::WizardKeyPressed(QKeyEvent* event)
 {
-    TBaseForm::resizeEvent(event);
-    if (FMainFrame)
-        FMainFrame->setGeometry(ContentRect());
-}
-
-bool TRegistKokubanForm::eventFilter(QObject* watched, QEvent* event)
-{
-    // Escape in this window closes its small-diagram dialog. The filter sees the keys
-    // of every window: a key for another one (a standard dialog the overlay opened)
-    // is that window's.
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (target && target->window() == this && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (TAddMamezuAnyForm* dialog = TAddMamezuAnyForm::Current(); dialog && dialog->parentWidget() == this) {
-            TAddMamezuAnyForm::CloseDialog();
-            return true;
-        }
+    // Escape in this window closes its small-diagram dialog.
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    if (TAddMamezuAnyForm* dialog = TAddMamezuAnyForm::Current(); dialog && dialog->parentWidget() == this) {
+        TAddMamezuAnyForm::CloseDialog();
+        return true;
     }
-    return TBaseForm::eventFilter(watched, event);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------
@@ -203,7 +167,7 @@ void TRegistKokubanForm::UpdateButtons()
 {
     const TRegistKokubanController& c = *FController;
     for (const TButtonArt& art : kButtonArt) {
-        TSkinButton* button = FButtons.at(art.Button);
+        TSkinButton* button = Button(art.Button);
         button->setVisible(c.ButtonShown(art.Button));
         button->setEnabled(c.ButtonEnabled(art.Button));
         button->SetDown(false);
@@ -234,10 +198,10 @@ void TRegistKokubanForm::UpdateButtons()
 void TRegistKokubanForm::LayoutButtons()
 {
     TBaseForm::LayoutButtons();
-    if (FButtons.empty())
+    if (!HasButtons())
         return;
     QWidget* ref = PBHelp;
-    const auto b = [this](TRegistButton which) { return FButtons.at(which); };
+    const auto b = [this](TRegistButton which) { return Button(which); };
     for (TRegistButton which : {TRegistButton::AddMamezu, TRegistButton::AddKokuban, TRegistButton::AddPairingKey})
         CentreOn(b(which), ref, ref->x() - 20 - b(which)->width());
     CentreOn(b(TRegistButton::AddPhotoInfo), PBHelp,
@@ -273,13 +237,15 @@ void TRegistKokubanForm::LayoutButtons()
 void TRegistKokubanForm::LayoutTitle()
 {
     TBaseForm::LayoutTitle();
-    if (FButtons.empty())
+    if (!HasButtons())
         return;
     // The title ends 16 pixels before the leftmost button of the title row.
     int left = PBHelp->x();
-    for (auto& [which, button] : FButtons)
-        if (button->isVisibleTo(this) && which != TRegistButton::Pdf && button->y() < height() / 2)
+    for (const TButtonArt& art : kButtonArt) {
+        const TSkinButton* button = Button(art.Button);
+        if (button->isVisibleTo(this) && art.Button != TRegistButton::Pdf && button->y() < height() / 2)
             left = std::min(left, button->x());
+    }
     const int width = std::max(0, left - 16 - LabelTitle->x());
     if (width < LabelTitle->width()) {
         LabelTitle->resize(width, LabelTitle->height());
@@ -305,9 +271,10 @@ void TRegistKokubanForm::SetTitle(const QString& text, bool alert)
     PlaceTCIMMark();
 }
 
-void TRegistKokubanForm::ButtonClicked(TRegistButton button)
+void TRegistKokubanForm::ButtonClicked(int id)
 {
-    auto* serial = qobject_cast<TSelectSerialIdFrame*>(FMainFrame.data());
+    const auto button = TRegistButton(id);
+    auto* serial = qobject_cast<TSelectSerialIdFrame*>(MainFrame());
     switch (button) {
     case TRegistButton::AddMamezu: ShowMamezuDialog(); break;
     case TRegistButton::Text: ShowTextAlignDialog(); break;
@@ -368,27 +335,43 @@ void TRegistKokubanForm::ShowTextAlignDialog()
 
 void TRegistKokubanForm::ShowPage(TMode mode)
 {
-    FHint->hide();
-    if (FMainFrame) {
-        QWidget* old = FMainFrame;
-        FMainFrame = nullptr;
-        old->hide();
-        ReleaseWhenDialogsReturn(old);
-    }
-    FSelectedTmpls.clear();
-    QWidget* page = CreatePage(mode);
-    if (!page)
-        return;
-    FMainFrame = page;
-    page->setGeometry(ContentRect());
-    page->show();
-    if (auto* bks = qobject_cast<TSelectBksFrame2*>(page))
-        bks->ShowSelected();
-    BringCmdReceivedFormToFront();
+    ReplacePage([&] { return CreatePage(mode); });
     PlaceTCIMMark();
 }
 
+void TRegistKokubanForm::PageLeaving()
+{
+    FHint->hide();
+    FSelectedTmpls.clear();
+}
+
+void TRegistKokubanForm::PageShown(QWidget* page)
+{
+    if (auto* bks = qobject_cast<TSelectBksFrame2*>(page))
+        bks->ShowSelected();
+}
+
 QWidget* TRegistKokubanForm::CreatePage(TMode mode)
+{
+    switch (mode) {
+    case TRegistKokubanController::mmSelectPairingKey:
+    case TRegistKokubanController::mmSelectTCIMUse:
+    case TRegistKokubanController::mmSelectKijun:
+    case TRegistKokubanController::mmSelectPadKouji:
+    case TRegistKokubanController::mmSelectPellaroKouji: return CreateChoicePage(mode);
+    case TRegistKokubanController::mmSelectKokuban:
+    case TRegistKokubanController::mmAddKokuban:
+    case TRegistKokubanController::mmNoPellaro:
+    case TRegistKokubanController::mmSelectOrganizeInfo: return CreateTemplatePage(mode);
+    case TRegistKokubanController::mmCalsData:
+    case TRegistKokubanController::mmNormalData:
+    case TRegistKokubanController::mmConfirmRegistKokuban: return CreateDataPage(mode);
+    default: return CreateResultPage(mode);
+    }
+}
+
+// The installation, partner-system, standard and construction pages.
+QWidget* TRegistKokubanForm::CreateChoicePage(TMode mode)
 {
     TRegistKokubanController& c = *FController;
     switch (mode) {
@@ -442,6 +425,15 @@ QWidget* TRegistKokubanForm::CreatePage(TMode mode)
             FController->BookShelfSelected(bks);
         return frame;
     }
+    default: return nullptr;
+    }
+}
+
+// The template, download, missing album product and organisation item pages.
+QWidget* TRegistKokubanForm::CreateTemplatePage(TMode mode)
+{
+    TRegistKokubanController& c = *FController;
+    switch (mode) {
     case TRegistKokubanController::mmSelectKokuban: {
         auto* frame = new TSelectKokubanFrame(this);
         connect(frame, &TSelectKokubanFrame::OnSelectKokuban, this,
@@ -477,6 +469,15 @@ QWidget* TRegistKokubanForm::CreatePage(TMode mode)
         FController->OrganizeInfoChanged(frame->HasSelected());
         return frame;
     }
+    default: return nullptr;
+    }
+}
+
+// The two editors and the confirmation.
+QWidget* TRegistKokubanForm::CreateDataPage(TMode mode)
+{
+    TRegistKokubanController& c = *FController;
+    switch (mode) {
     case TRegistKokubanController::mmCalsData: {
         auto* frame = new TCalsKokubanDataFrame(this);
         frame->setGeometry(ContentRect());
@@ -506,6 +507,15 @@ QWidget* TRegistKokubanForm::CreatePage(TMode mode)
             frame->SetKokubanDatas(c.KokubanDataList());
         return frame;
     }
+    default: return nullptr;
+    }
+}
+
+// The end pages.
+QWidget* TRegistKokubanForm::CreateResultPage(TMode mode)
+{
+    const TRegistKokubanController& c = *FController;
+    switch (mode) {
     case TRegistKokubanController::mmAborted: {
         auto* frame = new TFinishedRegistKokubanFrame(this);
         frame->SetMessageText(QString(), Qt::white);
@@ -530,13 +540,13 @@ QWidget* TRegistKokubanForm::CreatePage(TMode mode)
 
 void TRegistKokubanForm::HidePage()
 {
-    if (FMainFrame)
-        FMainFrame->hide();
+    if (QWidget* page = MainFrame())
+        page->hide();
 }
 
 void TRegistKokubanForm::UpdateHint()
 {
-    auto* frame = qobject_cast<TConfirmRegistKokubanFrame*>(FMainFrame.data());
+    auto* frame = qobject_cast<TConfirmRegistKokubanFrame*>(MainFrame());
     if (!frame || frame->HintText().isEmpty()) {
         FHint->hide();
         return;
@@ -556,17 +566,17 @@ void TRegistKokubanForm::UpdateHint()
 
 TKokubanDataFrame* TRegistKokubanForm::GridEditor() const
 {
-    return qobject_cast<TKokubanDataFrame*>(FMainFrame.data());
+    return qobject_cast<TKokubanDataFrame*>(MainFrame());
 }
 
 TCalsKokubanDataFrame* TRegistKokubanForm::TreeEditor() const
 {
-    return qobject_cast<TCalsKokubanDataFrame*>(FMainFrame.data());
+    return qobject_cast<TCalsKokubanDataFrame*>(MainFrame());
 }
 
 int TRegistKokubanForm::PageKokubanType() const
 {
-    auto* frame = qobject_cast<TSelectKokubanFrame*>(FMainFrame.data());
+    auto* frame = qobject_cast<TSelectKokubanFrame*>(MainFrame());
     return frame ? frame->KokubanType() : FController->KokubanType();
 }
 
@@ -578,13 +588,13 @@ TKokubanColor TRegistKokubanForm::PageKokubanColor() const
 
 void TRegistKokubanForm::SetPageKokubanColor(TKokubanColor color)
 {
-    if (auto* frame = qobject_cast<TSelectKokubanFrame*>(FMainFrame.data()))
+    if (auto* frame = qobject_cast<TSelectKokubanFrame*>(MainFrame()))
         frame->SetKokubanColor(color);
 }
 
 void TRegistKokubanForm::SetPageManageMode(bool value)
 {
-    if (auto* frame = qobject_cast<TSelectSerialIdFrame*>(FMainFrame.data()))
+    if (auto* frame = qobject_cast<TSelectSerialIdFrame*>(MainFrame()))
         frame->SetManageMode(value);
 }
 
@@ -631,14 +641,6 @@ std::vector<const TKokubanDataItem*> TRegistKokubanForm::TreeKokubanItems()
 
 // ---------------------------------------------------------------------------------
 // Dialogs
-
-void TRegistKokubanForm::Ask(const QString& text, bool oneButton, TAnswer answer)
-{
-    ShowConfirmDialog(this, text, oneButton, 0, [answer = std::move(answer)](TConfilmDialogForm*, bool value) {
-        if (answer)
-            Guarded([&] { answer(value); });
-    });
-}
 
 void TRegistKokubanForm::ShowSerialIdInfo(std::function<void()> answered)
 {
@@ -690,10 +692,10 @@ void TRegistKokubanForm::CanCloseOnProcessExists(bool& CanClose) { CanClose = FC
 
 void TRegistKokubanForm::CloseWindow() { close(); }
 
-void TRegistKokubanForm::CloseQuery()
+void TRegistKokubanForm::CloseJobs() { FController->CloseQuery(); }
+
+void TRegistKokubanForm::CloseOverlays()
 {
-    TBaseForm::CloseQuery();
-    FController->CloseQuery();
     CloseConfirmKokuban();
     CloseDisConnect();
     if (TAddMamezuAnyForm* dialog = TAddMamezuAnyForm::Current(); dialog && dialog->parentWidget() == this)

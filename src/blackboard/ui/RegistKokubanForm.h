@@ -6,10 +6,8 @@
 // the pages, forwards their choices and its buttons, and answers what the controller asks.
 
 #include "blackboard/RegistKokubanController.h"
-#include "shell/ui/BaseForm.h"
+#include "shell/ui/WizardForm.h"
 
-#include <QPointer>
-#include <map>
 #include <memory>
 
 class TKokubanHint;
@@ -17,7 +15,7 @@ class TKokubanDataFrame;
 class TCalsKokubanDataFrame;
 class QLabel;
 
-class TRegistKokubanForm : public TBaseForm, private IRegistKokubanView {
+class TRegistKokubanForm : public TWizardForm, private IRegistKokubanView {
     Q_OBJECT
 public:
     explicit TRegistKokubanForm(QWidget* owner = nullptr);
@@ -30,7 +28,6 @@ public:
     bool PellaroBooted() const { return FController->PellaroBooted(); }
 
     TRegistKokubanController& Controller() const { return *FController; }
-    QWidget* MainFrame() const { return FMainFrame.data(); }
     TSkinButton* Button(TRegistButton button) const;
     QLabel* ImageTCIM() const { return FImageTCIM; }
 
@@ -49,10 +46,13 @@ protected:
     void DoBack() override;
     void DoNext() override;
     void CanCloseOnProcessExists(bool& CanClose) override;
-    void CloseQuery() override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void FirstShown() override;
+    void PageLeaving() override;
+    void PageShown(QWidget* page) override;
+    void ButtonClicked(int id) override;
+    bool WizardKeyPressed(QKeyEvent* event) override;
+    void CloseJobs() override;
+    void CloseOverlays() override;
 
 private:
     // IRegistKokubanView
@@ -61,7 +61,10 @@ private:
     void SetBackEnabled(bool value) override { SetBtnBackEnabled(value); }
     void SetNextEnabled(bool value) override { SetBtnNextEnabled(value); }
     void UpdateButtons() override;
-    void Ask(const QString& text, bool oneButton, TAnswer answer) override;
+    void Ask(const QString& text, bool oneButton, TAnswer answer) override
+    {
+        TWizardForm::Ask(text, oneButton, 0, std::move(answer));
+    }
     void ShowSerialIdInfo(std::function<void()> answered) override;
     void ConfirmKokuban(const QImage& image, TAnswer answer) override;
     void ShowProgress(const QString& title) override { TBaseForm::ShowProgress(title); }
@@ -93,19 +96,19 @@ private:
     void OpenFiles(const QStringList& paths) override;
 
     QWidget* CreatePage(TRegistKokubanController::TMainMode mode);
+    QWidget* CreateChoicePage(TRegistKokubanController::TMainMode mode);
+    QWidget* CreateTemplatePage(TRegistKokubanController::TMainMode mode);
+    QWidget* CreateDataPage(TRegistKokubanController::TMainMode mode);
+    QWidget* CreateResultPage(TRegistKokubanController::TMainMode mode);
     TKokubanDataFrame* GridEditor() const;
     TCalsKokubanDataFrame* TreeEditor() const;
-    void ButtonClicked(TRegistButton button);
     void ShowMamezuDialog();
     void ShowTextAlignDialog();
     void UpdateHint();
     void PlaceTCIMMark();
 
     std::unique_ptr<TRegistKokubanController> FController;
-    QPointer<QWidget> FMainFrame;
-    std::map<TRegistButton, TSkinButton*> FButtons;
     QLabel* FImageTCIM = nullptr;
     TKokubanHint* FHint = nullptr;
     TTmplCacheItemArray FSelectedTmpls;
-    bool FFirstShown = false;
 };

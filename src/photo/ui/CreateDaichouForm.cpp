@@ -11,10 +11,8 @@
 #include "photo/ui/SelectRegistTypeKFrame.h"
 #include "photo/ui/SelectRegistBookShelfFrame.h"
 #include "photo/ui/SelectRegistTypeOFrame.h"
-#include "platform/NestedEventLoop.h"
 #include "shell/ArtResources.h"
 #include "shell/ui/ConfilmDialogForm.h"
-#include "shell/ui/DialogScope.h"
 #include "shell/ui/DisConnectForm.h"
 
 #include <QLabel>
@@ -28,11 +26,9 @@ QImage Art(const QString& name) { return LoadPngResourceOrNull(name, QStringLite
 
 }  // namespace
 
-TCreateDaichouForm::TCreateDaichouForm(QWidget* owner) : TBaseForm(owner)
+TCreateDaichouForm::TCreateDaichouForm(QWidget* owner) : TWizardForm(owner)
 {
     setObjectName(QStringLiteral("TCreateDaichouForm"));
-    SetBtnBackEnabled(false);
-    SetBtnNextEnabled(false);
     FController = std::make_unique<TCreateDaichouController>(static_cast<ICreateDaichouView&>(*this));
     PBIncTree = new TSkinButton(Art(QStringLiteral("BTN_INC_TREE_N")), Art(QStringLiteral("BTN_INC_TREE_D")), this);
     PBIncTree->setCursor(Qt::PointingHandCursor);
@@ -43,27 +39,15 @@ TCreateDaichouForm::TCreateDaichouForm(QWidget* owner) : TBaseForm(owner)
 
 TCreateDaichouForm::~TCreateDaichouForm()
 {
-    if (FMainFrame)
-        delete FMainFrame.data();
+    DeletePage();
     // The controller refers to this window: it goes before the window's parts.
     FController.reset();
 }
 
-void TCreateDaichouForm::showEvent(QShowEvent* event)
+void TCreateDaichouForm::FirstShown()
 {
-    TBaseForm::showEvent(event);
-    if (FFirstShown)
-        return;
-    FFirstShown = true;
     FController->SetTargetAppType(TargetAppType());
     FController->FormShow();
-}
-
-void TCreateDaichouForm::resizeEvent(QResizeEvent* event)
-{
-    TBaseForm::resizeEvent(event);
-    if (FMainFrame)
-        FMainFrame->setGeometry(ContentRect());
 }
 
 void TCreateDaichouForm::LayoutButtons()
@@ -78,10 +62,9 @@ void TCreateDaichouForm::LayoutButtons()
 void TCreateDaichouForm::RequestIdle()
 {
     // The next idle: once the stack has unwound and no nested event loop turns.
-    QPointer<TCreateDaichouForm> self(this);
-    RunWhenUnwound(this, [self] {
-        if (self && self->FController)
-            Guarded([&] { self->FController->ApplicationIdle(); });
+    RunWhenIdle([this] {
+        if (FController)
+            FController->ApplicationIdle();
     });
 }
 
@@ -105,24 +88,31 @@ void TCreateDaichouForm::UpdateIncTree()
 
 void TCreateDaichouForm::ShowPage(C::TMainMode mode)
 {
-    if (FMainFrame) {
-        QWidget* old = FMainFrame;
-        FMainFrame = nullptr;
-        old->hide();
-        ReleaseWhenDialogsReturn(old);
-    }
-    QWidget* page = CreatePage(mode);
-    if (!page)
-        return;
-    FMainFrame = page;
-    page->setGeometry(ContentRect());
-    page->show();
+    ReplacePage([&] { return CreatePage(mode); });
+}
+
+void TCreateDaichouForm::PageShown(QWidget* page)
+{
     if (auto* bks = qobject_cast<TSelectBksFrame2*>(page))
         bks->ShowSelected();
-    BringCmdReceivedFormToFront();
 }
 
 QWidget* TCreateDaichouForm::CreatePage(C::TMainMode mode)
+{
+    switch (mode) {
+    case C::mmSelectAlbumRegistType: return CreateTypePage();
+    case C::mmCustomizeAlbum:
+    case C::mmConfirmBookShelf:
+    case C::mmSelectRegistKouji:
+    case C::mmSelectRegistBookShelf:
+    case C::mmRegistError:
+    case C::mmRegistAborted: return CreateRegistPage(mode);
+    default: return CreateChoicePage(mode);
+    }
+}
+
+// The messages, the construction and the registration kind.
+QWidget* TCreateDaichouForm::CreateChoicePage(C::TMainMode mode)
 {
     TCreateDaichouController& c = *FController;
     switch (mode) {
@@ -156,30 +146,44 @@ QWidget* TCreateDaichouForm::CreatePage(C::TMainMode mode)
         frame->SetAlbumRegistkind(c.AlbumRegistKind());
         return frame;
     }
-    case C::mmSelectAlbumRegistType:
-        switch (c.TypePage()) {
-        case C::tpKokuban: {
-            auto* frame = new TSelectRegistTypeKFrame(this);
-            connect(frame, &TSelectRegistTypeKFrame::OnChange, this,
-                    [this](QWidget*, TAlbumRegistType2 type) { Guarded([&] { FController->TypeChosen(type); }); });
-            frame->SetRegistType(c.AlbumRegistType2());
-            return frame;
-        }
-        case C::tpOrganize: {
-            auto* frame = new TSelectRegistTypeOFrame(this);
-            connect(frame, &TSelectRegistTypeOFrame::OnChange, this,
-                    [this](QWidget*, TAlbumRegistType2 type) { Guarded([&] { FController->TypeChosen(type); }); });
-            frame->SetReferenceNumber(c.RegistPellaroReferenceNumber());
-            frame->SetRegistType(c.AlbumRegistType2());
-            return frame;
-        }
-        case C::tpSameType: {
-            auto* frame = new TConfirmSameRegistTypeFrame(this);
-            frame->SetRegistType(c.AlbumRegistType2(), c.RegistPellaroReferenceNumber());
-            return frame;
-        }
-        }
-        return nullptr;
+    default: return nullptr;
+    }
+}
+
+// The registration type: by blackboard, by organisation item, or the same as before.
+QWidget* TCreateDaichouForm::CreateTypePage()
+{
+    TCreateDaichouController& c = *FController;
+    switch (c.TypePage()) {
+    case C::tpKokuban: {
+        auto* frame = new TSelectRegistTypeKFrame(this);
+        connect(frame, &TSelectRegistTypeKFrame::OnChange, this,
+                [this](QWidget*, TAlbumRegistType2 type) { Guarded([&] { FController->TypeChosen(type); }); });
+        frame->SetRegistType(c.AlbumRegistType2());
+        return frame;
+    }
+    case C::tpOrganize: {
+        auto* frame = new TSelectRegistTypeOFrame(this);
+        connect(frame, &TSelectRegistTypeOFrame::OnChange, this,
+                [this](QWidget*, TAlbumRegistType2 type) { Guarded([&] { FController->TypeChosen(type); }); });
+        frame->SetReferenceNumber(c.RegistPellaroReferenceNumber());
+        frame->SetRegistType(c.AlbumRegistType2());
+        return frame;
+    }
+    case C::tpSameType: {
+        auto* frame = new TConfirmSameRegistTypeFrame(this);
+        frame->SetRegistType(c.AlbumRegistType2(), c.RegistPellaroReferenceNumber());
+        return frame;
+    }
+    }
+    return nullptr;
+}
+
+// The preview, the registration's construction and bookshelf, and its failure pages.
+QWidget* TCreateDaichouForm::CreateRegistPage(C::TMainMode mode)
+{
+    TCreateDaichouController& c = *FController;
+    switch (mode) {
     case C::mmCustomizeAlbum: {
         auto* frame = new TSelectAlbumRegistType2Frame(this);
         connect(frame, &TSelectAlbumRegistType2Frame::OnChange, this,
@@ -213,7 +217,7 @@ QWidget* TCreateDaichouForm::CreatePage(C::TMainMode mode)
             Guarded([&] { FController->RegistKoujiSelected(bks); });
         });
         // A listing that fails leaves the page without constructions; the error goes on.
-        FMainFrame = frame;
+        HostPage(frame);
         frame->SetBookShelfGroups(c.RegistKoujiGroups());
         return frame;
     }
@@ -221,7 +225,7 @@ QWidget* TCreateDaichouForm::CreatePage(C::TMainMode mode)
         auto* frame = new TSelectRegistBookShelfFrame(this);
         connect(frame, &TSelectRegistBookShelfFrame::OnSelectBookShelf, this,
                 [this](QWidget*, const QString& name) { Guarded([&] { FController->BookShelfSelected(name); }); });
-        FMainFrame = frame;
+        HostPage(frame);
         frame->SetKoujiId(c.RegistPellaroKoujiId());
         frame->SetKoujiName(c.RegistPellaroKoujiName());
         frame->SetReferenceNumber(c.RegistPellaroReferenceNumber());
@@ -241,32 +245,24 @@ QWidget* TCreateDaichouForm::CreatePage(C::TMainMode mode)
 
 std::shared_ptr<TAlbumRegistNode> TCreateDaichouForm::ReleasePreviewTree()
 {
-    auto* frame = qobject_cast<TSelectAlbumRegistType2Frame*>(FMainFrame.data());
+    auto* frame = qobject_cast<TSelectAlbumRegistType2Frame*>(MainFrame());
     return frame ? frame->ReleaseKoujiNode() : nullptr;
 }
 
 void TCreateDaichouForm::IncPreviewLevel()
 {
-    if (auto* frame = qobject_cast<TSelectAlbumRegistType2Frame*>(FMainFrame.data()))
+    if (auto* frame = qobject_cast<TSelectAlbumRegistType2Frame*>(MainFrame()))
         frame->IncAlbumRegistType();
 }
 
 bool TCreateDaichouForm::PageNeedChangeRegistType() const
 {
-    auto* frame = qobject_cast<TConfirmSameRegistTypeFrame*>(FMainFrame.data());
+    auto* frame = qobject_cast<TConfirmSameRegistTypeFrame*>(MainFrame());
     return frame && frame->NeedChangeRegistType();
 }
 
 // ---------------------------------------------------------------------------------
 // Dialogs and the window
-
-void TCreateDaichouForm::Ask(const QString& text, bool oneButton, TAnswer answer)
-{
-    ShowConfirmDialog(this, text, oneButton, 0, [answer = std::move(answer)](TConfilmDialogForm*, bool value) {
-        if (answer)
-            Guarded([&] { answer(value); });
-    });
-}
 
 void TCreateDaichouForm::ShowDeviceNotice(bool held, TAnswer answer)
 {
@@ -303,9 +299,6 @@ void TCreateDaichouForm::CanCloseOnCloudUpdated(bool& CanClose) { CanClose = FCo
 
 void TCreateDaichouForm::CanCloseOnCloudBusy(bool& CanClose) { CanClose = FController->CanCloseOnCloudBusy(); }
 
-void TCreateDaichouForm::CloseQuery()
-{
-    TBaseForm::CloseQuery();
-    FController->CloseQuery();
-    CloseDisConnect();
-}
+void TCreateDaichouForm::CloseJobs() { FController->CloseQuery(); }
+
+void TCreateDaichouForm::CloseOverlays() { CloseDisConnect(); }

@@ -5,12 +5,11 @@
 // its buttons, and answers what the controller asks.
 
 #include "photo/CreateDaichouController.h"
-#include "shell/ui/BaseForm.h"
+#include "shell/ui/WizardForm.h"
 
-#include <QPointer>
 #include <memory>
 
-class TCreateDaichouForm : public TBaseForm, private ICreateDaichouView {
+class TCreateDaichouForm : public TWizardForm, private ICreateDaichouView {
     Q_OBJECT
 public:
     explicit TCreateDaichouForm(QWidget* owner = nullptr);
@@ -24,7 +23,6 @@ public:
     bool Completed() const { return FController->Completed(); }
 
     TCreateDaichouController& Controller() const { return *FController; }
-    QWidget* MainFrame() const { return FMainFrame.data(); }
     TSkinButton* PBIncTree = nullptr;
 
 protected:
@@ -34,9 +32,10 @@ protected:
     void CanCloseOnProcessExists(bool& CanClose) override;
     void CanCloseOnCloudUpdated(bool& CanClose) override;
     void CanCloseOnCloudBusy(bool& CanClose) override;
-    void CloseQuery() override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void FirstShown() override;
+    void PageShown(QWidget* page) override;
+    void CloseJobs() override;
+    void CloseOverlays() override;
 
 private:
     // ICreateDaichouView
@@ -47,7 +46,10 @@ private:
     void SetNextEnabled(bool value) override { SetBtnNextEnabled(value); }
     void UpdateIncTree() override;
     void Repaint() override { repaint(); }
-    void Ask(const QString& text, bool oneButton, TAnswer answer) override;
+    void Ask(const QString& text, bool oneButton, TAnswer answer) override
+    {
+        TWizardForm::Ask(text, oneButton, 0, std::move(answer));
+    }
     void ShowDeviceNotice(bool held, TAnswer answer) override;
     void ShowProgress(const QString& title) override { TBaseForm::ShowProgress(title); }
     void ShowDummyProgress(const QString& title, int step) override { TBaseForm::ShowDummyProgress(title, step); }
@@ -69,8 +71,9 @@ private:
     bool PageNeedChangeRegistType() const override;
 
     QWidget* CreatePage(TCreateDaichouController::TMainMode mode);
+    QWidget* CreateChoicePage(TCreateDaichouController::TMainMode mode);
+    QWidget* CreateTypePage();
+    QWidget* CreateRegistPage(TCreateDaichouController::TMainMode mode);
 
     std::unique_ptr<TCreateDaichouController> FController;
-    QPointer<QWidget> FMainFrame;
-    bool FFirstShown = false;
 };
