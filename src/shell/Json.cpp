@@ -60,6 +60,7 @@ double NumberTextToDouble(const char* text, std::size_t length)
 // hints that the reader's failure makes void; a count more than the container's bytes
 // could hold (a valid member takes at least five bytes with its comma, an element two)
 // is left out, so that no such hint reserves more than a valid text of its size would.
+// The text is only read up to its end, whatever it holds.
 std::vector<std::uint32_t> ContainerSizes(const char* data, std::size_t size)
 {
     // The bytes the scan stops at; every other byte is passed over.
@@ -86,16 +87,23 @@ std::vector<std::uint32_t> ContainerSizes(const char* data, std::size_t size)
             break;
         switch (*p++) {
         case '"':
-            // To the closing quote; an escaped character is passed over.
+            // To the closing quote; an escaped character is passed over. Past a string
+            // that does not close there is no structure.
             while (p < end && *p != '"') {
-                if (*p == '\\')
-                    ++p;
+                if (*p == '\\' && ++p == end)
+                    break;
                 ++p;
             }
+            if (p == end)
+                return sizes;
             ++p;
             break;
         case '{':
         case '[': {
+            // The reader refuses to nest deeper; the scan stops there, so that a long run
+            // of openings holds no more than that many on the stack.
+            if (open.size() >= std::size_t(JsonMaxDepth))
+                return sizes;
             const bool object = p[-1] == '{';
             const unsigned char* next = p;
             while (next < end && (*next == ' ' || *next == '\t' || *next == '\n' || *next == '\r'))

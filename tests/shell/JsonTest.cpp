@@ -117,6 +117,8 @@ TEST(JsonReader, TellsNotJsonFromAnotherKind)
         {"[\"\\ud83d\\ude00\"]", true, false},
         {"[true,false,null]", true, false},
         {"[tru]", false, false},
+        {"[\"\\", false, false},  // ends in a string, after a backslash
+        {"{\"a\":\"", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseJson(c.text).has_value(), c.json) << c.text.constData();
