@@ -10,10 +10,16 @@
 // order; the median of the per-pair ratios of our time over Python's (goal: at most
 // 0.25), for the plain read and for the exact one (every member and number kept).
 //
-// Where the time of a first read goes: the tree of an 11.5 MB file takes about 75 MB
-// (nlohmann's ordered tree allocates every object, its member list and every string on
-// its own), and a fresh process takes each of those pages from the system with a page
-// fault; the allocations themselves come next, then the parse.
+// Where the time of a first read goes: the tree of an 11.5 MB file takes about 80 MB.
+// The reader makes every object and array once, in its place and at its final size,
+// and moves nothing; but nlohmann's ordered tree allocates each object, its member list
+// and each string on its own (three allocations an entry), and a fresh process takes
+// every page of them from the system with a page fault (about 25,000). Profiled, the
+// first writes of the allocator into new pages take about 37 % of the process's time
+// and the kernel's handling of those faults about 20 %; reading the file into memory
+// about 8 %, freeing the tree 6 %, the parse itself (strings, structure, numbers) about
+// 15 %, checking the text's UTF-8 4 %. A process whose heap came in huge pages read the
+// file in about half the time: the faults, not the reader's work, set the figure.
 
 #include "BenchSupport.h"
 #include "shell/Json.h"

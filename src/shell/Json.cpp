@@ -14,6 +14,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -52,19 +53,105 @@ double NumberTextToDouble(const char* text, std::size_t length)
     return strtod_l(copy.c_str(), nullptr, cLocale);
 }
 
+// The number of members or elements of every object and array of a JSON text, in the
+// order they open. A scan of the text's structure only: strings are passed over, and a
+// container counts the commas at its own level (none and nothing inside when it is
+// empty). For a valid text the counts are exact. For any other text they are only
+// hints that the reader's failure makes void; a count more than the container's bytes
+// could hold (a valid member takes at least five bytes with its comma, an element two)
+// is left out, so that no such hint reserves more than a valid text of its size would.
+// The text is only read up to its end, whatever it holds.
+std::vector<std::uint32_t> ContainerSizes(const char* data, std::size_t size)
+{
+    // The bytes the scan stops at; every other byte is passed over.
+    static constexpr auto kStops = [] {
+        std::array<bool, 256> stops{};
+        for (const unsigned char c : std::string_view("\"{}[],"))
+            stops[c] = true;
+        return stops;
+    }();
+    struct TOpenCount {
+        std::size_t Index;
+        const unsigned char* Start;
+        std::size_t Count;
+        bool Object;
+    };
+    std::vector<std::uint32_t> sizes;
+    std::vector<TOpenCount> open;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* const end = p + size;
+    for (;;) {
+        while (p < end && !kStops[*p])
+            ++p;
+        if (p == end)
+            break;
+        switch (*p++) {
+        case '"':
+            // To the closing quote; an escaped character is passed over. Past a string
+            // that does not close there is no structure.
+            while (p < end && *p != '"') {
+                if (*p == '\\' && ++p == end)
+                    break;
+                ++p;
+            }
+            if (p == end)
+                return sizes;
+            ++p;
+            break;
+        case '{':
+        case '[': {
+            // The reader refuses to nest deeper; the scan stops there, so that a long run
+            // of openings holds no more than that many on the stack.
+            if (open.size() >= std::size_t(JsonMaxDepth))
+                return sizes;
+            const bool object = p[-1] == '{';
+            const unsigned char* next = p;
+            while (next < end && (*next == ' ' || *next == '\t' || *next == '\n' || *next == '\r'))
+                ++next;
+            const bool empty = next < end && *next == (object ? '}' : ']');
+            open.push_back({sizes.size(), p, empty ? 0u : 1u, object});
+            sizes.push_back(0);
+            break;
+        }
+        case '}':
+        case ']':
+            if (!open.empty()) {
+                const TOpenCount closed = open.back();
+                open.pop_back();
+                const std::size_t bytes = std::size_t(p - 1 - closed.Start);
+                const std::size_t most = (bytes + 1) / (closed.Object ? 5 : 2);
+                if (closed.Count <= most)
+                    sizes[closed.Index] = std::uint32_t(closed.Count);
+            }
+            break;
+        case ',':
+            if (!open.empty())
+                ++open.back().Count;
+            break;
+        }
+    }
+    return sizes;
+}
+
 // Builds the ordered tree in one pass over the events of RapidJSON's reader (a SAX
-// reader made for speed, run iteratively so that no nesting reaches the stack). The
-// members and elements of every open object and array wait on two shared stacks and
-// move into their container when it closes, so no level allocates lists of its own;
-// nesting deeper than JsonMaxDepth stops the read. Numbers arrive as the text they
-// were written in and are converted here exactly as nlohmann's reader converts them:
-// an integer that fits 64 bits is an integer (unsigned unless negative), anything else
-// a correctly rounded double, and a value beyond the double range is no JSON. With
-// the number texts kept, every number that is no such integer keeps its text, -0
-// and values beyond the double range included.
+// reader made for speed, run iteratively so that no nesting reaches the stack). Every
+// object and array is made in its place in the tree when it opens, with room for
+// exactly the members or elements it will hold (counted by ContainerSizes beforehand),
+// and each member and element is made where it stays: a name in its member when the
+// name is read, a value in its slot when the value is read. So a large document takes
+// one allocation per container and moves nothing; nesting deeper than JsonMaxDepth
+// stops the read. Numbers arrive as the text they were written in and are converted
+// here exactly as nlohmann's reader converts them: an integer that fits 64 bits is an
+// integer (unsigned unless negative), anything else a correctly rounded double, and a
+// value beyond the double range is no JSON. With the number texts kept, every number
+// that is no such integer keeps its text, -0 and values beyond the double range
+// included.
 class TTreeBuilder {
 public:
-    TTreeBuilder(TJson& root, const TJsonReadOptions& options) : FRoot(root), FOptions(options) {}
+    TTreeBuilder(TJson& root, const TJsonReadOptions& options, const std::vector<std::uint32_t>& sizes)
+        : FRoot(root), FOptions(options), FSizes(sizes)
+    {
+    }
 
     bool Null() { return Put(TJson(nullptr)); }
     bool Bool(bool value) { return Put(TJson(value)); }
@@ -119,31 +206,41 @@ public:
         return Put(TJson(std::string(text, length)));
     }
 
+    // The member is made with its name at once; its value follows.
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
         if (!SoundText(text, length))
             return false;
-        FKey.assign(text, length);
+        FOpen.back().Members->emplace_back(std::piecewise_construct, std::forward_as_tuple(text, length),
+                                           std::forward_as_tuple());
         return true;
     }
 
-    bool StartObject() { return Open(true); }
-    bool StartArray() { return Open(false); }
-    bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool EndArray(rapidjson::SizeType) { return Close(); }
+    bool StartObject() { return Open(TJson::value_t::object); }
+    bool StartArray() { return Open(TJson::value_t::array); }
+
+    bool EndObject(rapidjson::SizeType)
+    {
+        TObject& members = *FOpen.back().Members;
+        FOpen.pop_back();
+        if (!FOptions.KeepRepeatedNames)
+            DropRepeatedNames(members);
+        return true;
+    }
+
+    bool EndArray(rapidjson::SizeType)
+    {
+        FOpen.pop_back();
+        return true;
+    }
 
     const QString& Error() const { return FError; }
 
 private:
-    // An open object or array: where its first member or element waits on the shared
-    // stack, and where the container itself goes (its slot in the enclosing one, or
-    // the root).
+    // An open object or array.
     struct TOpen {
-        bool Object = false;
-        std::size_t Start = 0;
-        std::size_t Slot = 0;
-        bool SlotIsMember = false;
-        bool IsRoot = false;
+        TObject* Members;
+        TArray* Elements;
     };
 
     // Unescaped text is UTF-8 as the input was, except that a \u escape of a lone low
@@ -160,84 +257,78 @@ private:
         return true;
     }
 
+    // Where the next value goes: the root, the value of the member just named, or a new
+    // element.
+    TJson* Place()
+    {
+        if (FOpen.empty())
+            return &FRoot;
+        const TOpen& open = FOpen.back();
+        if (open.Members)
+            return &open.Members->back().second;
+        return &open.Elements->emplace_back();
+    }
+
     bool Put(TJson&& value)
     {
-        if (FOpen.empty()) {
-            FRoot = std::move(value);
-            return true;
-        }
-        if (FOpen.back().Object)
-            FMembers.emplace_back(std::move(FKey), std::move(value));
-        else
-            FElements.push_back(std::move(value));
+        *Place() = std::move(value);
         return true;
     }
 
-    bool Open(bool object)
+    // An object or array opens in its place, with room for its counted size; nesting
+    // too deep ends the read.
+    bool Open(TJson::value_t kind)
     {
         if (FOpen.size() >= std::size_t(JsonMaxDepth)) {
             FError = QStringLiteral("JSON nested deeper than %1 levels").arg(JsonMaxDepth);
             return false;
         }
-        TOpen open;
-        open.Object = object;
-        if (FOpen.empty()) {
-            open.IsRoot = true;
+        TJson& place = *Place();
+        place = TJson(kind);
+        TOpen open{nullptr, nullptr};
+        if (kind == TJson::value_t::object) {
+            open.Members = &place.get_ref<TObject&>();
+            open.Members->reserve(NextSize());
         } else {
-            // The container's place in its parent, filled when it closes.
-            open.SlotIsMember = FOpen.back().Object;
-            Put(TJson());
-            open.Slot = open.SlotIsMember ? FMembers.size() - 1 : FElements.size() - 1;
+            open.Elements = &place.get_ref<TArray&>();
+            open.Elements->reserve(NextSize());
         }
-        open.Start = object ? FMembers.size() : FElements.size();
         FOpen.push_back(open);
         return true;
     }
 
-    bool Close()
+    // The counted size of the container that opens now.
+    std::size_t NextSize()
     {
-        const TOpen open = FOpen.back();
-        FOpen.pop_back();
-        TJson container;
-        if (open.Object) {
-            if (!FOptions.KeepRepeatedNames)
-                DropRepeatedNames(open.Start);
-            container = TJson(TJson::value_t::object);
-            auto& members = container.get_ref<TObject&>();
-            members.reserve(FMembers.size() - open.Start);
-            for (auto it = FMembers.begin() + std::ptrdiff_t(open.Start); it != FMembers.end(); ++it)
-                members.emplace_back(std::move(it->first), std::move(it->second));
-            FMembers.resize(open.Start);
-        } else {
-            container = TJson(TJson::value_t::array);
-            auto& elements = container.get_ref<TArray&>();
-            elements.assign(std::make_move_iterator(FElements.begin() + std::ptrdiff_t(open.Start)),
-                            std::make_move_iterator(FElements.end()));
-            FElements.resize(open.Start);
-        }
-        if (open.IsRoot)
-            FRoot = std::move(container);
-        else if (open.SlotIsMember)
-            FMembers[open.Slot].second = std::move(container);
-        else
-            FElements[open.Slot] = std::move(container);
-        return true;
+        return FNextContainer < FSizes.size() ? FSizes[FNextContainer++] : 0;
     }
 
-    // Of the members from start on, keeps the first of each name in document order.
-    void DropRepeatedNames(std::size_t start)
+    // Keeps the first member of each name in document order.
+    static void DropRepeatedNames(TObject& members)
     {
-        const std::size_t count = FMembers.size() - start;
+        const std::size_t count = members.size();
         if (count < 2)
             return;
-        std::vector<bool> drop(count, false);
+        // The map's own [] looks a name up; these are positions.
+        auto name = [&](std::size_t i) -> const std::string& { return (members.begin() + std::ptrdiff_t(i))->first; };
+        // A member is dropped when an earlier one has its name.
+        std::vector<bool> drop;
         bool any = false;
         if (count <= 16) {
-            for (std::size_t i = 1; i < count; ++i)
-                for (std::size_t j = 0; j < i && !drop[i]; ++j)
-                    if (!drop[j] && FMembers[start + j].first == FMembers[start + i].first)
+            // A few members are compared pair by pair, and nothing is allocated unless a
+            // name repeats.
+            for (std::size_t i = 1; i < count; ++i) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (name(j) == name(i)) {
+                        if (!any)
+                            drop.assign(count, false);
                         drop[i] = any = true;
+                        break;
+                    }
+                }
+            }
         } else {
+            drop.assign(count, false);
             // An open-addressing table of member positions, twice as large as needed.
             std::size_t size = 32;
             while (size < count * 2)
@@ -246,13 +337,13 @@ private:
             std::vector<std::uint32_t> table(size, kEmpty);
             const std::hash<std::string_view> hash;
             for (std::size_t i = 0; i < count; ++i) {
-                const std::string_view name = FMembers[start + i].first;
-                for (std::size_t slot = hash(name) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+                const std::string_view text = name(i);
+                for (std::size_t slot = hash(text) & (size - 1);; slot = (slot + 1) & (size - 1)) {
                     if (table[slot] == kEmpty) {
                         table[slot] = std::uint32_t(i);
                         break;
                     }
-                    if (FMembers[start + table[slot]].first == name) {
+                    if (name(table[slot]) == text) {
                         drop[i] = any = true;
                         break;
                     }
@@ -261,23 +352,22 @@ private:
         }
         if (!any)
             return;
-        std::size_t kept = start;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (drop[i])
-                continue;
-            if (kept != start + i)
-                FMembers[kept] = std::move(FMembers[start + i]);
-            ++kept;
-        }
-        FMembers.resize(kept);
+        // Names are constant in place: the kept members go to a new list.
+        TObject kept;
+        kept.reserve(count - std::size_t(std::count(drop.begin(), drop.end(), true)));
+        for (std::size_t i = 0; i < count; ++i)
+            if (!drop[i]) {
+                auto& member = *(members.begin() + std::ptrdiff_t(i));
+                kept.emplace_back(member.first, std::move(member.second));
+            }
+        members = std::move(kept);
     }
 
     TJson& FRoot;
     const TJsonReadOptions FOptions;
+    const std::vector<std::uint32_t>& FSizes;
+    std::size_t FNextContainer = 0;
     std::vector<TOpen> FOpen;
-    std::vector<std::pair<std::string, TJson>> FMembers;
-    std::vector<TJson> FElements;
-    std::string FKey;
     std::map<std::size_t, std::string> FLongNumbers;
     std::size_t FNumberIndex = 0;
     QString FError;
@@ -371,7 +461,9 @@ std::optional<TJson> ParseUtf8(const char* data, std::size_t size, const TJsonRe
     if (const void* zero = std::memchr(data, 0, size))
         return fail(QStringLiteral("syntax error at byte %1: invalid character").arg(static_cast<const char*>(zero) - data));
     TJson result;
-    TTreeBuilder builder(result, options);
+    // Numbers replaced below keep the structure, so these sizes serve both reads.
+    const std::vector<std::uint32_t> sizes = ContainerSizes(data, size);
+    TTreeBuilder builder(result, options, sizes);
     rapidjson::Reader reader;
     rapidjson::StringStream stream(data);
     try {
@@ -383,7 +475,7 @@ std::optional<TJson> ParseUtf8(const char* data, std::size_t size, const TJsonRe
             && reader.GetParseErrorCode() == rapidjson::kParseErrorNumberTooBig) {
             std::string text(data, size);
             result = TJson();
-            used = &again.emplace(result, options);
+            used = &again.emplace(result, options, sizes);
             again->SetLongNumbers(ReplaceLongNumbers(text));
             rapidjson::StringStream replaced(text.c_str());
             failed = reader.Parse<kFlags>(replaced, *again).IsError();

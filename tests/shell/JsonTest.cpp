@@ -117,6 +117,8 @@ TEST(JsonReader, TellsNotJsonFromAnotherKind)
         {"[\"\\ud83d\\ude00\"]", true, false},
         {"[true,false,null]", true, false},
         {"[tru]", false, false},
+        {"[\"\\", false, false},  // ends in a string, after a backslash
+        {"{\"a\":\"", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseJson(c.text).has_value(), c.json) << c.text.constData();
@@ -148,6 +150,46 @@ TEST(JsonReader, DropsRepeatedNamesOfALargeObject)
     const auto value = ParseJsonObject(text);
     ASSERT_TRUE(value);
     EXPECT_EQ(ToJsonBytes(*value), expected);
+}
+
+// Every object and array of a read text is made with room for exactly what it holds
+// (no list grows while the tree is built, which would copy every member already read),
+// also where strings and names hold braces, brackets, commas and escaped quotes, and
+// where repeated names are dropped.
+TEST(JsonReader, MakesEveryContainerWithRoomForExactlyItsContent)
+{
+    // Sizes of 3, 5, 6 and 7, which a list grown one by one would not have.
+    const QByteArray texts[] = {
+        R"({"a,{":[1,[],{},"]\"[,",[2,3,4]],"b\\":{"x":"}","y":[{"z":null},0,0,0,0,0,0]},"c":[ ],)"
+        R"( "d" : { }, "e":{"f":"[\\","g":"{\"","h":1} })",
+        R"([{"k":1,"k":2,"j":{"k":[0,0,0,0,0]},"k":3,"l":4,"m":5},"\\",[[[]]],{"":"",",":","}])",
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const auto value = ParseJson(text);
+        ASSERT_TRUE(value);
+        std::vector<const TJson*> pending{&*value};
+        int containers = 0;
+        while (!pending.empty()) {
+            const TJson* container = pending.back();
+            pending.pop_back();
+            if (container->is_object()) {
+                const auto& members = container->get_ref<const TJson::object_t&>();
+                EXPECT_EQ(members.capacity(), members.size()) << container->dump();
+                for (const auto& member : members)
+                    pending.push_back(&member.second);
+            } else if (container->is_array()) {
+                const auto& elements = container->get_ref<const TJson::array_t&>();
+                EXPECT_EQ(elements.capacity(), elements.size()) << container->dump();
+                for (const TJson& element : elements)
+                    pending.push_back(&element);
+            } else {
+                continue;
+            }
+            ++containers;
+        }
+        EXPECT_GE(containers, 8);
+    }
 }
 
 TEST(JsonReader, KeepsSixtyFourBitIntegersExact)
