@@ -93,106 +93,130 @@ void TAlbumRegistor2::Run()
     // Without a tree nothing is registered, not even a construction.
     if (!root)
         throw EInnerError(QStringLiteral("RootAlbumRegistNode is not assigned."));
-    if (FKoujiId.load() == 0)
-        FKoujiId = TP2019::RegsitKouji(
-            TAlbumRegistPlan::NewKoujiJson(root->DisplayName(), FTargetAppType, FReferenceNumber, NowDateTime()));
-    if (FKoujiId.load() == 0)
-        throw EInnerError(QStringLiteral("KoujiId is Zero."));
+    EnsureKouji(*root);
     const std::unique_ptr<TP2019Kouji> kouji = TP2019::GetBookShelfTreeEx(FKoujiId.load());
     if (!kouji)
         throw EInnerError(QStringLiteral("Pkouji is not assigned."));
 
     TAlbumRegistPlan::MoveTopNodesToDefaultBookShelf(*root);
     FTotalCount = root->CountNodes();
+    const QString dir = CreatePhotoJsonDir();
 
+    TAlbumRegistPlan plan(FTargetAppType, FReferenceNumber, FAlbumRegistKind);
+    plan.SetOnNodeStep([this] { NodeStep(); });
+    plan.SetTerminated([this] { return Terminated(); });
+    plan.WalkRegistTree(kouji.get(), root.get());
+
+    if (!plan.TreeJsonArray().empty() && !Terminated())
+        RegistBookrackItems(plan);
+    if (!Terminated())
+        RegistPhotos(plan, dir);
+    if (FAlbumRegistType == art2BookShelf && !Terminated())
+        DeleteEmptyDefaultBookShelf(*kouji);
+
+    const QString shelfId = TAlbumRegistPlan::FindRegistedBookShelfId(*root, *kouji);
+    QMutexLocker lock(&FResultLock);
+    FRegistedBookShelfId = shelfId;
+}
+
+void TAlbumRegistor2::EnsureKouji(const TAlbumRegistNode& ARoot)
+{
+    if (FKoujiId.load() == 0)
+        FKoujiId = TP2019::RegsitKouji(
+            TAlbumRegistPlan::NewKoujiJson(ARoot.DisplayName(), FTargetAppType, FReferenceNumber, NowDateTime()));
+    if (FKoujiId.load() == 0)
+        throw EInnerError(QStringLiteral("KoujiId is Zero."));
+}
+
+QString TAlbumRegistor2::CreatePhotoJsonDir()
+{
     // This run's folder of photo files: the local time and the thread.
     const QString dir = GetAppJsonDir() + QLatin1Char('/') +
                         FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), NowDateTime()) + QLatin1Char('_') +
                         IntToHex(quint32(quintptr(QThread::currentThreadId())), 8);
     if (!QDir().mkpath(dir))
         throw EInnerError(QStringLiteral("creaet photo json directory failed. (%1)").arg(dir));
-    {
-        QMutexLocker lock(&FResultLock);
-        FPhotoJsonDir = dir;
-    }
+    QMutexLocker lock(&FResultLock);
+    FPhotoJsonDir = dir;
+    return dir;
+}
 
-    TAlbumRegistPlan plan(FTargetAppType, FReferenceNumber, FAlbumRegistKind);
-    plan.SetOnNodeStep([this] { NodeStep(); });
-    plan.SetTerminated([this] { return Terminated(); });
-    const auto callback = [this](TCommandLineUnit* sender, TCommandLineCallbackType clct, const QString& text) {
+TCommandLineCallback TAlbumRegistor2::CommandProgress(int ABase, int ARange)
+{
+    FProgressBase = ABase;
+    FProgressRange = ARange;
+    return [this](TCommandLineUnit* sender, TCommandLineCallbackType clct, const QString& text) {
         CommandCallback(sender, clct, text);
     };
+}
 
-    plan.WalkRegistTree(kouji.get(), root.get());
+void TAlbumRegistor2::RegistBookrackItems(TAlbumRegistPlan& APlan)
+{
+    const std::optional<TJson> reply = TP2019::RegistBookrackItems(
+        FKoujiId.load(), APlan.TreeJsonArray(), CommandProgress(kBookrackBase, kBookrackRange));
+    if (!reply)
+        throw EInnerError(QStringLiteral("register-bookrack-items failed."));
+    APlan.ApplyBookrackItemIds(*reply);
+}
 
-    if (!plan.TreeJsonArray().empty() && !Terminated()) {
-        FProgressBase = kBookrackBase;
-        FProgressRange = kBookrackRange;
-        const std::optional<TJson> reply = TP2019::RegistBookrackItems(FKoujiId.load(), plan.TreeJsonArray(), callback);
-        if (!reply)
-            throw EInnerError(QStringLiteral("register-bookrack-items failed."));
-        plan.ApplyBookrackItemIds(*reply);
+void TAlbumRegistor2::RegistPhotos(TAlbumRegistPlan& APlan, const QString& ADir)
+{
+    APlan.WriteAlbumPhotoJsons(ADir);
+    for (const TAlbumRegistPlan::TSameHashPhoto& photo : APlan.SameHashPhotos())
+        WriteLog(LogTag(), QStringLiteral("same connectHash : %1 : %2 (sent : %3)")
+                               .arg(photo.ConnectHash, photo.Path, photo.SentPath));
+    {
+        QMutexLocker lock(&FResultLock);
+        FSameHashPhotos = APlan.SameHashPhotos();
     }
+    const std::optional<TJson> reply = TP2019::RegistPhotoSet(FKoujiId.load(), APlan.PhotoSetJson(),
+                                                              CommandProgress(kPhotoSetBase, kPhotoSetRange));
+    const TJson* success = reply ? FindJsonMember(*reply, QStringLiteral("success")) : nullptr;
+    const TJson* failure = reply ? FindJsonMember(*reply, QStringLiteral("failure")) : nullptr;
+    // An object with neither list is no answer: the last line of an album product
+    // that ended after a progress line.
+    if (!(success && success->is_array()) && !(failure && failure->is_array()))
+        throw EInnerError(QStringLiteral("register-album-photos-set failed."));
+    if (!Terminated())
+        CountPhotoSetReply(success, failure);
+}
 
-    if (!Terminated()) {
-        plan.WriteAlbumPhotoJsons(dir);
-        for (const TAlbumRegistPlan::TSameHashPhoto& photo : plan.SameHashPhotos())
-            WriteLog(LogTag(), QStringLiteral("same connectHash : %1 : %2 (sent : %3)")
-                                   .arg(photo.ConnectHash, photo.Path, photo.SentPath));
-        {
-            QMutexLocker lock(&FResultLock);
-            FSameHashPhotos = plan.SameHashPhotos();
-        }
-        const TJson photoSet = plan.PhotoSetJson();
-        FProgressBase = kPhotoSetBase;
-        FProgressRange = kPhotoSetRange;
-        const std::optional<TJson> reply = TP2019::RegistPhotoSet(FKoujiId.load(), photoSet, callback);
-        const TJson* success = reply ? FindJsonMember(*reply, QStringLiteral("success")) : nullptr;
-        const TJson* failure = reply ? FindJsonMember(*reply, QStringLiteral("failure")) : nullptr;
-        // An object with neither list is no answer: the last line of an album product
-        // that ended after a progress line.
-        if (!(success && success->is_array()) && !(failure && failure->is_array()))
-            throw EInnerError(QStringLiteral("register-album-photos-set failed."));
-        if (!Terminated()) {
-            const auto countObjects = [](const TJson* array) {
-                return array && array->is_array()
-                           ? int(std::count_if(array->begin(), array->end(), [](const TJson& e) { return e.is_object(); }))
-                           : 0;
-            };
-            FRegistPhotoCount = countObjects(success);
-            FFailedPhotoCount = countObjects(failure);
-            if (failure && failure->is_array()) {
-                for (const TJson& entry : *failure) {
-                    if (!entry.is_object())
-                        continue;
-                    const int error = GetJsonInteger(entry, QStringLiteral("error"), -1);
-                    const QString message = GetJsonString(entry, QStringLiteral("errorMessage"));
-                    if (error == kDiskSizeError && message.contains(QLatin1String("Disk space is insufficient")))
-                        throw EDiskSizeError(message);
-                    // The failed photo's own entry: the whole array on every line would
-                    // grow the log with the square of the failures.
-                    WriteLog(LogTag(), QStringLiteral("%1 : %2 : %3 : %4")
-                                           .arg(QStringLiteral("failure"))
-                                           .arg(error)
-                                           .arg(message, ToJsonText(entry)));
-                }
-            }
-        }
+void TAlbumRegistor2::CountPhotoSetReply(const TJson* ASuccess, const TJson* AFailure)
+{
+    const auto countObjects = [](const TJson* array) {
+        return array && array->is_array()
+                   ? int(std::count_if(array->begin(), array->end(), [](const TJson& e) { return e.is_object(); }))
+                   : 0;
+    };
+    FRegistPhotoCount = countObjects(ASuccess);
+    FFailedPhotoCount = countObjects(AFailure);
+    if (!AFailure || !AFailure->is_array())
+        return;
+    for (const TJson& entry : *AFailure) {
+        if (!entry.is_object())
+            continue;
+        const int error = GetJsonInteger(entry, QStringLiteral("error"), -1);
+        const QString message = GetJsonString(entry, QStringLiteral("errorMessage"));
+        if (error == kDiskSizeError && message.contains(QLatin1String("Disk space is insufficient")))
+            throw EDiskSizeError(message);
+        // The failed photo's own entry: the whole array on every line would grow the
+        // log with the square of the failures.
+        WriteLog(LogTag(), QStringLiteral("%1 : %2 : %3 : %4")
+                               .arg(QStringLiteral("failure"))
+                               .arg(error)
+                               .arg(message, ToJsonText(entry)));
     }
+}
 
-    if (FAlbumRegistType == art2BookShelf && !Terminated()) {
-        const TP2019Folder* shelf = kouji->Find(TAlbumRegistPlan::DefaultBookShelfName(), pftBookRack, false, nullptr);
-        if (shelf && shelf->ChildCount() == 0 && !shelf->Id().isEmpty()) {
-            if (TP2019::DeleteEmptyBookrack(shelf->Id()))
-                WriteLog(LogTag(), QStringLiteral("default bookrack deleted."));
-            else
-                WriteLog(LogTag(), QStringLiteral("delete default bookrack failed."));
-        }
-    }
-
-    const QString shelfId = TAlbumRegistPlan::FindRegistedBookShelfId(*root, *kouji);
-    QMutexLocker lock(&FResultLock);
-    FRegistedBookShelfId = shelfId;
+void TAlbumRegistor2::DeleteEmptyDefaultBookShelf(TP2019Kouji& AKouji)
+{
+    const TP2019Folder* shelf = AKouji.Find(TAlbumRegistPlan::DefaultBookShelfName(), pftBookRack, false, nullptr);
+    if (!shelf || shelf->ChildCount() != 0 || shelf->Id().isEmpty())
+        return;
+    if (TP2019::DeleteEmptyBookrack(shelf->Id()))
+        WriteLog(LogTag(), QStringLiteral("default bookrack deleted."));
+    else
+        WriteLog(LogTag(), QStringLiteral("delete default bookrack failed."));
 }
 
 void TAlbumRegistor2::Execute()

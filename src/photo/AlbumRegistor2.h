@@ -13,10 +13,12 @@
 // both stay alive until the worker ends, whoever lets go of them first. The run changes
 // the tree's top level (albums at the top move into "新しい本棚").
 
+#include "album/CommandLineUnit.h"
 #include "photo/AlbumRegistNode.h"
 #include "photo/AlbumRegistPlan.h"
 #include "photo/PellaroErrorFlags.h"
 #include "shell/AppTypes.h"
+#include "shell/JsonFwd.h"
 #include "shell/Worker.h"
 
 #include <QMutex>
@@ -26,6 +28,7 @@
 #include <memory>
 
 class TCommandLineUnit;
+class TP2019Kouji;
 
 class TAlbumRegistor2 : public TWorker {
 public:
@@ -79,7 +82,21 @@ private:
     void NodeStep();
     void ReportProgress(int progress);
     void CommandCallback(TCommandLineUnit* sender, int clct, const QString& text);
+    // The steps of the run, in their order.
     void Run();
+    // Registers the construction when the run has none yet.
+    void EnsureKouji(const TAlbumRegistNode& ARoot);
+    // This run's folder of photo files in the exchange folder.
+    QString CreatePhotoJsonDir();
+    // The callback of an album product command that reports into the share of the
+    // progress from ABase, ARange wide.
+    TCommandLineCallback CommandProgress(int ABase, int ARange);
+    void RegistBookrackItems(TAlbumRegistPlan& APlan);
+    // Writes the photo files and sends them; counts the reply.
+    void RegistPhotos(TAlbumRegistPlan& APlan, const QString& ADir);
+    void CountPhotoSetReply(const TJson* ASuccess, const TJson* AFailure);
+    // Deletes the default bookshelf when the run left it empty.
+    void DeleteEmptyDefaultBookShelf(TP2019Kouji& AKouji);
 
     TTargetAppType FTargetAppType = tatNone;
     std::atomic<int> FKoujiId{0};
