@@ -37,6 +37,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -61,23 +62,35 @@ void WriteWithHoles(const QString& path, const QByteArray& bytes)
         std::abort();
 }
 
+// The EXIF text of a shooting time.
+QByteArray ExifTime(TDateTime shot) { return FormatDateTime(QStringLiteral("yyyy:mm:dd hh:nn:ss"), shot).toLatin1(); }
+
 // The photo files "IMG_00001.JPG"... of about size bytes in folder, made up to count.
-// One photo every ten minutes: each has a name of its own.
+// One photo every ten minutes: each has a name of its own. A picture is drawn once for
+// each of seven variants; each photo is its variant with its own shooting time.
 void MakePhotos(const QString& folder, int count, qsizetype size)
 {
     QDir().mkpath(folder);
     const QString comment = EncodePhotoInfo(
         PhotoInfoXml(TPhotoInfo::Of(QStringLiteral("県道一号線道路改良工事"), QStringLiteral("舗装工"), QStringLiteral("K-1"))));
+    const TDateTime first = EncodeDateTime(2024, 4, 1, 0, 0, 0, 0) + 1.0 / 86400 / 4;
+    std::vector<QByteArray> variants;
     for (int i = 0; i < count; ++i) {
         const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(i + 1, 5, 10, QLatin1Char('0'));
         if (QFile::exists(path))
             continue;
-        TPhotoJpegOptions options;
-        options.Variant = i % 7;
-        options.PadTo = size;
-        options.ZeroPadding = true;
-        const TDateTime shot = EncodeDateTime(2024, 4, 1, 0, 0, 0, 0) + i / 144.0 + 1.0 / 86400 / 4;
-        WriteWithHoles(path, PhotoJpeg(comment, shot, options));
+        if (variants.empty()) {
+            for (int v = 0; v < 7; ++v) {
+                TPhotoJpegOptions options;
+                options.Variant = v;
+                options.PadTo = size;
+                options.ZeroPadding = true;
+                variants.push_back(PhotoJpeg(comment, first, options));
+            }
+        }
+        QByteArray photo = variants[size_t(i % 7)];
+        photo.replace(ExifTime(first), ExifTime(first + i / 144.0));
+        WriteWithHoles(path, photo);
     }
 }
 
