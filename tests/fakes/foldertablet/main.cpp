@@ -219,14 +219,19 @@ public:
             return false;
         }
         listedSize = Number(description, "listedSizes", objectId, file.size());
+        // The log is read back only for a file whose first transfers fail: a device of
+        // many photos reads it for none.
+        const qint64 breakTimes = Number(description, "breakTimes", objectId, 0);
         QFile transfers(FFolder + QStringLiteral("/transfers.log"));
         qint64 earlier = 0;
         if (transfers.open(QIODevice::ReadWrite | QIODevice::Append)) {
-            transfers.seek(0);
-            earlier = transfers.readAll().split('\n').count(objectId.toUtf8());
+            if (breakTimes > 0) {
+                transfers.seek(0);
+                earlier = transfers.readAll().split('\n').count(objectId.toUtf8());
+            }
             transfers.write(objectId.toUtf8() + '\n');
         }
-        if (earlier < Number(description, "breakTimes", objectId, 0)) {
+        if (earlier < breakTimes) {
             error = QStringLiteral("The transfer broke off after 0 bytes.");
             return false;
         }
