@@ -6,7 +6,7 @@
 
 #include "asbuilt/ChouhyouCreator.h"
 #include "asbuilt/ExistsFileBookChecker.h"
-#include "asbuilt/JobSlot.h"
+#include "shell/JobSlot.h"
 
 #include <QObject>
 #include <functional>

@@ -4,7 +4,7 @@
 // its own share of the construction it fills.
 
 #include "asbuilt/CloudKoujiDownloader.h"
-#include "asbuilt/JobSlot.h"
+#include "shell/JobSlot.h"
 
 #include <QObject>
 #include <functional>

@@ -5,7 +5,7 @@
 // Next. The chosen construction belongs to the list and is forgotten with it.
 
 #include "asbuilt/CloudKoujiListGetter.h"
-#include "asbuilt/JobSlot.h"
+#include "shell/JobSlot.h"
 #include "blackboard/PairingInfo.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 // wizard, on a worker behind the progress overlay, with the question to retry while the
 // software is already running.
 
-#include "asbuilt/JobSlot.h"
+#include "shell/JobSlot.h"
 #include "asbuilt/ShowDekigataThread.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 // of its failures: no data to transfer, blank or duplicate stations and symbols.
 
 #include "asbuilt/DekigataDataImporter.h"
-#include "asbuilt/JobSlot.h"
+#include "shell/JobSlot.h"
 
 #include <QObject>
 #include <QString>

@@ -5,7 +5,7 @@
 // its end.
 
 #include "asbuilt/DekigataDataTransfer.h"
-#include "asbuilt/JobSlot.h"
+#include "shell/JobSlot.h"
 #include "asbuilt/TransferDataType.h"
 #include "blackboard/PairingInfo.h"
 

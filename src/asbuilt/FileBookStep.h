@@ -5,7 +5,7 @@
 // blackboard template and colour, photo-organisation item).
 
 #include "asbuilt/DekigataArchiveImporter.h"
-#include "asbuilt/JobSlot.h"
+#include "shell/JobSlot.h"
 #include "blackboard/DekigataFileBook.h"
 
 #include <QObject>

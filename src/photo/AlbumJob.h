@@ -6,9 +6,8 @@
 // semaphore, so that a retry can start a new job at once.
 
 #include "photo/AlbumStepView.h"
-#include "shell/Worker.h"
+#include "shell/JobSlot.h"
 
-#include <QPointer>
 #include <functional>
 
 // How a job of the album product ended.
@@ -25,25 +24,19 @@ class TAlbumJob {
 public:
     explicit TAlbumJob(IAlbumStepView& view) : FView(view) {}
 
-    W* Worker() const { return FWorker; }
-    bool Holds(const W* sender) const { return sender && sender == FWorker; }
+    W* Worker() const { return FSlot.Job(); }
+    bool Holds(const W* sender) const { return FSlot.Holds(sender); }
 
     // Starts the worker that make builds with its inputs; false when a job runs or the
     // semaphore is taken. What make or the start raises releases the semaphore.
     bool Start(const std::function<W*()>& make)
     {
-        if (FWorker || !FView.TryBeginJob())
+        if (!FSlot.Begin(FView))
             return false;
         try {
-            W* worker = make();
-            worker->SetOnTerminate([this](TWorker* sender) {
-                if (sender == FWorker)
-                    FWorker = nullptr;
-            });
-            FWorker = worker;
-            worker->Start();
+            FSlot.Run(make(), {});
         } catch (...) {
-            FWorker = nullptr;
+            FSlot.Release();
             FView.EndJob();
             throw;
         }
@@ -52,19 +45,14 @@ public:
     // The final report of the worker held: let go, progress hidden, semaphore released.
     void Finish()
     {
-        FWorker = nullptr;
+        FSlot.Release();
         FView.HideProgress();
         FView.EndJob();
     }
     // The window closes: the job is asked to stop and let go.
-    void Close()
-    {
-        if (FWorker)
-            FWorker->Terminate();
-        FWorker = nullptr;
-    }
+    void Close() { FSlot.Close(); }
 
 private:
     IAlbumStepView& FView;
-    QPointer<W> FWorker;
+    TJobSlot<W> FSlot;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // The one worker of a kind that a wizard's phase runs at a time: the field that names it
-// while it runs (the reports of any other instance are ignored), its start, and its
-// stop when the window closes. The phase decides what the worker's end leads to.
+// while it runs (the reports of any other instance are ignored), its start under the
+// window's job semaphore, and its stop when the window closes. The phase decides what
+// the worker's end leads to.
 
-#include "blackboard/PairingStep.h"
 #include "shell/Worker.h"
 
 #include <QPointer>
@@ -16,9 +16,13 @@ public:
     // Whether the report comes from the worker in the slot.
     bool Holds(const TWorker* sender) const { return sender && sender == FJob.data(); }
 
-    // Takes the window's job semaphore for a new worker: false while one runs or while
-    // the semaphore is taken.
-    bool Begin(IPairingStepView& view) const { return !FJob && view.TryBeginJob(); }
+    // Takes the window's job semaphore (the view's TryBeginJob) for a new worker: false
+    // while one runs or while the semaphore is taken.
+    template <class TView>
+    bool Begin(TView& view) const
+    {
+        return !FJob && view.TryBeginJob();
+    }
     // Starts the worker; ended runs when it terminates while it is still the one in the
     // slot (the slot is empty by then).
     void Run(TJob* worker, std::function<void(TJob* ended)> ended)
