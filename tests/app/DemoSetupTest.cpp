@@ -90,6 +90,10 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
                 ++pictures;
             }
             EXPECT_GT(pictures, 0) << entry["id"].get<int>();
+            // The two pictures the export falls back to ("black.png", "white.png") come
+            // with every template, so that a downloaded one can be registered.
+            for (TKokubanColor fallback : {kcGreen, kcWhite})
+                EXPECT_FALSE(tmpl.FrontImageUrl(fallback).isEmpty()) << entry["id"].get<int>();
             EXPECT_FALSE(QImage::fromData(Download(QString::fromStdString(entry["thumbnail_url"].get<std::string>()))).isNull());
         }
     }

@@ -276,11 +276,13 @@ json ServeTemplate(const QString& base, const QString& filesDir, const QString& 
     QString rewritten;
     qsizetype last = 0;
     QImage thumbnail;
+    QStringList colours;
     for (auto m = colourElement.globalMatch(text); m.hasNext();) {
         const auto match = m.next();
         if (!match.captured(2).contains(QLatin1String("foreground")))
             continue;
         const QString colour = match.captured(1).toLower();
+        colours << colour;
         const bool dark = colour == QLatin1String("black") || colour == QLatin1String("jetblack");
         const QImage fore = Foreground(boxes, dark);
         WriteFile(filesDir + QLatin1Char('/') + name + QLatin1Char('/') + colour + QStringLiteral(".png"), Png(fore));
@@ -293,6 +295,21 @@ json ServeTemplate(const QString& base, const QString& filesDir, const QString& 
         rewritten += text.mid(last, match.capturedStart() - last) +
                      QStringLiteral(R"(<_ type="%1" foreground="%2/%3.png"/>)").arg(match.captured(1), url, colour);
         last = match.capturedEnd();
+    }
+    // A template on the tablets' cloud carries the two pictures that stand in for the
+    // colours it does not draw itself ("black.png" for green and jet-black, "white.png"
+    // for white and yellow), which the export copies: a template whose file draws only
+    // one of them gets the other beside its colours.
+    if (!colours.isEmpty()) {
+        for (const QString& fallback : {QStringLiteral("black"), QStringLiteral("white")}) {
+            if (colours.contains(fallback))
+                continue;
+            WriteFile(filesDir + QLatin1Char('/') + name + QLatin1Char('/') + fallback + QStringLiteral(".png"),
+                      Png(Foreground(boxes, fallback == QLatin1String("black"))));
+            rewritten += QStringLiteral(R"(<_ type="%1" foreground="%2/%3.png"/>)")
+                             .arg(fallback == QLatin1String("black") ? QStringLiteral("Black") : QStringLiteral("White"),
+                                  url, fallback);
+        }
     }
     rewritten += text.mid(last);
     WriteFile(filesDir + QLatin1Char('/') + name + QStringLiteral("/template.xml"), rewritten.toLatin1());
