@@ -14,6 +14,8 @@
 #include <vector>
 
 // What the installation step asks of the wizard's window (every wizard's view has it).
+// The views of the phases inherit it, and each other, virtually, so that one window
+// class answers each shared part once for every wizard that has it.
 class IPairingStepView {
 public:
     virtual ~IPairingStepView() = default;

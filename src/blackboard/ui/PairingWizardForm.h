@@ -2,8 +2,9 @@
 // The window of a wizard that opens with the tablet installations (blackboard
 // registration, measurement preparation, as-built report): the wizard window that also
 // answers the installation step (progress, Back and Next, the notice of carried-over
-// installations, the manage mode of its page, the job semaphore), builds the installation page and runs the
-// page's bitmap buttons (installation management, new group, edit, delete).
+// installations, the manage mode of its page, the job semaphore), builds the
+// installation page and runs the page's bitmap buttons (installation management, new
+// group, edit, delete).
 
 #include "blackboard/PairingStep.h"
 #include "blackboard/SelectSerialIdModel.h"
