@@ -15,7 +15,7 @@ const QString TCreateChouhyouController::kCompleted =
 const QString TCreateChouhyouController::kBootFailed =
     QStringLiteral("Pellaroの起動に失敗しました。\r\n手動でPellaroを起動してください。");
 
-QString TCreateChouhyouController::ModeName(TMainMode mode)
+QString TCreateChouhyouModes::ModeName(TMainMode mode)
 {
     static const char* const names[] = {
         "mmNone",           "mmInitPairingInfos",         "mmSelectPairingKey",  "mmSelectCloudKouji",
@@ -26,19 +26,9 @@ QString TCreateChouhyouController::ModeName(TMainMode mode)
 }
 
 TCreateChouhyouController::TCreateChouhyouController(ICreateChouhyouView& view, TTargetAppType app, QObject* parent)
-    : QObject(parent),
+    : TPairingWizardSteps(view, app, kLogTag, [this] { SetMainMode(mmSelectPairingKey); }, parent),
       FView(view),
-      FTargetAppType(app),
-      FPairing(view, app,
-               {[this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, 0, std::move(answer)); },
-                [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); },
-                [this] { SetMainMode(mmSelectPairingKey); }}),
-      FReports(view, {[this](const QString& text, bool large,
-                             std::function<void()> after) { Message(text, large ? 14 : 0, std::move(after)); },
-                      [this](const QString& text, TDekigataStepReports::TAnswer answer) {
-                          Ask(text, false, 0, std::move(answer));
-                      },
-                      [this](TDekigataStepReports::TAnswer answer) { return Bound(std::move(answer)); }}),
+      FReports(view, *this),
       FCloudList(FReports, this,
                  {[this] { SetMainMode(mmSelectCloudKouji); },
                   [this] {
@@ -65,14 +55,6 @@ TCreateChouhyouController::~TCreateChouhyouController()
     // told to stop with this object and report nothing more.
 }
 
-void TCreateChouhyouController::FirstIdle()
-{
-    if (FFirstInitialized)
-        return;
-    FFirstInitialized = true;
-    SetMainMode(mmInitPairingInfos);
-}
-
 TPellaroKijunGroups TCreateChouhyouController::RegistKoujiGroups()
 {
     return {pkgNormal, pkgKokudo, pkgNourin, pkgKousoku};
@@ -91,34 +73,20 @@ TCreateChouhyouController::TStepPage TCreateChouhyouController::PageOf(TMainMode
     switch (mode) {
     case mmNone:
     case mmClose: return {};
-    case mmInitPairingInfos: return {QStringLiteral("登録情報を確認しています..."), false, false};
-    case mmSelectPairingKey: return {QStringLiteral("シリアルIDを選んでください"), true, FPairing.ManageMode()};
-    case mmSelectCloudKouji: return {QStringLiteral("帳票を作成する工事を選択してください。"), true, false};
+    case mmInitPairingInfos: return {QStringLiteral("登録情報を確認しています..."), false, false, false};
+    case mmSelectPairingKey: return {QStringLiteral("シリアルIDを選んでください"), false, true, FPairing.ManageMode()};
+    case mmSelectCloudKouji: return {QStringLiteral("帳票を作成する工事を選択してください。"), false, true, false};
     case mmConfirmFileBooks: {
         const int count = SelectedCloudKouji() ? SelectedCloudKouji()->DekigataDataCount() : 0;
-        return {QStringLiteral("データを%1冊のファイルブックとして取り込みます。").arg(count), true, true};
+        return {QStringLiteral("データを%1冊のファイルブックとして取り込みます。").arg(count), false, true, true};
     }
-    case mmConfirmRegistPellaroKouji: return {QStringLiteral("帳票を作成する工事を確認してください。"), true, true};
-    case mmSelectRegistKouji: return {QStringLiteral("帳票を作成する工事を選択してください。"), true, false};
-    case mmFinished: return {QStringLiteral("帳票のの作成が完了しました。"), false, false};
-    case mmBootDekigata: return {QStringLiteral("出来形管理ソフトを起動しています。"), false, false};
-    case mmBootDekigataFailed: return {QStringLiteral("出来形管理ソフトの起動に失敗しました。"), false, false};
+    case mmConfirmRegistPellaroKouji: return {QStringLiteral("帳票を作成する工事を確認してください。"), false, true, true};
+    case mmSelectRegistKouji: return {QStringLiteral("帳票を作成する工事を選択してください。"), false, true, false};
+    case mmFinished: return {QStringLiteral("帳票のの作成が完了しました。"), false, false, false};
+    case mmBootDekigata: return {QStringLiteral("出来形管理ソフトを起動しています。"), false, false, false};
+    case mmBootDekigataFailed: return {QStringLiteral("出来形管理ソフトの起動に失敗しました。"), false, false, false};
     }
     return {};
-}
-
-void TCreateChouhyouController::SetMainMode(TMainMode mode)
-{
-    if (mode == FMode)
-        return;
-    FPrevMode = FMode;
-    FMode = mode;
-    WriteLog(kLogTag, QStringLiteral("Page : %1").arg(ModeName(mode)));
-    EnterStep(mode);
-    emit ModeChanged(mode);
-    // Closing runs the window's close handling, which leaves the steps: last.
-    if (mode == mmClose && FMode == mmClose)
-        CloseWindow();
 }
 
 void TCreateChouhyouController::EnterStep(TMainMode mode)
@@ -133,43 +101,31 @@ void TCreateChouhyouController::EnterStep(TMainMode mode)
     default: break;
     }
 
-    const TStepPage page = PageOf(mode);
     FView.UpdateButtons();
-    FView.SetTitle(page.Title);
-    FView.SetBackEnabled(page.Back);
-    FView.SetNextEnabled(page.Next);
+    ShowStepPage(PageOf(mode));
     FView.ShowPage(mode);
 
     switch (mode) {
     case mmInitPairingInfos: ListupPairingInfos(); break;
     case mmSelectPairingKey: UpdateNextOnPairingPage(); break;
     case mmSelectCloudKouji: FView.SetNextEnabled(PageCloudKouji() != nullptr); break;
-    case mmFinished: Message(kCompleted, 0, [this] { SetMainMode(mmBootDekigata); }); break;
+    case mmFinished: Message(kCompleted, [this] { SetMainMode(mmBootDekigata); }); break;
     case mmBootDekigata: BootDekigata(); break;
-    case mmBootDekigataFailed: Message(kBootFailed, 0, [this] { SetMainMode(mmClose); }); break;
+    case mmBootDekigataFailed: Message(kBootFailed, [this] { SetMainMode(mmClose); }); break;
+    // Closing runs the window's close handling, which leaves the steps: last.
+    case mmClose: CloseWindow(); break;
     default: break;
     }
 }
 
 bool TCreateChouhyouController::ButtonShown(TChouhyouButton button) const
 {
-    switch (button) {
-    case TChouhyouButton::AddPairingKey: return FMode == mmSelectPairingKey && !FPairing.ManageMode();
-    case TChouhyouButton::SerialGroup:
-    case TChouhyouButton::SerialEdit:
-    case TChouhyouButton::SerialDelete: return FMode == mmSelectPairingKey && FPairing.ManageMode();
-    }
-    return false;
+    return PairingButtonShown(button).value_or(false);
 }
 
 bool TCreateChouhyouController::ButtonEnabled(TChouhyouButton button) const
 {
-    switch (button) {
-    case TChouhyouButton::SerialGroup: return FPairing.SerialGroupEnabled();
-    case TChouhyouButton::SerialEdit: return FPairing.SerialEditEnabled();
-    case TChouhyouButton::SerialDelete: return FPairing.SerialDeleteEnabled();
-    default: return true;
-    }
+    return PairingButtonEnabled(button).value_or(true);
 }
 
 void TCreateChouhyouController::ButtonClicked(TChouhyouButton button)
@@ -177,30 +133,6 @@ void TCreateChouhyouController::ButtonClicked(TChouhyouButton button)
     if (button == TChouhyouButton::AddPairingKey && FMode == mmSelectPairingKey)
         SetManageMode(true);
 }
-
-void TCreateChouhyouController::Message(const QString& text, int fontSize, std::function<void()> after)
-{
-    Ask(text, true, fontSize, [after = std::move(after)](bool) {
-        if (after)
-            after();
-    });
-}
-
-std::function<void(bool)> TCreateChouhyouController::Bound(std::function<void(bool)> answer)
-{
-    QPointer<TCreateChouhyouController> self(this);
-    return [self, answer = std::move(answer)](bool value) {
-        if (self && !self->FClosing && answer)
-            answer(value);
-    };
-}
-
-void TCreateChouhyouController::Ask(const QString& text, bool oneButton, int fontSize, std::function<void(bool)> answer)
-{
-    FView.Ask(text, oneButton, fontSize, Bound(std::move(answer)));
-}
-
-void TCreateChouhyouController::CloseWindow() { FView.CloseWindow(); }
 
 // ---------------------------------------------------------------------------------
 // Next and Back
@@ -302,7 +234,7 @@ void TCreateChouhyouController::FindRegistKouji()
         SetMainMode(mmConfirmRegistPellaroKouji);
         return;
     }
-    Message(kSeveralKouji, 0, [this] {
+    Message(kSeveralKouji, [this] {
         if (FMode == mmConfirmFileBooks)
             SetMainMode(mmSelectRegistKouji);
     });

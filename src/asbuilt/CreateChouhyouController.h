@@ -23,6 +23,7 @@
 #include "album/PellaroBookShelf.h"
 #include "blackboard/PairingInfo.h"
 #include "blackboard/PairingStep.h"
+#include "blackboard/PairingWizardSteps.h"
 #include "shell/AppTypes.h"
 
 #include <QObject>
@@ -36,10 +37,8 @@ class ICreateChouhyouView;
 // The wizard's own bitmap buttons (the installation page's).
 enum class TChouhyouButton { AddPairingKey, SerialGroup, SerialEdit, SerialDelete };
 
-class TCreateChouhyouController : public QObject {
-    Q_OBJECT
-public:
-    // The steps of the wizard, in this order.
+// The steps of the wizard, in this order.
+struct TCreateChouhyouModes {
     enum TMainMode {
         mmNone,
         mmInitPairingInfos,
@@ -54,7 +53,10 @@ public:
         mmClose,
     };
     static QString ModeName(TMainMode mode);
+};
 
+class TCreateChouhyouController : public TPairingWizardSteps<TCreateChouhyouModes> {
+public:
     static inline const QString& kCommunicationRetry = TPairingStep::kCommunicationRetry;
     static inline const QString& kDekigataRunningRetry = TDekigataStepReports::kDekigataRunningRetry;
     static inline const QString& kCliNotInstalled = TDekigataStepReports::kCliNotInstalled;
@@ -66,43 +68,23 @@ public:
 
     TCreateChouhyouController(ICreateChouhyouView& view, TTargetAppType app, QObject* parent = nullptr);
     ~TCreateChouhyouController() override;
+    void DoNext() override;
+    void DoBack() override;
 
     // Result read by the first menu: the report was created.
     bool Completed() const { return FCompleted; }
 
-    // The window's first idle: the wizard starts (once).
-    void FirstIdle();
-    void SetMainMode(TMainMode mode);
-    TMainMode MainMode() const { return FMode; }
-    void DoNext();
-    void DoBack();
-    // The window is closing: the workers are stopped and let go, no answer of a
-    // question still open reaches the wizard, the step becomes mmNone.
-    void CloseQuery();
-    // Asked by the common window after its message that the album product must be quit.
-    bool CanCloseOnProcessExists();
 
     bool ButtonShown(TChouhyouButton button) const;
     bool ButtonEnabled(TChouhyouButton button) const;
-    bool BackShown() const { return !(FMode == mmSelectPairingKey && FPairing.ManageMode()); }
     void ButtonClicked(TChouhyouButton button);
 
     // Page reports.
-    void SerialIdActionsChanged(bool group, bool comment, bool del)
-    {
-        FPairing.SerialIdActionsChanged(group, comment, del);
-    }
-    void SelectIdChanged(const TPairingInfoArray& infos) { FPairing.SelectIdChanged(infos); }
-    void DeleteSerialId(const TPairingInfoPtr& info) { FPairing.DeleteSerialId(info); }
     void CloudKoujiSelected(TDekigataCloudKouji* kouji);
     void BookShelfSelected(const TPellaroBookShelf* bks);
     void ChangeKoujiClicked();
 
     // State the pages are built from.
-    TTargetAppType TargetAppType() const { return FTargetAppType; }
-    const TPairingInfoArray& PairingInfos() const { return FPairing.PairingInfos(); }
-    const TPairingInfoArray& SelectedPairingInfos() const { return FPairing.SelectedPairingInfos(); }
-    bool ManageMode() const { return FPairing.ManageMode(); }
     // The cloud constructions of the last list, newest first.
     std::vector<TDekigataCloudKouji*> CloudKoujis() const { return FCloudList.CloudKoujis(); }
     TDekigataCloudKouji* SelectedCloudKouji() const { return FCloudList.Chosen().get(); }
@@ -121,7 +103,6 @@ public:
     bool Busy() const;
 
     // The jobs.
-    void ListupPairingInfos() { FPairing.ListupPairingInfos(); }
     void StartKoujiListGet() { FCloudList.Start(FPairing.SelectedPairingInfos()); }
     void StartKoujiDownload() { FDownload.Start(FCloudList.Chosen()); }
     void FindRegistKouji();
@@ -129,35 +110,20 @@ public:
     void StartChouhyouCreate() { FCreate.StartCreate(); }
     void BootDekigata() { FBoot.Start(FKouji.KoujiId()); }
 
-signals:
-    // The step changed (for the log and tests).
-    void ModeChanged(TMainMode mode);
+    // The workers are stopped and let go, the step becomes mmNone.
+    void CloseQuery() override;
+    bool CanCloseOnProcessExists() override;
 
 private:
-    struct TStepPage {
-        QString Title;
-        bool Back = false;
-        bool Next = false;
-    };
     TStepPage PageOf(TMainMode mode) const;
-    void EnterStep(TMainMode mode);
+    void EnterStep(TMainMode mode) override;
     void SetManageMode(bool value) { FPairing.SetManageMode(value); }
     void UpdateNextOnPairingPage() { FPairing.UpdateNextOnPairingPage(); }
-    void CloseWindow();
-    void Message(const QString& text, int fontSize = 0, std::function<void()> after = {});
-    void Ask(const QString& text, bool oneButton, int fontSize, std::function<void(bool)> answer);
-    std::function<void(bool)> Bound(std::function<void(bool)> answer);
 
     ICreateChouhyouView& FView;
-    TTargetAppType FTargetAppType;
-    TMainMode FMode = mmNone;
-    TMainMode FPrevMode = mmNone;
     TMainMode FSelectRegistKoujiFrom = mmConfirmRegistPellaroKouji;
-    bool FFirstInitialized = false;
-    bool FClosing = false;
     bool FCompleted = false;
 
-    TPairingStep FPairing;
     TDekigataStepReports FReports;
     TCloudKoujiListStep FCloudList;
     TCloudKoujiDownloadStep FDownload;
@@ -171,16 +137,12 @@ private:
 // closing and the job semaphore are the installation step's view's.
 class ICreateChouhyouView : public virtual IPairingStepView {
 public:
-    using TAnswer = std::function<void(bool)>;
     // OK pressed, merge chosen.
     using TMergeAnswer = std::function<void(bool ok, bool merge)>;
     virtual ~ICreateChouhyouView() = default;
 
     // Replaces the page by the one of the step (none for the steps without a page).
     virtual void ShowPage(TCreateChouhyouController::TMainMode mode) = 0;
-    virtual void SetTitle(const QString& text) = 0;
-    // The overlay confirm dialog (fontSize 0: the default); answer may be empty.
-    virtual void Ask(const QString& text, bool oneButton, int fontSize, TAnswer answer) = 0;
     // The merge dialog over the window; nothing while one is shown.
     virtual void ConfirmMerge(TMergeAnswer answer) = 0;
     // The progress overlay that ticks on by itself by step while the main thread waits.

@@ -14,6 +14,7 @@
 #include <functional>
 
 class IPairingStepView;
+class TWizardController;
 
 class TDekigataStepReports {
 public:
@@ -36,6 +37,8 @@ public:
     static QString CliErrorCodeText(int code, bool alwaysCode);
 
     TDekigataStepReports(IPairingStepView& view, THooks hooks);
+    // The wizard's own notices (large: kLargeFont) and questions.
+    TDekigataStepReports(IPairingStepView& view, TWizardController& wizard);
 
     IPairingStepView& View() const { return FView; }
     void Message(const QString& text, std::function<void()> after = {})

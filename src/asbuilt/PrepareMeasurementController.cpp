@@ -26,7 +26,7 @@ const QString TPrepareMeasurementController::kConfirmDataTransfer =
 const QString TPrepareMeasurementController::kConfirmKokubanTransfer =
     QStringLiteral("出来形データと写真整理情報をモバイルへ登録します。\r\nよろしいですか？");
 
-QString TPrepareMeasurementController::ModeName(TMainMode mode)
+QString TPrepareMeasurementModes::ModeName(TMainMode mode)
 {
     static const char* const names[] = {
         "mmNone",          "mmInitPairingInfos",  "mmSelectPairingKey", "mmNoPellaro",
@@ -38,33 +38,13 @@ QString TPrepareMeasurementController::ModeName(TMainMode mode)
 }
 
 TPrepareMeasurementController::TPrepareMeasurementController(IPrepareMeasurementView& view, QObject* parent)
-    : QObject(parent),
+    : TKokubanWizardSteps(view, tatDekigata, kLogTag, PdfFolderStore(),
+                          {[this] { RequestMainMode(mmSelectPairingKey); },
+                           {[this] { SetMainMode(mmSelectKokuban); }, [this] { RequestMainMode(mmSelectKokuban); }},
+                           {[this] { SetMainMode(mmSelectFileBook); }}},
+                          parent),
       FView(view),
-      FPairing(view, tatDekigata,
-               {[this](const QString& text, TPairingStep::TAnswer answer) {
-                    Ask(text, false, false, std::move(answer));
-                },
-                [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); },
-                [this] { RequestMainMode(mmSelectPairingKey); }}),
-      FReports(view,
-               {[this](const QString& text, std::function<void()> after) { Message(text, false, std::move(after)); },
-                [this](const QString& text, TPairingStep::TAnswer answer) {
-                    Ask(text, false, false, std::move(answer));
-                },
-                [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); }}),
-      FDekigataReports(view,
-                       {[this](const QString& text, bool large, std::function<void()> after) {
-                            Message(text, large, std::move(after));
-                        },
-                        [this](const QString& text, TPairingStep::TAnswer answer) {
-                            Ask(text, false, false, std::move(answer));
-                        },
-                        [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); }}),
-      FKouji(view),
-      FTmpl(view, FReports, tatDekigata, this,
-            {[this] { SetMainMode(mmSelectKokuban); }, [this] { RequestMainMode(mmSelectKokuban); }}),
-      FMaster(view, FReports, FKouji, this, {[this] { SetMainMode(mmSelectFileBook); }}),
-      FPdf(view, FReports, PdfFolderStore(), this),
+      FDekigataReports(view, *this),
       FBooks(FDekigataReports, this,
              {[this] { RequestMainMode(mmSelectTransferType); },
               [this] { AfterSemaphoreJobs([this] { StartArchiveImport(); }); }, [this] { SemaphoreJobEnded(); }}),
@@ -99,14 +79,6 @@ void TPrepareMeasurementController::StopJobs()
     FPdf.Close(true);
 }
 
-void TPrepareMeasurementController::FirstIdle()
-{
-    if (FFirstInitialized)
-        return;
-    FFirstInitialized = true;
-    RequestMainMode(mmInitPairingInfos);
-}
-
 bool TPrepareMeasurementController::AnyJobRunning() const
 {
     return SemaphoreJobRunning() || Initializer() || TmplDownloader() || KoujiMasterImporter() || PDFCreator();
@@ -115,7 +87,7 @@ bool TPrepareMeasurementController::AnyJobRunning() const
 // ---------------------------------------------------------------------------------
 // Pages
 
-TPrepareMeasurementController::TPage TPrepareMeasurementController::PageOf(TMainMode mode) const
+TPrepareMeasurementController::TStepPage TPrepareMeasurementController::PageOf(TMainMode mode) const
 {
     switch (mode) {
     case mmNone: return {};
@@ -139,37 +111,19 @@ TPrepareMeasurementController::TPage TPrepareMeasurementController::PageOf(TMain
 
 void TPrepareMeasurementController::RequestMainMode(TMainMode mode)
 {
-    FNextMode = mode;
-    FNextModeExists = true;
+    KeepRequestedMode(mode);
     // The next turn of the event loop applies it (after the current report or click).
     QTimer::singleShot(0, this, [this] { ApplyRequestedMode(); });
 }
 
 void TPrepareMeasurementController::ApplyRequestedMode()
 {
-    if (!FNextModeExists || FClosing)
-        return;
-    FNextModeExists = false;
-    const TMainMode mode = FNextMode;
-    FView.Guard([this, mode] { SetMainMode(mode); });
+    TMainMode mode;
+    if (TakeRequestedMode(mode))
+        FView.Guard([this, mode] { SetMainMode(mode); });
 }
 
-void TPrepareMeasurementController::SetMainMode(TMainMode mode)
-{
-    if (FClosing && mode != mmNone)
-        return;
-    if (mode == mmSelectKokuban && !FTmpl.Initialized())
-        mode = mmInitializeKokuban;
-    if (mode == FMainMode)
-        return;
-    FPrevMode = FMainMode;
-    FMainMode = mode;
-    WriteLog(kLogTag, QStringLiteral("Page : %1").arg(ModeName(mode)));
-    EnterPage(mode);
-    emit ModeChanged(mode);
-}
-
-void TPrepareMeasurementController::EnterPage(TMainMode mode)
+void TPrepareMeasurementController::EnterStep(TMainMode mode)
 {
     switch (mode) {
     case mmSelectKijun: FKouji.EnterKijunPage(); break;
@@ -182,11 +136,8 @@ void TPrepareMeasurementController::EnterPage(TMainMode mode)
     default: break;
     }
 
-    const TPage page = PageOf(mode);
     FView.UpdateButtons();
-    FView.SetTitle(page.Title, page.Alert);
-    FView.SetBackEnabled(page.Back);
-    FView.SetNextEnabled(page.Next);
+    ShowStepPage(PageOf(mode));
     FView.ShowPage(mode);
 
     switch (mode) {
@@ -220,31 +171,23 @@ void TPrepareMeasurementController::EnterPage(TMainMode mode)
 
 bool TPrepareMeasurementController::ButtonShown(TMeasureButton button) const
 {
+    if (const std::optional<bool> shown = PairingButtonShown(button))
+        return *shown;
     switch (button) {
-    case TMeasureButton::SerialGroup:
-    case TMeasureButton::SerialEdit:
-    case TMeasureButton::SerialDelete: return FMainMode == mmSelectPairingKey && FPairing.ManageMode();
-    case TMeasureButton::AddPairingKey: return FMainMode == mmSelectPairingKey && !FPairing.ManageMode();
-    case TMeasureButton::AddPellaroKouji: return FMainMode == mmSelectPellaroKouji;
+    case TMeasureButton::AddPellaroKouji: return FMode == mmSelectPellaroKouji;
     case TMeasureButton::AddKokuban:
     case TMeasureButton::Green:
     case TMeasureButton::White:
     case TMeasureButton::Black:
-    case TMeasureButton::Yellow: return FMainMode == mmSelectKokuban;
-    case TMeasureButton::Pdf: return FMainMode == mmConfirmRegistKokuban;
+    case TMeasureButton::Yellow: return FMode == mmSelectKokuban;
+    case TMeasureButton::Pdf: return FMode == mmConfirmRegistKokuban;
+    default: return false;
     }
-    return false;
 }
 
 bool TPrepareMeasurementController::ButtonEnabled(TMeasureButton button) const
 {
-    switch (button) {
-    case TMeasureButton::SerialGroup: return FPairing.SerialGroupEnabled();
-    case TMeasureButton::SerialEdit: return FPairing.SerialEditEnabled();
-    case TMeasureButton::SerialDelete: return FPairing.SerialDeleteEnabled();
-    case TMeasureButton::Pdf: return FPdfEnabled;
-    default: return true;
-    }
+    return button == TMeasureButton::Pdf ? FPdfEnabled : PairingButtonEnabled(button).value_or(true);
 }
 
 QString TPrepareMeasurementController::NoPellaroText() const
@@ -252,31 +195,6 @@ QString TPrepareMeasurementController::NoPellaroText() const
     return FPrevMode == mmSelectKijun && FKouji.KijunKind() == pkkCals
                ? QStringLiteral("電子納品対応の黒板を作成するためには「Pellaro」の2020がインストールされている必要があります。")
                : QStringLiteral("黒板を作成するためには「Pellaro」の2020以上がインストールされている必要があります。");
-}
-
-void TPrepareMeasurementController::CloseWindow() { FView.CloseWindow(); }
-
-std::function<void(bool)> TPrepareMeasurementController::Bound(std::function<void(bool)> answer)
-{
-    QPointer<TPrepareMeasurementController> self(this);
-    return [self, answer = std::move(answer)](bool value) {
-        if (self && !self->FClosing && answer)
-            answer(value);
-    };
-}
-
-void TPrepareMeasurementController::Ask(const QString& text, bool oneButton, bool large,
-                                        std::function<void(bool)> answer)
-{
-    FView.Ask(text, oneButton, large, Bound(std::move(answer)));
-}
-
-void TPrepareMeasurementController::Message(const QString& text, bool large, std::function<void()> after)
-{
-    Ask(text, true, large, [after = std::move(after)](bool) {
-        if (after)
-            after();
-    });
 }
 
 bool TPrepareMeasurementController::SemaphoreJobRunning() const
@@ -309,7 +227,7 @@ void TPrepareMeasurementController::SemaphoreJobEnded()
 
 void TPrepareMeasurementController::DoNext()
 {
-    switch (FMainMode) {
+    switch (FMode) {
     case mmSelectPairingKey:
         if (FPairing.Next())
             SelectCommandBookShelf();
@@ -333,7 +251,7 @@ void TPrepareMeasurementController::DoNext()
     case mmSelectKokuban:
         FTmpl.SetKokubanType(FView.PageKokubanType());
         FTmpl.ConfirmChoice([this] {
-            if (FMainMode == mmSelectKokuban)
+            if (FMode == mmSelectKokuban)
                 KokubanConfirmed();
         });
         break;
@@ -343,10 +261,13 @@ void TPrepareMeasurementController::DoNext()
             RequestMainMode(mmConfirmRegistKokuban);
         break;
     case mmConfirmRegistKokuban:
-        Ask(kConfirmKokubanTransfer, false, true, [this](bool yes) {
-            if (yes)
-                TransferConfirmed();
-        });
+        Ask(
+            kConfirmKokubanTransfer, false,
+            [this](bool yes) {
+                if (yes)
+                    TransferConfirmed();
+            },
+            kLargeFont);
         break;
     case mmFinished: RequestMainMode(mmSelectKijun); break;
     default: break;
@@ -355,7 +276,7 @@ void TPrepareMeasurementController::DoNext()
 
 void TPrepareMeasurementController::DoBack()
 {
-    switch (FMainMode) {
+    switch (FMode) {
     case mmSelectPairingKey:
     case mmFinished: CloseWindow(); break;
     case mmSelectKijun: RequestMainMode(mmSelectPairingKey); break;
@@ -378,7 +299,7 @@ void TPrepareMeasurementController::DoBack()
 
 bool TPrepareMeasurementController::CanCloseOnProcessExists()
 {
-    switch (FMainMode) {
+    switch (FMode) {
     case mmSelectPellaroKouji: RequestMainMode(FPrevMode); return false;
     case mmSelectTransferType: return false;
     default: return true;
@@ -391,7 +312,7 @@ void TPrepareMeasurementController::CloseQuery()
         return;
     // From now on no answer of a question still open and no report reaches the wizard.
     FClosing = true;
-    FNextModeExists = false;
+    DropRequestedMode();
     FAfterJobs.clear();
     for (TWorker* worker : std::initializer_list<TWorker*>{ArchivesImporter(), DekigataImporter(), DataTransfer(),
                                                            Initializer(), TmplDownloader(), KoujiMasterImporter(),
@@ -437,26 +358,19 @@ void TPrepareMeasurementController::ConfirmSelectionChanged(int selectedCount)
 
 void TPrepareMeasurementController::SetKokubanColor(TKokubanColor value)
 {
-    FTmpl.SetKokubanColor(value, FMainMode == mmSelectKokuban);
+    FTmpl.SetKokubanColor(value, FMode == mmSelectKokuban);
 }
 
 void TPrepareMeasurementController::ButtonClicked(TMeasureButton button)
 {
+    if (const std::optional<TKokubanColor> color = ButtonColor(button)) {
+        SetKokubanColor(*color);
+        return;
+    }
     switch (button) {
     case TMeasureButton::AddPairingKey: SetManageMode(true); break;
-    case TMeasureButton::AddPellaroKouji:
-        if (TKoujiStep::BootPellaro()) {
-            FPellaroBooted = true;
-            CloseWindow();
-        } else {
-            SetMainMode(mmNoPellaro);
-        }
-        break;
+    case TMeasureButton::AddPellaroKouji: AddPellaroKouji(); break;
     case TMeasureButton::AddKokuban: RequestMainMode(mmAddKokuban); break;
-    case TMeasureButton::Green: SetKokubanColor(kcGreen); break;
-    case TMeasureButton::White: SetKokubanColor(kcWhite); break;
-    case TMeasureButton::Black: SetKokubanColor(kcJetBlack); break;
-    case TMeasureButton::Yellow: SetKokubanColor(kcYellow); break;
     case TMeasureButton::Pdf: PdfClicked(); break;
     default: break;  // the installation page's operations are the window's
     }
@@ -475,7 +389,7 @@ void TPrepareMeasurementController::KokubanConfirmed()
 void TPrepareMeasurementController::DekigataDataImported()
 {
     if (FTransferDataType == tdtData)
-        Ask(kConfirmDataTransfer, false, false, [this](bool yes) {
+        Ask(kConfirmDataTransfer, false, [this](bool yes) {
             if (yes)
                 TransferConfirmed();
         });
@@ -508,7 +422,7 @@ void TPrepareMeasurementController::ResetFolders() { PdfFolderStore().clear(); }
 
 void TPrepareMeasurementController::PdfClicked()
 {
-    if (FMainMode != mmConfirmRegistKokuban || !FPdf.CanStart())
+    if (FMode != mmConfirmRegistKokuban || !FPdf.CanStart())
         return;
     if (const std::optional<QString> path = FPdf.ChoosePath(int(PdfItems(FileBookPointers()).size())))
         StartPDFCreate(*path);

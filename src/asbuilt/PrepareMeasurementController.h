@@ -31,6 +31,7 @@
 #include "blackboard/PdfStep.h"
 #include "blackboard/KokubanTmplInitializer.h"
 #include "blackboard/KokubanTypes.h"
+#include "blackboard/KokubanWizardSteps.h"
 #include "blackboard/PDFCreator.h"
 #include "blackboard/PairingInfo.h"
 #include "blackboard/PairingStep.h"
@@ -66,10 +67,8 @@ enum class TMeasureButton {
     AddPellaroKouji,
 };
 
-class TPrepareMeasurementController : public QObject {
-    Q_OBJECT
-public:
-    // The pages of the wizard, in this order.
+// The pages of the wizard, in this order.
+struct TPrepareMeasurementModes {
     enum TMainMode {
         mmNone,
         mmInitPairingInfos,
@@ -87,6 +86,14 @@ public:
         mmFinished,
     };
     static QString ModeName(TMainMode mode);
+};
+
+class TPrepareMeasurementController : public TKokubanWizardSteps<TPrepareMeasurementModes, TKoujiStep> {
+public:
+    TPrepareMeasurementController(IPrepareMeasurementView& view, QObject* parent = nullptr);
+    ~TPrepareMeasurementController() override;
+    void DoNext() override;
+    void DoBack() override;
 
     // Texts the tests and the window share.
     static inline const QString& kCommunicationRetry = TPairingStep::kCommunicationRetry;
@@ -104,80 +111,30 @@ public:
     static inline const QString& kTransferFailed = TDekigataTransferStep::kTransferFailed;
     static inline const QString& kTransferAborted = TDekigataTransferStep::kTransferAborted;
 
-    TPrepareMeasurementController(IPrepareMeasurementView& view, QObject* parent = nullptr);
-    ~TPrepareMeasurementController() override;
-
     // Inputs of the first menu.
-    void SetCommandKoujiId(int value) { FCommandKoujiId = value; }
-    int CommandKoujiId() const { return FCommandKoujiId; }
     void SetCommandDocumentId(int value) { FCommandDocumentId = value; }
     int CommandDocumentId() const { return FCommandDocumentId; }
-    // Result read by the first menu.
-    bool PellaroBooted() const { return FPellaroBooted; }
 
-    // The window's first idle: the wizard starts (once).
-    void FirstIdle();
-    void SetMainMode(TMainMode mode);
     // A page change applied on the next turn of the event loop.
     void RequestMainMode(TMainMode mode);
-    TMainMode MainMode() const { return FMainMode; }
-    TMainMode PrevMode() const { return FPrevMode; }
-    bool ModeRequested() const { return FNextModeExists; }
-    void DoNext();
-    void DoBack();
-    // The window is closing: every job is asked to stop and let go; no report and no
-    // answer reaches the wizard afterwards.
-    void CloseQuery();
-    bool Closing() const { return FClosing; }
-    // Asked by the common window after its message that the album product must be quit.
-    bool CanCloseOnProcessExists();
 
     bool ButtonShown(TMeasureButton button) const;
     bool ButtonEnabled(TMeasureButton button) const;
-    bool BackShown() const { return !(FMainMode == mmSelectPairingKey && FPairing.ManageMode()); }
-    bool ColorSelected(TKokubanColor color) const { return FTmpl.KokubanColor() == color; }
     void ButtonClicked(TMeasureButton button);
 
     // Page reports.
-    void SerialIdActionsChanged(bool group, bool comment, bool del)
-    {
-        FPairing.SerialIdActionsChanged(group, comment, del);
-    }
-    void SelectIdChanged(const TPairingInfoArray& infos) { FPairing.SelectIdChanged(infos); }
-    void DeleteSerialId(const TPairingInfoPtr& info) { FPairing.DeleteSerialId(info); }
-    void SelectKijun(TPellaroKijunKind value) { FKouji.SelectKijun(value); }
-    void BookShelfSelected(const TPellaroBookShelf* bks) { FKouji.BookShelfSelected(bks); }
     void TransferTypeChanged(TTransferDataType type);
     void FileBookSelectionChanged(int selectedCount);
-    void KokubanSelected(int kokubanType) { FTmpl.KokubanSelected(kokubanType); }
-    void TmplsSelected(const TTmplCacheItemArray& tmpls) { FTmpl.TmplsSelected(tmpls); }
     void OrganizeInfoChanged(bool selected);
     void ConfirmSelectionChanged(int selectedCount);
     void SetKokubanColor(TKokubanColor value);
 
     // State the pages are built from.
-    TTargetAppType TargetAppType() const { return tatDekigata; }
-    const TPairingInfoArray& PairingInfos() const { return FPairing.PairingInfos(); }
-    const TPairingInfoArray& SelectedPairingInfos() const { return FPairing.SelectedPairingInfos(); }
-    bool ManageMode() const { return FPairing.ManageMode(); }
-    TPellaroKijunKind KijunKind() const { return FKouji.KijunKind(); }
-    TPellaroKijunGroups KijunGroups() const { return FKouji.KijunGroups(); }
-    int KoujiId() const { return FKouji.KoujiId(); }
-    const QString& KoujiName() const { return FKouji.KoujiName(); }
-    const QString& CompanyName() const { return FKouji.CompanyName(); }
-    const QString& BookShelfDirectory() const { return FKouji.BookShelfDirectory(); }
-    int CalsReferenceNumber() const { return FKouji.CalsReferenceNumber(); }
     TTransferDataType TransferDataType() const { return FTransferDataType; }
     const std::vector<std::shared_ptr<TDekigataFileBook>>& FileBooks() const { return FBooks.Books(); }
     std::vector<TDekigataFileBook*> FileBookPointers() const { return FBooks.Pointers(); }
     std::vector<TDekigataFileBook*> RegistedFileBooks() const { return FBooks.Registed(); }
     std::vector<std::shared_ptr<TDekigataFileBook>> SelectedFileBooks() const { return FBooks.Selected(); }
-    int KokubanType() const { return FTmpl.KokubanType(); }
-    TKokubanColor KokubanColor() const { return FTmpl.KokubanColor(); }
-    const TKokubanTypes& InitializedKokubanTypes() const { return FTmpl.InitializedKokubanTypes(); }
-    std::vector<int> PriorityKokubanTypes() const { return FPairing.PriorityKokubanTypes(); }
-    int SavedKokubanType() const { return FKouji.SavedKokubanType(); }
-    TKoujiMasterItem* KoujiMasterRoot() const { return FMaster.Root(); }
     QString NoPellaroText() const;
     const QStringList& SavedPDFFileList() const { return FReports.SavedPDFFileList(); }
 
@@ -185,21 +142,15 @@ public:
     TDekigataArchiveImporter* ArchivesImporter() const { return FBooks.Importer(); }
     TDekigataDataImporter* DekigataImporter() const { return FImport.Importer(); }
     TDekigataDataTransfer* DataTransfer() const { return FTransfer.Transfer(); }
-    TKokubanTmplInitializer* Initializer() const { return FTmpl.Initializer(); }
-    TTmplDownloader* TmplDownloader() const { return FTmpl.TmplDownloader(); }
-    TKoujiMasterImporter2* KoujiMasterImporter() const { return FMaster.Importer(); }
-    TPDFCreator* PDFCreator() const { return FPdf.Creator(); }
     bool AnyJobRunning() const;
 
     // The jobs.
-    void ListupPairingInfos() { FPairing.ListupPairingInfos(); }
     void StartArchiveImport() { FBooks.Start(FKouji.KoujiId()); }
-    void StartKoujiMasterImport(bool useMaster) { FMaster.Start(useMaster); }
     void StartDekigataDataImport() { FImport.Start(FKouji.KoujiId(), SelectedFileBooks()); }
     void StartKokubanInitialize() { FTmpl.StartInitializer(); }
     void StartTmplDownload()
     {
-        if (FMainMode == mmAddKokuban)
+        if (FMode == mmAddKokuban)
             FTmpl.StartDownloader();
     }
     void KokubanConfirmed();
@@ -218,57 +169,36 @@ public:
     static QString PdfFolder();
     static void ResetFolders();
 
-signals:
-    void ModeChanged(TMainMode mode);
+    // Every job is asked to stop and let go.
+    void CloseQuery() override;
+    bool CanCloseOnProcessExists() override;
 
 private:
-    struct TPage {
-        QString Title;
-        bool Alert = false;
-        bool Back = false;
-        bool Next = false;
-    };
-    TPage PageOf(TMainMode mode) const;
-    void EnterPage(TMainMode mode);
+    // The installations are listed on the next turn of the event loop.
+    void StartSteps() override { RequestMainMode(mmInitPairingInfos); }
     void ApplyRequestedMode();
     // Every job is asked to stop and let go.
     void StopJobs();
     void SetManageMode(bool value) { FPairing.SetManageMode(value); }
     void UpdateNextOnPairingPage() { FPairing.UpdateNextOnPairingPage(); }
     void SelectCommandBookShelf();
-    void CloseWindow();
-    void Message(const QString& text, bool large = false, std::function<void()> after = {});
-    void Ask(const QString& text, bool oneButton, bool large, std::function<void(bool)> answer);
-    std::function<void(bool)> Bound(std::function<void(bool)> answer);
     // Runs fn once no job that holds the semaphore runs (at once when none does).
     void AfterSemaphoreJobs(std::function<void()> fn);
     bool SemaphoreJobRunning() const;
     void SemaphoreJobEnded();
     void DekigataDataImported();
+    TStepPage PageOf(TMainMode mode) const;
+    void EnterStep(TMainMode mode) override;
 
     IPrepareMeasurementView& FView;
-    bool FFirstInitialized = false;
-    TMainMode FPrevMode = mmNone;
-    TMainMode FMainMode = mmNone;
-    TMainMode FNextMode = mmNone;
-    bool FNextModeExists = false;
-    TPairingStep FPairing;
-    TKokubanStepReports FReports;
     TDekigataStepReports FDekigataReports;
-    TKoujiStep FKouji;
-    TKokubanTmplStep FTmpl;
-    TKoujiMasterStep FMaster;
-    TPdfStep FPdf;
     TFileBookStep FBooks;
     TDekigataImportStep FImport;
     TDekigataTransferStep FTransfer;
     TTransferDataType FTransferDataType = tdtNone;
     TTransferDataType FPageTransferDataType = tdtNone;
     bool FPdfEnabled = false;
-    int FCommandKoujiId = 0;
     int FCommandDocumentId = 0;
-    bool FPellaroBooted = false;
-    bool FClosing = false;
     std::vector<std::function<void()>> FAfterJobs;
 };
 
@@ -278,18 +208,11 @@ private:
 // is in IKokubanStepView and the views it builds on.
 class IPrepareMeasurementView : public virtual IKokubanStepView {
 public:
-    using TAnswer = std::function<void(bool)>;
     virtual ~IPrepareMeasurementView() = default;
 
     // Replaces the page by the one of the step (none for the steps without a page);
     // the page is built from the controller's state.
     virtual void ShowPage(TPrepareMeasurementController::TMainMode mode) = 0;
-    virtual void SetTitle(const QString& text, bool alert) = 0;
-    // The bitmap buttons, Back's visibility and the faces of Next and Back are shown
-    // again from the controller's state.
-    virtual void UpdateButtons() = 0;
-    // The overlay confirm dialog (large: font size 14); answer may be empty.
-    virtual void Ask(const QString& text, bool oneButton, bool large, TAnswer answer) = 0;
     // Runs fn with the common window's handling of what it raises.
     virtual void Guard(const std::function<void()>& fn) = 0;
 };

@@ -7,16 +7,17 @@
 
 #include "blackboard/PairingInfo.h"
 #include "shell/AppTypes.h"
+#include "shell/WizardController.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
 
-// What the installation step asks of the wizard's window (every wizard's view has it).
-// The views of the phases inherit it, and each other, virtually, so that one window
-// class answers each shared part once for every wizard that has it.
-class IPairingStepView {
+// What the installation step asks of the wizard's window, besides what every wizard
+// window answers. The views of the phases inherit it, and each other, virtually, so that
+// one window class answers each shared part once for every wizard that has it.
+class IPairingStepView : public virtual IWizardView {
 public:
     virtual ~IPairingStepView() = default;
 
@@ -25,15 +26,11 @@ public:
     // The overlay's value and title at once; nothing while it is hidden.
     virtual void SetProgressWithTitle(int value, const QString& title) = 0;
     virtual void HideProgress() = 0;
-    virtual void SetBackEnabled(bool value) = 0;
-    virtual void SetNextEnabled(bool value) = 0;
     // The bitmap buttons and the Back button's visibility from the wizard's state.
     virtual void UpdateButtons() = 0;
     virtual void SetPageManageMode(bool value) = 0;
     // The notice that the installations were carried over; closed calls answered.
     virtual void ShowSerialIdInfo(std::function<void()> answered) = 0;
-    // Closes the window (its close handling runs).
-    virtual void CloseWindow() = 0;
     // The common window's job semaphore.
     virtual bool TryBeginJob() = 0;
     virtual void EndJob() = 0;

@@ -22,7 +22,7 @@ QString& PdfFolderStore()
 
 }  // namespace
 
-QString TRegistKokubanController::ModeName(TMainMode mode)
+QString TRegistKokubanModes::ModeName(TMainMode mode)
 {
     static const char* const names[] = {
         "mmNone",         "mmInitPairingInfos", "mmSelectPairingKey",   "mmSelectTCIMUse",
@@ -35,21 +35,12 @@ QString TRegistKokubanController::ModeName(TMainMode mode)
 }
 
 TRegistKokubanController::TRegistKokubanController(IRegistKokubanView& view, TTargetAppType app, QObject* parent)
-    : QObject(parent),
+    : TKokubanWizardSteps(view, app, kLogTag, PdfFolderStore(),
+                          {[this] { SetMainMode(mmSelectPairingKey); },
+                           {[this] { SetMainMode(mmSelectKokuban); }, [this] { SetMainMode(mmSelectKokuban); }},
+                           {[this] { SetMainMode(mmSelectOrganizeInfo); }}},
+                          parent),
       FView(view),
-      FTargetAppType(app),
-      FReports(view,
-               {[this](const QString& text, std::function<void()> after) { Message(text, std::move(after)); },
-                [this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, std::move(answer)); },
-                [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); }}),
-      FPairing(view, app,
-               {[this](const QString& text, TPairingStep::TAnswer answer) { Ask(text, false, std::move(answer)); },
-                [this](TPairingStep::TAnswer answer) { return Bound(std::move(answer)); },
-                [this] { SetMainMode(mmSelectPairingKey); }}),
-      FKouji(view, FReports),
-      FTmpl(view, FReports, app, this,
-            {[this] { SetMainMode(mmSelectKokuban); }, [this] { SetMainMode(mmSelectKokuban); }}),
-      FMaster(view, FReports, FKouji, this, {[this] { SetMainMode(mmSelectOrganizeInfo); }}),
       FEdit(view, FReports, [this] { return Editor(); }),
       FExport(view, FReports, this,
               {[this] { StartExport(); },
@@ -58,8 +49,7 @@ TRegistKokubanController::TRegistKokubanController(IRegistKokubanView& view, TTa
                    if (FMode == mmNormalData)
                        FEdit.Clear();
                },
-               [this](TKokubanExportStep::TEnd end) { ExportEnded(end); }}),
-      FPdf(view, FReports, PdfFolderStore(), this)
+               [this](TKokubanExportStep::TEnd end) { ExportEnded(end); }})
 {
 }
 
@@ -74,14 +64,6 @@ void TRegistKokubanController::SetSupportNewKokubanColor(bool value)
 {
     FSupportNewKokubanColor = value;
     FView.UpdateButtons();
-}
-
-void TRegistKokubanController::FirstIdle()
-{
-    if (FFirstInitialized)
-        return;
-    FFirstInitialized = true;
-    SetMainMode(mmInitPairingInfos);
 }
 
 // ---------------------------------------------------------------------------------
@@ -113,19 +95,6 @@ TRegistKokubanController::TStepPage TRegistKokubanController::PageOf(TMainMode m
     return {};
 }
 
-void TRegistKokubanController::SetMainMode(TMainMode mode)
-{
-    if (mode == FMode)
-        return;
-    FPrevMode = FMode;
-    if (mode == mmSelectKokuban && !FTmpl.Initialized())
-        mode = mmInitializeKokuban;
-    FMode = mode;
-    WriteLog(kLogTag, QStringLiteral("Page : %1").arg(ModeName(mode)));
-    EnterStep(mode);
-    emit ModeChanged(mode);
-}
-
 void TRegistKokubanController::EnterStep(TMainMode mode)
 {
     // State the page is built from.
@@ -137,11 +106,8 @@ void TRegistKokubanController::EnterStep(TMainMode mode)
     default: break;
     }
 
-    const TStepPage page = PageOf(mode);
     FView.UpdateButtons();
-    FView.SetTitle(page.Title, page.Alert);
-    FView.SetBackEnabled(page.Back);
-    FView.SetNextEnabled(page.Next);
+    ShowStepPage(PageOf(mode));
     try {
         FView.ShowPage(mode);
     } catch (const Exception& e) {
@@ -197,12 +163,10 @@ TKokubanEditStep::TEditor TRegistKokubanController::Editor() const
 
 bool TRegistKokubanController::ButtonShown(TRegistButton button) const
 {
+    if (const std::optional<bool> shown = PairingButtonShown(button))
+        return *shown;
     const bool editor = FMode == mmCalsData || FMode == mmNormalData;
     switch (button) {
-    case TRegistButton::AddPairingKey: return FMode == mmSelectPairingKey && !FPairing.ManageMode();
-    case TRegistButton::SerialGroup:
-    case TRegistButton::SerialEdit:
-    case TRegistButton::SerialDelete: return FMode == mmSelectPairingKey && FPairing.ManageMode();
     case TRegistButton::SelectPellaroKouji: return FMode == mmSelectPadKouji;
     case TRegistButton::AddPellaroKouji: return FMode == mmSelectPellaroKouji;
     case TRegistButton::AddKokuban:
@@ -215,18 +179,13 @@ bool TRegistKokubanController::ButtonShown(TRegistButton button) const
         return FMode == mmNormalData && FKouji.KijunKind() == pkkCals && FEdit.KokubanDataList().empty();
     case TRegistButton::Pdf:
     case TRegistButton::Text: return editor;
+    default: return false;
     }
-    return false;
 }
 
 bool TRegistKokubanController::ButtonEnabled(TRegistButton button) const
 {
-    switch (button) {
-    case TRegistButton::SerialGroup: return FPairing.SerialGroupEnabled();
-    case TRegistButton::SerialEdit: return FPairing.SerialEditEnabled();
-    case TRegistButton::SerialDelete: return FPairing.SerialDeleteEnabled();
-    default: return true;
-    }
+    return PairingButtonEnabled(button).value_or(true);
 }
 
 bool TRegistKokubanController::TCIMMarkShown() const
@@ -247,30 +206,6 @@ QString TRegistKokubanController::FinishedText() const
                                                 "システム連携に関するお問い合わせは\r\n所管の各部門担当までお願いします。")
                                : QString();
 }
-
-void TRegistKokubanController::Message(const QString& text, std::function<void()> after)
-{
-    Ask(text, true, [after = std::move(after)](bool) {
-        if (after)
-            after();
-    });
-}
-
-IRegistKokubanView::TAnswer TRegistKokubanController::Bound(IRegistKokubanView::TAnswer answer)
-{
-    QPointer<TRegistKokubanController> self(this);
-    return [self, answer = std::move(answer)](bool value) {
-        if (self && !self->FClosing && answer)
-            answer(value);
-    };
-}
-
-void TRegistKokubanController::Ask(const QString& text, bool oneButton, IRegistKokubanView::TAnswer answer)
-{
-    FView.Ask(text, oneButton, Bound(std::move(answer)));
-}
-
-void TRegistKokubanController::CloseWindow() { FView.CloseWindow(); }
 
 // ---------------------------------------------------------------------------------
 // Next and Back
@@ -405,6 +340,10 @@ void TRegistKokubanController::SetKokubanColor(int value)
 
 void TRegistKokubanController::ButtonClicked(TRegistButton button)
 {
+    if (const std::optional<TKokubanColor> color = ButtonColor(button)) {
+        SetKokubanColor(*color);
+        return;
+    }
     switch (button) {
     case TRegistButton::AddPairingKey: FPairing.SetManageMode(true); break;
     case TRegistButton::SelectPellaroKouji:
@@ -416,19 +355,8 @@ void TRegistKokubanController::ButtonClicked(TRegistButton button)
             SetMainMode(mmNoPellaro);
         }
         break;
-    case TRegistButton::AddPellaroKouji:
-        if (TKoujiStep::BootPellaro()) {
-            FPellaroBooted = true;
-            CloseWindow();
-        } else {
-            SetMainMode(mmNoPellaro);
-        }
-        break;
+    case TRegistButton::AddPellaroKouji: AddPellaroKouji(); break;
     case TRegistButton::AddKokuban: SetMainMode(mmAddKokuban); break;
-    case TRegistButton::Green: SetKokubanColor(kcGreen); break;
-    case TRegistButton::White: SetKokubanColor(kcWhite); break;
-    case TRegistButton::Black: SetKokubanColor(kcJetBlack); break;
-    case TRegistButton::Yellow: SetKokubanColor(kcYellow); break;
     case TRegistButton::AddPhotoInfo: AddPhotoInfo(); break;
     case TRegistButton::Pdf: PdfClicked(); break;
     default: break;  // the window's own dialogs and the installation page's operations

@@ -48,14 +48,14 @@ QString TCreateDaichouController::NoRegistPhotoMessage(const QString& koujiName)
     return QStringLiteral("『%1』には全ての写真が登録済みです。").arg(koujiName);
 }
 
-QString TCreateDaichouController::ModeName(TMainMode mode)
+QString TCreateDaichouModes::ModeName(TMainMode mode)
 {
     const char* name = QMetaEnum::fromType<TMainMode>().valueToKey(mode);
     return name ? QString::fromLatin1(name) : QString::number(int(mode));
 }
 
 TCreateDaichouController::TCreateDaichouController(ICreateDaichouView& view, QObject* parent)
-    : QObject(parent),
+    : TWizardSteps(view, kLogTag, parent),
       FView(view),
       FImport(view, this, [this](TPhotoImportStep::TEnd end) { ImportEnded(end); }),
       FKouji(view),
@@ -89,7 +89,7 @@ TKoujiItemArray TCreateDaichouController::TargetKoujiItems() const
 
 QString TCreateDaichouController::AlertMessage() const
 {
-    switch (FMainMode) {
+    switch (FMode) {
     case mmPellaroKoujiNotExists: return FKouji.NotExistsMessage();
     case mmNoRegsitPhoto: return NoRegistPhotoMessage(FKouji.RegistKoujiName());
     default: return QString();
@@ -99,7 +99,7 @@ QString TCreateDaichouController::AlertMessage() const
 // ---------------------------------------------------------------------------------
 // Pages
 
-TCreateDaichouController::TPageState TCreateDaichouController::PageOf(TMainMode mode) const
+TCreateDaichouController::TStepPage TCreateDaichouController::PageOf(TMainMode mode) const
 {
     switch (mode) {
     case mmNone: return {};
@@ -139,45 +139,22 @@ TCreateDaichouController::TPageState TCreateDaichouController::PageOf(TMainMode 
     return {};
 }
 
-void TCreateDaichouController::FormShow()
-{
-    if (FShown)
-        return;
-    FShown = true;
-    // The wizard starts at the tablet check, unless a page is shown already.
-    if (FMainMode == mmNone)
-        RequestMainMode(mmCheckDevice);
-}
-
 void TCreateDaichouController::RequestMainMode(TMainMode mode)
 {
     if (FClosing)
         return;
-    FNextMode = mode;
-    FNextModeExists = true;
+    KeepRequestedMode(mode);
     FView.RequestIdle();
 }
 
 void TCreateDaichouController::ApplicationIdle()
 {
-    if (!FNextModeExists || FClosing)
-        return;
-    FNextModeExists = false;
-    SetMainMode(FNextMode);
+    TMainMode mode;
+    if (TakeRequestedMode(mode))
+        SetMainMode(mode);
 }
 
-void TCreateDaichouController::SetMainMode(TMainMode mode)
-{
-    if (mode == FMainMode || FClosing)
-        return;
-    FPrevMode = FMainMode;
-    FMainMode = mode;
-    WriteLog(kLogTag, QStringLiteral("Page : %1").arg(ModeName(mode)));
-    EnterMode(mode);
-    emit ModeChanged(mode);
-}
-
-void TCreateDaichouController::EnterMode(TMainMode mode)
+void TCreateDaichouController::EnterStep(TMainMode mode)
 {
     // State the page is built from.
     switch (mode) {
@@ -188,12 +165,8 @@ void TCreateDaichouController::EnterMode(TMainMode mode)
     FSort.ClearPage();
     FKouji.ClearPage();
 
-    const TPageState page = PageOf(mode);
-    if (mode != mmConfirmBookShelf || FSort.Tree()) {
-        FView.SetTitle(page.Title, page.Alert);
-        FView.SetBackEnabled(page.Back);
-        FView.SetNextEnabled(page.Next);
-    }
+    if (mode != mmConfirmBookShelf || FSort.Tree())
+        ShowStepPage(PageOf(mode));
     FView.UpdateIncTree();
     FView.ShowPage(mode);
     RunMode(mode);
@@ -233,31 +206,12 @@ void TCreateDaichouController::RunMode(TMainMode mode)
     }
 }
 
-void TCreateDaichouController::Message(const QString& text, std::function<void()> after)
-{
-    Ask(text, true, [after = std::move(after)](bool) {
-        if (after)
-            after();
-    });
-}
-
-void TCreateDaichouController::Ask(const QString& text, bool oneButton, std::function<void(bool)> answer)
-{
-    QPointer<TCreateDaichouController> self(this);
-    FView.Ask(text, oneButton, [self, answer = std::move(answer)](bool value) {
-        if (self && !self->FClosing && answer)
-            answer(value);
-    });
-}
-
-void TCreateDaichouController::CloseWindow() { FView.CloseWindow(); }
-
 void TCreateDaichouController::CloseQuery()
 {
     // From now on no answer of a question still open and no worker's report reaches
     // the wizard. The workers hold what they read themselves.
     FClosing = true;
-    FNextModeExists = false;
+    DropRequestedMode();
     FImport.Close();
     FStateCheck.Close();
     FRegist.Close();
@@ -265,7 +219,7 @@ void TCreateDaichouController::CloseQuery()
 
 bool TCreateDaichouController::CanCloseOnProcessExists()
 {
-    switch (FMainMode) {
+    switch (FMode) {
     case mmSelectKouji: return false;
     case mmSelectRegistKouji:
         if (!FKouji.RegistKoujiChosen())
@@ -324,7 +278,7 @@ void TCreateDaichouController::ShowDeviceNotice(bool held)
 void TCreateDaichouController::DoNext()
 {
     // The result page of a finished registration needs the tablet no more.
-    if (FMainMode == mmRegistError) {
+    if (FMode == mmRegistError) {
         if (FRegist.Done())
             RequestMainMode(mmFinished);
         return;
@@ -335,7 +289,7 @@ void TCreateDaichouController::DoNext()
 
 void TCreateDaichouController::NextOnPage()
 {
-    switch (FMainMode) {
+    switch (FMode) {
     case mmSelectKouji:
         if (FKouji.KoujiItem() && FindRegistKouji())
             NextAfterKoujiChosen();
@@ -383,7 +337,7 @@ void TCreateDaichouController::NextOnCustomize()
 
 void TCreateDaichouController::DoBack()
 {
-    switch (FMainMode) {
+    switch (FMode) {
     case mmSelectAlbumRegistKind:
     case mmSelectAlbumRegistType:
     case mmCustomizeAlbum:
@@ -394,7 +348,7 @@ void TCreateDaichouController::DoBack()
         break;
     default: break;
     }
-    switch (FMainMode) {
+    switch (FMode) {
     case mmDeviceError:
     case mmNoPellaro:
     case mmAborted:
@@ -428,7 +382,7 @@ void TCreateDaichouController::DoBack()
 
 void TCreateDaichouController::KoujiSelected(TKoujiItem* item)
 {
-    if (FMainMode != mmSelectKouji)
+    if (FMode != mmSelectKouji)
         return;
     SelectKoujiItem(item);
     FView.SetNextEnabled(item != nullptr);
@@ -443,7 +397,7 @@ void TCreateDaichouController::KindChosen(TAlbumRegistKind kind)
 void TCreateDaichouController::TypeChosen(TAlbumRegistType2 type)
 {
     FSort.TypeChosen(type);
-    if (FMainMode == mmSelectAlbumRegistType)
+    if (FMode == mmSelectAlbumRegistType)
         FView.SetNextEnabled(type != art2None || TypePage() == tpSameType);
 }
 
@@ -464,7 +418,7 @@ void TCreateDaichouController::PreviewChanged(TAlbumRegistType2 type, TAlbumRegi
 
 void TCreateDaichouController::IncTreeClicked()
 {
-    if (FMainMode == mmCustomizeAlbum && FSort.CanIncTree())
+    if (FMode == mmCustomizeAlbum && FSort.CanIncTree())
         FView.IncPreviewLevel();
 }
 

@@ -30,6 +30,7 @@
 #include "photo/PhotoImportStep.h"
 #include "photo/RegistStateStep.h"
 #include "shell/AppTypes.h"
+#include "shell/WizardController.h"
 
 #include <QObject>
 #include <QString>
@@ -38,10 +39,10 @@
 
 class ICreateDaichouView;
 
-class TCreateDaichouController : public QObject {
-    Q_OBJECT
+// The pages of the wizard (the numbers have no meaning outside it).
+struct TCreateDaichouModes {
+    Q_GADGET
 public:
-    // The pages of the wizard (the numbers have no meaning outside it).
     enum TMainMode : quint8 {
         mmNone = 0,
         mmCheckDevice = 1,
@@ -74,7 +75,10 @@ public:
     };
     Q_ENUM(TMainMode)
     static QString ModeName(TMainMode mode);
+};
 
+class TCreateDaichouController : public TWizardSteps<TCreateDaichouModes> {
+public:
     // Which page the type mode shows.
     using TTypePage = TAlbumSortStep::TTypePage;
     static constexpr TTypePage tpKokuban = TAlbumSortStep::tpKokuban;
@@ -96,22 +100,15 @@ public:
     // Result read by the first menu: the albums were created.
     bool Completed() const { return FCompleted; }
 
-    // The window shows for the first time: the wizard starts (once).
-    void FormShow();
     // The window's idle: a requested page change is applied.
     void ApplicationIdle();
     void RequestMainMode(TMainMode mode);
-    void SetMainMode(TMainMode mode);
-    TMainMode MainMode() const { return FMainMode; }
-    TMainMode PrevMode() const { return FPrevMode; }
-    bool NextModeExists() const { return FNextModeExists; }
-    void DoNext();
-    void DoBack();
-    // The window is closing: workers asked to stop and let go, no answer of an open
-    // question reaches the wizard any more.
-    void CloseQuery();
+    void DoNext() override;
+    void DoBack() override;
+    // Workers asked to stop and let go.
+    void CloseQuery() override;
     // Asked by the common window when an album product failure reached the event loop.
-    bool CanCloseOnProcessExists();
+    bool CanCloseOnProcessExists() override;
     bool CanCloseOnCloudUpdated();
     bool CanCloseOnCloudBusy();
 
@@ -151,7 +148,7 @@ public:
     // The standard groups of the album product construction list.
     TPellaroKijunGroups RegistKoujiGroups() const { return FKouji.RegistKoujiGroups(); }
     bool NeedBookShelf() const { return AlbumRegistType2() != art2BookShelf; }
-    bool IncTreeVisible() const { return FMainMode == mmCustomizeAlbum; }
+    bool IncTreeVisible() const { return FMode == mmCustomizeAlbum; }
     bool IncTreeEnabled() const { return FSort.CanIncTree(); }
     bool KoujiIsCals() const { return FKouji.IsCals(); }
 
@@ -193,23 +190,16 @@ public:
     // Where a photo is kept, under the import root.
     static QString ImportRelativePath(const QString& path) { return TAlbumRegistStep::ImportRelativePath(path); }
 
-signals:
-    // The page changed (for the log and tests).
-    void ModeChanged(TMainMode mode);
-
 private:
-    struct TPageState {
-        QString Title;
-        bool Alert = false;
-        bool Back = false;
-        bool Next = false;
-    };
-    TPageState PageOf(TMainMode mode) const;
-    void EnterMode(TMainMode mode);
+    // The wizard starts at the tablet check, unless a page is shown already.
+    void StartSteps() override
+    {
+        if (FMode == mmNone)
+            RequestMainMode(mmCheckDevice);
+    }
+    TStepPage PageOf(TMainMode mode) const;
+    void EnterStep(TMainMode mode) override;
     void RunMode(TMainMode mode);
-    void Message(const QString& text, std::function<void()> after = {});
-    void Ask(const QString& text, bool oneButton, std::function<void(bool)> answer);
-    void CloseWindow();
 
     bool CheckTabletStillConnected();
     void ShowDeviceNotice(bool held);
@@ -238,12 +228,6 @@ private:
     int FCommandKoujiId = 0;
     bool FAcceptDekigataPhoto = false;
 
-    TMainMode FMainMode = mmNone;
-    TMainMode FPrevMode = mmNone;
-    TMainMode FNextMode = mmNone;
-    bool FNextModeExists = false;
-    bool FShown = false;
-    bool FClosing = false;
     bool FCompleted = false;
     bool FDeviceHeld = false;
     TMainMode FAfterCheckRegsiterStateMode = mmNone;
@@ -258,31 +242,23 @@ private:
 };
 
 // What the controller asks of its window, besides what its phases ask (IAlbumStepView).
-class ICreateDaichouView : public IAlbumStepView {
+class ICreateDaichouView : public IAlbumStepView, public virtual IWizardView {
 public:
-    using TAnswer = std::function<void(bool)>;
 
     // Queues one call of the controller's ApplicationIdle.
     virtual void RequestIdle() = 0;
     // Replaces the page by the one of the mode (none for the modes without a page);
     // the page is built from the controller's state.
     virtual void ShowPage(TCreateDaichouController::TMainMode mode) = 0;
-    virtual void SetTitle(const QString& text, bool alert) = 0;
-    virtual void SetBackEnabled(bool value) = 0;
-    virtual void SetNextEnabled(bool value) = 0;
     // The extra level button of the preview is shown and enabled again from the state.
     virtual void UpdateIncTree() = 0;
     // Paints the window now (a check page shows before its check runs).
     virtual void Repaint() = 0;
-    // The overlay confirm dialog; answer may be empty.
-    virtual void Ask(const QString& text, bool oneButton, TAnswer answer) = 0;
     // The device-not-connected notice (held: another program holds the device);
     // answer(true) for its connect button, answer(false) for its close button.
     virtual void ShowDeviceNotice(bool held, TAnswer answer) = 0;
     // The window back from minimised and in front (error pages).
     virtual void RestoreWindow() = 0;
-    // Hides and closes the window (its close handling runs).
-    virtual void CloseWindow() = 0;
     // Hands the preview page's tree over (nullptr without one); the page's type
     // becomes none.
     virtual std::shared_ptr<TAlbumRegistNode> ReleasePreviewTree() = 0;

@@ -201,7 +201,7 @@ void TCreateDaichouController::AskRetry(const QString& koujiName)
     Ask(RetryQuestion(koujiName), false, [this](bool yes) {
         if (!yes)
             RequestMainMode(mmClose);
-        else if (FMainMode == mmRegistAlbum)
+        else if (FMode == mmRegistAlbum)
             StartAlbumRegist();
         else
             StartRegistStateCheck(FAfterCheckRegsiterStateMode);

@@ -52,7 +52,7 @@ protected:
 
     bool Idle(D& c) const override
     {
-        return !c.NextModeExists() && !c.Importer() && !c.RegistStateChecker() && !c.AlbumRegistor();
+        return !c.ModeRequested() && !c.Importer() && !c.RegistStateChecker() && !c.AlbumRegistor();
     }
 
     // The first menu passes its update check; 台帳 on its linkage page opens the

@@ -50,7 +50,7 @@ public:
         TAnswer Answer;
     };
     void ShowPage(C::TMainMode mode) override { Pages.push_back(mode); }
-    void SetTitle(const QString& text) override { Title = text; }
+    void SetTitle(const QString& text, bool) override { Title = text; }
     void SetBackEnabled(bool value) override { Back = value; }
     void SetNextEnabled(bool value) override { Next = value; }
     void UpdateButtons() override {}

@@ -40,7 +40,7 @@ public:
     void SetBackEnabled(bool) override {}
     void SetNextEnabled(bool value) override { NextEnabled = value; }
     void UpdateButtons() override {}
-    void Ask(const QString& text, bool, bool, TAnswer answer) override
+    void Ask(const QString& text, bool, int, TAnswer answer) override
     {
         Questions << text;
         if (OnAsk)

@@ -99,7 +99,7 @@ public:
     void SetBackEnabled(bool value) override { BackEnabled = value; }
     void SetNextEnabled(bool value) override { NextEnabled = value; }
     void UpdateButtons() override {}
-    void Ask(const QString& text, bool oneButton, TAnswer answer) override
+    void Ask(const QString& text, bool oneButton, int, TAnswer answer) override
     {
         Questions.push_back({text, oneButton});
         if (!Script.empty()) {

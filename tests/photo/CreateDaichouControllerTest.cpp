@@ -77,7 +77,7 @@ public:
     void SetNextEnabled(bool value) override { Touch(), Next = value; }
     void UpdateIncTree() override { Touch(); }
     void Repaint() override { Touch(); }
-    void Ask(const QString& text, bool, TAnswer answer) override
+    void Ask(const QString& text, bool, int, TAnswer answer) override
     {
         Touch();
         Seen << u"ask:"_qs + text;
@@ -183,7 +183,7 @@ protected:
 
     bool Idle() const
     {
-        return !FWizard->NextModeExists() && !FWizard->Importer() && !FWizard->RegistStateChecker() &&
+        return !FWizard->ModeRequested() && !FWizard->Importer() && !FWizard->RegistStateChecker() &&
                !FWizard->AlbumRegistor();
     }
     ::testing::AssertionResult Reach(C::TMainMode mode)
@@ -244,7 +244,7 @@ protected:
     // From the start to the construction page.
     void ToConstructionPage()
     {
-        FWizard->FormShow();
+        FWizard->FirstIdle();
         ASSERT_TRUE(Reach(C::mmSelectKouji));
     }
     // The road construction, the standard kind and the album type, up to the confirmation.
@@ -381,7 +381,7 @@ TEST_F(CreateDaichouControllerTest, ProgramEndStopsAndJoinsARunningImport)
             FView->CloseWindow();
         }
     };
-    FWizard->FormShow();
+    FWizard->FirstIdle();
     ASSERT_TRUE(SpinUntil([&] { return FView->Closed; }));
     ASSERT_NE(importer, nullptr);
     FWizard.reset();
@@ -412,7 +412,7 @@ TEST_F(CreateDaichouControllerTest, LostOrHeldDeviceShowsTheNoticeAndTheRetryImp
             FTablets.Unplug(u"ipad"_qs);
         }
     };
-    FWizard->FormShow();
+    FWizard->FirstIdle();
     ASSERT_TRUE(Reach(C::mmDeviceError));
     EXPECT_EQ(FView->Seen, QStringList{u"notice:gone"_qs});
     EXPECT_EQ(HalfWritten(), QStringList());
@@ -519,7 +519,7 @@ TEST_F(CreateDaichouControllerTest, StartUpConstructionIsTakenOrReportedMissing)
     WriteTestFile(FPellaro.StoreDir() + u"/tree_1.json"_qs,
                   R"({"constructionId": 1, "constructionName": "県道一号線道路改良工事", "bookrackItems": []})");
     FWizard->SetCommandKoujiId(1);
-    FWizard->FormShow();
+    FWizard->FirstIdle();
     ASSERT_TRUE(Reach(C::mmSelectAlbumRegistType));
     EXPECT_EQ(FWizard->KoujiItem(), Kouji(kRoad));
     EXPECT_EQ(FWizard->RegistPellaroKoujiId(), 1);
@@ -528,7 +528,7 @@ TEST_F(CreateDaichouControllerTest, StartUpConstructionIsTakenOrReportedMissing)
     DropWizard();
     NewWizard();
     FWizard->SetCommandKoujiId(2);
-    FWizard->FormShow();
+    FWizard->FirstIdle();
     ASSERT_TRUE(SpinUntil([&] { return FView->Closed; }));
     EXPECT_TRUE(FView->Seen.contains(u"ask:"_qs + C::kNoPhotoTaken));
 }

@@ -96,14 +96,28 @@ TEST(WizardFormTest, KeysOfAStandardDialogAreNotTheWizards)
     EXPECT_EQ(wizard.Log.count(QStringLiteral("key %1").arg(Qt::Key_Escape)), 1);
 }
 
-// A controller that records what the wizard window hands it.
-class TStepRecorder : public QObject {
+// A controller that records what the wizard window hands it (it asks nothing of a view).
+class TNoView : public IWizardView {
 public:
-    void DoNext() { Calls << QStringLiteral("next"); }
-    void DoBack() { Calls << QStringLiteral("back"); }
-    bool CanCloseOnProcessExists() { return false; }
-    void CloseQuery() { Calls << QStringLiteral("close"); }
+    void SetTitle(const QString&, bool) override {}
+    void SetBackEnabled(bool) override {}
+    void SetNextEnabled(bool) override {}
+    void Ask(const QString&, bool, int, TAnswer) override {}
+    void CloseWindow() override {}
+};
+
+class TStepRecorder : public TWizardController {
+public:
+    TStepRecorder() : TWizardController(FNoView, nullptr) {}
+    void DoNext() override { Calls << QStringLiteral("next"); }
+    void DoBack() override { Calls << QStringLiteral("back"); }
+    bool CanCloseOnProcessExists() override { return false; }
+    void CloseQuery() override { Calls << QStringLiteral("close"); }
     QStringList Calls;
+
+private:
+    void StartSteps() override {}
+    TNoView FNoView;
 };
 
 class TServedWizard : public TTwoPageWizard {

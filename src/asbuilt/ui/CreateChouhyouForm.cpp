@@ -35,11 +35,6 @@ TCreateChouhyouForm::~TCreateChouhyouForm()
     FController.reset();
 }
 
-void TCreateChouhyouForm::FirstShown()
-{
-    RunWhenIdle([this] { FController->FirstIdle(); });
-}
-
 // ---------------------------------------------------------------------------------
 // Buttons
 

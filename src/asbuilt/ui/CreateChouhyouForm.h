@@ -24,19 +24,13 @@ public:
 
 protected:
     void LayoutButtons() override;
-    void FirstShown() override;
     void ButtonClicked(int id) override;
     void CloseOverlays() override;
 
 private:
     // ICreateChouhyouView
     void ShowPage(TCreateChouhyouController::TMainMode mode) override;
-    void SetTitle(const QString& text) override { TBaseForm::SetTitle(text); }
     void UpdateButtons() override;
-    void Ask(const QString& text, bool oneButton, int fontSize, TAnswer answer) override
-    {
-        TWizardForm::Ask(text, oneButton, fontSize, std::move(answer));
-    }
     void ConfirmMerge(TMergeAnswer answer) override;
     void ShowDummyProgress(const QString& title, int step) override { TBaseForm::ShowDummyProgress(title, step); }
     void CloseWindow() override;

@@ -54,11 +54,6 @@ TPrepareMeasurementForm::~TPrepareMeasurementForm()
 
 TSkinButton* TPrepareMeasurementForm::Button(TMeasureButton button) const { return WizardButton(int(button)); }
 
-void TPrepareMeasurementForm::FirstShown()
-{
-    RunWhenIdle([this] { FController->FirstIdle(); });
-}
-
 // ---------------------------------------------------------------------------------
 // Buttons and layout
 
@@ -112,14 +107,6 @@ void TPrepareMeasurementForm::LayoutButtons()
         CentreOn(b(which), add, x);
     }
     CentreOn(b(TMeasureButton::Pdf), PBNext, PBNext->x() - 20 - b(TMeasureButton::Pdf)->width());
-}
-
-void TPrepareMeasurementForm::SetTitle(const QString& text, bool alert)
-{
-    if (alert)
-        SetAlertTitle(text);
-    else
-        TBaseForm::SetTitle(text);
 }
 
 void TPrepareMeasurementForm::ButtonClicked(int id)

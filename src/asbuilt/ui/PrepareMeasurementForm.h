@@ -28,19 +28,13 @@ public:
 
 protected:
     void LayoutButtons() override;
-    void FirstShown() override;
     void ButtonClicked(int id) override;
     void CloseOverlays() override;
 
 private:
     // IPrepareMeasurementView
     void ShowPage(TPrepareMeasurementController::TMainMode mode) override;
-    void SetTitle(const QString& text, bool alert) override;
     void UpdateButtons() override;
-    void Ask(const QString& text, bool oneButton, bool large, TAnswer answer) override
-    {
-        TWizardForm::Ask(text, oneButton, large ? 14 : 0, std::move(answer));
-    }
     void Guard(const std::function<void()>& fn) override { Guarded(fn); }
     int PageKokubanType() const override { return PageKokubanTypeOr(FController->KokubanType()); }
 

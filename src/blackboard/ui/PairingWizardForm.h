@@ -22,13 +22,10 @@ protected:
     void SetProgress(int value) override { TBaseForm::SetProgress(value); }
     void SetProgressWithTitle(int value, const QString& title) override { TBaseForm::SetProgressWithTitle(value, title); }
     void HideProgress() override { TBaseForm::HideProgress(); }
-    void SetBackEnabled(bool value) override { SetBtnBackEnabled(value); }
-    void SetNextEnabled(bool value) override { SetBtnNextEnabled(value); }
     bool TryBeginJob() override { return TBaseForm::TryBeginJob(); }
     void EndJob() override { TBaseForm::EndJob(); }
     void SetPageManageMode(bool value) override;
     void ShowSerialIdInfo(std::function<void()> answered) override;
-    void CloseWindow() override { close(); }
 
     // The installation page's four bitmap buttons under the wizard's ids (management,
     // new group, edit, delete), with art of the window named logTag.

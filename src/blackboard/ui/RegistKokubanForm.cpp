@@ -102,12 +102,6 @@ void TRegistKokubanForm::SetSupportNewKokubanColor(bool value)
     FController->SetSupportNewKokubanColor(value);
 }
 
-void TRegistKokubanForm::FirstShown()
-{
-    // The first idle starts the wizard, once the window shows.
-    RunWhenIdle([this] { FController->FirstIdle(); });
-}
-
 bool TRegistKokubanForm::WizardKeyPressed(QKeyEvent* event)
 {
     // Escape in this window closes its small-diagram dialog.
@@ -216,10 +210,7 @@ void TRegistKokubanForm::PlaceTCIMMark()
 
 void TRegistKokubanForm::SetTitle(const QString& text, bool alert)
 {
-    if (alert)
-        SetAlertTitle(text);
-    else
-        TBaseForm::SetTitle(text);
+    TWizardForm::SetTitle(text, alert);
     PlaceTCIMMark();
 }
 

@@ -37,7 +37,6 @@ public:
 protected:
     void LayoutTitle() override;
     void LayoutButtons() override;
-    void FirstShown() override;
     void ButtonClicked(int id) override;
     bool WizardKeyPressed(QKeyEvent* event) override;
     void CloseOverlays() override;
@@ -47,10 +46,6 @@ private:
     void ShowPage(TRegistKokubanController::TMainMode mode) override;
     void SetTitle(const QString& text, bool alert) override;
     void UpdateButtons() override;
-    void Ask(const QString& text, bool oneButton, TAnswer answer) override
-    {
-        TWizardForm::Ask(text, oneButton, 0, std::move(answer));
-    }
     void HidePage() override;
     int PageKokubanType() const override { return PageKokubanTypeOr(FController->KokubanType()); }
     TKokubanColor PageKokubanColor() const override;

@@ -48,7 +48,7 @@ TCreateDaichouForm::~TCreateDaichouForm()
 void TCreateDaichouForm::FirstShown()
 {
     FController->SetTargetAppType(TargetAppType());
-    FController->FormShow();
+    FController->FirstIdle();
 }
 
 void TCreateDaichouForm::LayoutButtons()
@@ -67,14 +67,6 @@ void TCreateDaichouForm::RequestIdle()
         if (FController)
             FController->ApplicationIdle();
     });
-}
-
-void TCreateDaichouForm::SetTitle(const QString& text, bool alert)
-{
-    if (alert)
-        SetAlertTitle(text);
-    else
-        TBaseForm::SetTitle(text);
 }
 
 void TCreateDaichouForm::UpdateIncTree()
@@ -181,24 +173,28 @@ QWidget* TCreateDaichouForm::CreateTypePage()
 }
 
 // The preview, the registration's construction and bookshelf, and its failure pages.
+QWidget* TCreateDaichouForm::CreatePreviewPage()
+{
+    const TCreateDaichouController& c = *FController;
+    auto* frame = new TSelectAlbumRegistType2Frame(this);
+    connect(frame, &TSelectAlbumRegistType2Frame::OnChange, this,
+            [this](QWidget*, TAlbumRegistType2 type, TAlbumRegistNode* tree, bool canExpand) {
+                Guarded([&] { FController->PreviewChanged(type, tree, canExpand); });
+            });
+    frame->SetRegistKoujiName(c.RegistPellaroKoujiName());
+    frame->SetRegistBookShelfName(c.RegistPellaroBookShelfName());
+    frame->SetAlbumRegistKind(c.AlbumRegistKind());
+    frame->SetAlbumRegistType2(c.AlbumRegistType2());
+    // Last: the preview is built once, with everything set.
+    frame->SetKoujiItem(c.KoujiItemRef());
+    return frame;
+}
+
 QWidget* TCreateDaichouForm::CreateRegistPage(C::TMainMode mode)
 {
     TCreateDaichouController& c = *FController;
     switch (mode) {
-    case C::mmCustomizeAlbum: {
-        auto* frame = new TSelectAlbumRegistType2Frame(this);
-        connect(frame, &TSelectAlbumRegistType2Frame::OnChange, this,
-                [this](QWidget*, TAlbumRegistType2 type, TAlbumRegistNode* tree, bool canExpand) {
-                    Guarded([&] { FController->PreviewChanged(type, tree, canExpand); });
-                });
-        frame->SetRegistKoujiName(c.RegistPellaroKoujiName());
-        frame->SetRegistBookShelfName(c.RegistPellaroBookShelfName());
-        frame->SetAlbumRegistKind(c.AlbumRegistKind());
-        frame->SetAlbumRegistType2(c.AlbumRegistType2());
-        // Last: the preview is built once, with everything set.
-        frame->SetKoujiItem(c.KoujiItemRef());
-        return frame;
-    }
+    case C::mmCustomizeAlbum: return CreatePreviewPage();
     case C::mmConfirmBookShelf: {
         if (!c.RootAlbumRegistNode())
             return nullptr;
@@ -288,7 +284,6 @@ void TCreateDaichouForm::RestoreWindow()
     });
 }
 
-void TCreateDaichouForm::CloseWindow() { close(); }
 
 void TCreateDaichouForm::CanCloseOnCloudUpdated(bool& CanClose) { CanClose = FController->CanCloseOnCloudUpdated(); }
 

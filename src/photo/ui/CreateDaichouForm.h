@@ -37,15 +37,8 @@ private:
     // ICreateDaichouView
     void RequestIdle() override;
     void ShowPage(TCreateDaichouController::TMainMode mode) override;
-    void SetTitle(const QString& text, bool alert) override;
-    void SetBackEnabled(bool value) override { SetBtnBackEnabled(value); }
-    void SetNextEnabled(bool value) override { SetBtnNextEnabled(value); }
     void UpdateIncTree() override;
     void Repaint() override { repaint(); }
-    void Ask(const QString& text, bool oneButton, TAnswer answer) override
-    {
-        TWizardForm::Ask(text, oneButton, 0, std::move(answer));
-    }
     void ShowDeviceNotice(bool held, TAnswer answer) override;
     void ShowProgress(const QString& title) override { TBaseForm::ShowProgress(title); }
     void ShowDummyProgress(const QString& title, int step) override { TBaseForm::ShowDummyProgress(title, step); }
@@ -61,7 +54,6 @@ private:
     bool TryBeginJob() override { return TBaseForm::TryBeginJob(); }
     void EndJob() override { TBaseForm::EndJob(); }
     void RestoreWindow() override;
-    void CloseWindow() override;
     std::shared_ptr<TAlbumRegistNode> ReleasePreviewTree() override;
     void IncPreviewLevel() override;
     bool PageNeedChangeRegistType() const override;
@@ -70,6 +62,7 @@ private:
     QWidget* CreateChoicePage(TCreateDaichouController::TMainMode mode);
     QWidget* CreateTypePage();
     QWidget* CreateRegistPage(TCreateDaichouController::TMainMode mode);
+    QWidget* CreatePreviewPage();
 
     std::unique_ptr<TCreateDaichouController> FController;
 };

@@ -85,29 +85,46 @@ void TWizardForm::RunWhenIdle(std::function<void()> fn)
     });
 }
 
+void TWizardForm::SetTitle(const QString& text, bool alert)
+{
+    if (alert)
+        SetAlertTitle(text);
+    else
+        TBaseForm::SetTitle(text);
+}
+
+void TWizardForm::FirstShown()
+{
+    RunWhenIdle([this] {
+        if (FController)
+            FController->FirstIdle();
+    });
+}
+
 void TWizardForm::DoBack()
 {
-    if (FSteps.Back)
-        FSteps.Back();
+    if (FController)
+        FController->DoBack();
 }
 
 void TWizardForm::DoNext()
 {
-    if (FSteps.Next)
-        FSteps.Next();
+    if (FController)
+        FController->DoNext();
 }
 
 void TWizardForm::CanCloseOnProcessExists(bool& CanClose)
 {
-    if (FSteps.CanCloseOnProcessExists)
-        CanClose = FSteps.CanCloseOnProcessExists();
+    // A controller already gone holds nothing that the album product could need.
+    if (FServed)
+        CanClose = !FController || FController->CanCloseOnProcessExists();
 }
 
 void TWizardForm::CloseQuery()
 {
     TBaseForm::CloseQuery();
-    if (FSteps.CloseJobs)
-        FSteps.CloseJobs();
+    if (FController)
+        FController->CloseQuery();
     CloseOverlays();
 }
 

@@ -6,6 +6,7 @@
 // with the controller's running jobs, and the wizard's own keys. A wizard is its page
 // factory and its controller's view.
 
+#include "shell/WizardController.h"
 #include "shell/ui/BaseForm.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@
 
 class QKeyEvent;
 
-class TWizardForm : public TBaseForm {
+class TWizardForm : public TBaseForm, protected virtual IWizardView {
     Q_OBJECT
 public:
     explicit TWizardForm(QWidget* owner = nullptr);
@@ -47,11 +48,18 @@ protected:
     // Moves w to x, centred vertically on ref.
     static void CentreOn(QWidget* w, const QWidget* ref, int x);
 
-    // A question or notice through the overlay confirm dialog; the answer runs guarded.
-    void Ask(const QString& text, bool oneButton, int fontSize, std::function<void(bool)> answer);
+    // What every wizard controller asks of its window. Ask: a question or notice
+    // through the overlay confirm dialog; the answer runs guarded.
+    using TBaseForm::SetTitle;
+    void SetTitle(const QString& text, bool alert) override;
+    void SetBackEnabled(bool value) override { SetBtnBackEnabled(value); }
+    void SetNextEnabled(bool value) override { SetBtnNextEnabled(value); }
+    void Ask(const QString& text, bool oneButton, int fontSize, std::function<void(bool)> answer) override;
+    void CloseWindow() override { close(); }
 
-    // Runs once, when the window first shows.
-    virtual void FirstShown() {}
+    // Runs once, when the window first shows: the controller's first idle, once the
+    // window has shown.
+    virtual void FirstShown();
     // Runs fn guarded from the event loop once the stack has unwound and no nested
     // event loop turns (the wizard's idle); nothing runs once the window is gone.
     void RunWhenIdle(std::function<void()> fn);
@@ -65,10 +73,12 @@ protected:
     }
 
     // Next, Back, whether the window may close while the album product runs, and the
-    // close of the running jobs are the wizard controller's (a QObject with DoNext,
-    // DoBack, CanCloseOnProcessExists and CloseQuery); none once it is gone.
-    template <class TController>
-    void ServeController(TController& controller);
+    // close of the running jobs are the wizard controller's; none once it is gone.
+    void ServeController(TWizardController& controller)
+    {
+        FController = &controller;
+        FServed = true;
+    }
     void DoBack() override;
     void DoNext() override;
     void CanCloseOnProcessExists(bool& CanClose) override;
@@ -87,34 +97,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct TControllerSteps {
-        std::function<void()> Next;
-        std::function<void()> Back;
-        std::function<bool()> CanCloseOnProcessExists;
-        std::function<void()> CloseJobs;
-    };
-
     QPointer<QWidget> FMainFrame;
-    TControllerSteps FSteps;
+    QPointer<TWizardController> FController;
+    bool FServed = false;
     std::map<int, TSkinButton*> FButtons;
     bool FFirstShown = false;
 };
-
-template <class TController>
-void TWizardForm::ServeController(TController& controller)
-{
-    QPointer<TController> c(&controller);
-    FSteps.Next = [c] {
-        if (c)
-            c->DoNext();
-    };
-    FSteps.Back = [c] {
-        if (c)
-            c->DoBack();
-    };
-    FSteps.CanCloseOnProcessExists = [c] { return !c || c->CanCloseOnProcessExists(); };
-    FSteps.CloseJobs = [c] {
-        if (c)
-            c->CloseQuery();
-    };
-}
