@@ -48,6 +48,13 @@ QString TCreateDaichouController::NoRegistPhotoMessage(const QString& koujiName)
     return QStringLiteral("『%1』には全ての写真が登録済みです。").arg(koujiName);
 }
 
+QString TCreateDaichouController::LeftPhotosMessage(int count)
+{
+    return QStringLiteral("%1枚の写真を端末から読み込めませんでした。\r\n読み込めなかった写真は端末に残っています。\r\n"
+                          "次回の読み込みで、もう一度読み込みます。")
+        .arg(count);
+}
+
 QString TCreateDaichouModes::ModeName(TMainMode mode)
 {
     const char* name = QMetaEnum::fromType<TMainMode>().valueToKey(mode);

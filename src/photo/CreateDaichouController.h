@@ -179,6 +179,9 @@ public:
     static const QString kSameHashTitle;
     static QString RetryQuestion(const QString& koujiName);
     static QString NoRegistPhotoMessage(const QString& koujiName);
+    // After an import that left photos on the tablet: how many, and that the next
+    // import reads them again.
+    static QString LeftPhotosMessage(int count);
     // The result page of a registration that left photos out: the failed ones with
     // the advice to run it again, and those the album product cannot take because
     // another photo went under their connect hash, named by their place under the
@@ -215,6 +218,7 @@ private:
     // The phases' jobs and their ends (CreateDaichouJobs.cpp).
     void StartImport();
     void ImportEnded(TPhotoImportStep::TEnd end);
+    void NextAfterImport();
     void StartRegistStateCheck(TMainMode afterMode);
     void RegistStateChecked(TAlbumJobEnd end);
     void StartAlbumRegist();

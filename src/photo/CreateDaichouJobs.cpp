@@ -41,12 +41,22 @@ void TCreateDaichouController::ImportEnded(TPhotoImportStep::TEnd end)
         RequestMainMode(mmDeviceError);
         break;
     case TPhotoImportStep::ieFinished:
-        if (FImport.KoujiItems().GetTargetAppKoujiCount(FTargetAppType) > 0)
-            SelectCommandKouji();
+        // Photos that no pass could copy: the user learns how many first, then the
+        // wizard goes on with those that were copied.
+        if (const int left = FImport.LeftPhotoCount(); left > 0)
+            Message(LeftPhotosMessage(left), [this] { NextAfterImport(); });
         else
-            RequestMainMode(mmNoKouji);
+            NextAfterImport();
         break;
     }
+}
+
+void TCreateDaichouController::NextAfterImport()
+{
+    if (FImport.KoujiItems().GetTargetAppKoujiCount(FTargetAppType) > 0)
+        SelectCommandKouji();
+    else
+        RequestMainMode(mmNoKouji);
 }
 
 // ---------------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -68,8 +70,14 @@ void TIPadImporter::Execute()
         if (!LongPathDirectoryExists(root) && !LongPathForceDirectories(root))
             throw EIPadImporterError(QStringLiteral("can not create Local Directory : ") + root);
         WriteLog(ImporterTag, QStringLiteral("RootDirectory : %1").arg(root));
-        DoImport(FDevicePnpId, root);
-        Report(Terminated() ? iictAborted : iictFinished);
+        const qint64 left = DoImport(FDevicePnpId, root);
+        TIPadImporterCallbackRecord record;
+        record.FType = iictAborted;
+        if (!Terminated()) {
+            record.FType = iictFinished;
+            record.FLeftCount = int(qMin<qint64>(left, std::numeric_limits<int>::max()));
+        }
+        Report(record);
     } catch (...) {
         const TExceptionInfo caught = DescribeCurrentException();
         Report(iictFailed);
@@ -78,10 +86,10 @@ void TIPadImporter::Execute()
     }
 }
 
-void TIPadImporter::DoImport(const QString& ADevicePnpId, const QString& ARootDir)
+qint64 TIPadImporter::DoImport(const QString& ADevicePnpId, const QString& ARootDir)
 {
     if (Terminated())
-        return;
+        return 0;
     try {
         TWPDStorage storage(ADevicePnpId);
         OpenDevice(storage);
@@ -110,6 +118,9 @@ void TIPadImporter::DoImport(const QString& ADevicePnpId, const QString& ARootDi
         SaveCache(items, run, failure);
         if (failure)
             std::rethrow_exception(failure);
+        if (run.LeftWanted > 0)
+            WriteLog(ImporterTag, QStringLiteral("DoImport : %1 photo(s) left on the device.").arg(run.LeftWanted));
+        return run.LeftWanted;
     } catch (...) {
         const TExceptionInfo caught = DescribeCurrentException();
         WriteLog(ImporterTag, QStringLiteral("DoImport is failed. (%1 is raised : %2)").arg(caught.ClassName, caught.Message));
@@ -187,6 +198,10 @@ void TIPadImporter::RunPasses(std::vector<TIPadImageItem*> APhotos, TImportRun& 
             break;
     }
     ARun.Left = qint64(APhotos.size());
+    // A stop at newer photo information leaves the rest untried: that has its own report.
+    if (!FNotSupportInfoExists)
+        ARun.LeftWanted = std::count_if(APhotos.begin(), APhotos.end(),
+                                        [](const TIPadImageItem* item) { return !item->DeniedDekigataPhoto(); });
 }
 
 std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadImageItem*>& APhotos, TImportRun& ARun)

@@ -9,7 +9,8 @@
 // program reads stops the run after it (NotSupportInfoExists).
 //
 // Reports, on the main thread while the worker waits: one iictStarted, any number of
-// iictInterim, then iictFinished or iictFailed. None is delivered once a stop was
+// iictInterim, then iictFinished (with the number of photos left on the tablet) or
+// iictFailed. None is delivered once a stop was
 // asked; the owner learns of the stop from the termination report and Canceled().
 // The photo model of an interim report passes to the receiver, which may move it out
 // of the record; one the receiver leaves (or that is never delivered) is freed by the
@@ -51,6 +52,11 @@ struct TIPadImporterCallbackRecord {
     std::unique_ptr<TKoujiInfoItem> FKoujiInfoItem;
     int FProgress = 0;  // 0-100
     QString FKoujiID;
+    // The final iictFinished report only: the photos that still failed after every
+    // pass. They stay on the tablet, uncopied in the cache, so the next import tries
+    // them again. Photos of the as-built app that were refused do not count, nor does
+    // anything when the run stopped at a photo of newer photo information.
+    int FLeftCount = 0;
 };
 
 class TIPadImporter;
@@ -93,9 +99,11 @@ private:
         int LastProgress;  // the last progress reported
         QStringList Placed;  // the copies put into place by this run
         qint64 Left = 0;   // photos still failed after the passes
+        qint64 LeftWanted = 0;  // of them, those not refused as photos of the as-built app
     };
 
-    void DoImport(const QString& ADevicePnpId, const QString& ARootDir);
+    // The photos left on the tablet (FLeftCount of the final report).
+    qint64 DoImport(const QString& ADevicePnpId, const QString& ARootDir);
     void OpenDevice(TWPDStorage& AStorage);
     void LoadCache(TIPadImageItems& AItems, const QString& ARootDir);
     void SyncCopies(const QStringList& ACopies);

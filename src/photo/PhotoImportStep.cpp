@@ -21,6 +21,7 @@ void TPhotoImportStep::Start(const QString& devicePnpId, bool acceptDekigataPhot
     FKoujiItems = std::make_shared<TKoujiItems>();
     FImportedPaths.clear();
     FImportedPhotoCount = 0;
+    FLeftPhotoCount = 0;
     if (FImporter)
         return;
     FDevicePnpId = devicePnpId;
@@ -53,6 +54,8 @@ void TPhotoImportStep::Report(TIPadImporter* sender, TIPadImporterCallbackRecord
         FView.SetProgress(record.FProgress);
         break;
     default: {
+        if (record.FType == iictFinished)
+            FLeftPhotoCount = record.FLeftCount;
         // The full bar shows a moment before the overlay goes.
         FView.SetProgress(100);
         const QPointer<QObject> owner(FOwner);
@@ -84,9 +87,10 @@ void TPhotoImportStep::Terminated(TWorker* sender)
         return;
     auto* importer = static_cast<TIPadImporter*>(sender);
     FImporter = nullptr;
-    WriteLog(kLogTag, QStringLiteral("Import ended : %1 photo(s) copied, %2 construction(s).")
+    WriteLog(kLogTag, QStringLiteral("Import ended : %1 photo(s) copied, %2 construction(s), %3 photo(s) left.")
                           .arg(FImportedPhotoCount)
-                          .arg(FKoujiItems->Count()));
+                          .arg(FKoujiItems->Count())
+                          .arg(FLeftPhotoCount));
     if (importer->Canceled())
         FEnded(ieAborted);
     else if (importer->NotSupportInfoExists())

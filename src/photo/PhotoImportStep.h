@@ -1,8 +1,8 @@
 #pragma once
 // The photo import of the album creation wizard: the importer of the tablet's photos
 // with its progress, the grouping of every photo it reports by construction into a new
-// collection (one local file counts once), the count of the photos copied, and how the
-// import ended. The wizard decides what follows.
+// collection (one local file counts once), the count of the photos copied and of those
+// left on the tablet, and how the import ended. The wizard decides what follows.
 
 #include "album/KoujiItems.h"
 #include "photo/IPadImporter.h"
@@ -35,6 +35,9 @@ public:
     // The collection, shared with the workers that read its photos.
     const std::shared_ptr<TKoujiItems>& KoujiItemsRef() const { return FKoujiItems; }
     int ImportedPhotoCount() const { return FImportedPhotoCount; }
+    // The photos a finished import could not copy in any of its passes (still on the
+    // tablet; the next import tries them again).
+    int LeftPhotoCount() const { return FLeftPhotoCount; }
 
     // A new collection and count (a worker that still reads the old collection keeps
     // it), then the import of the device's photos unless one runs.
@@ -57,4 +60,5 @@ private:
     // tablet is one file, and counts once.
     QSet<QString> FImportedPaths;
     int FImportedPhotoCount = 0;
+    int FLeftPhotoCount = 0;
 };

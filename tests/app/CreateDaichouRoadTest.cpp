@@ -246,3 +246,21 @@ TEST_F(CreateDaichouRoad, TabletPhotosIntoAlbumsAndNothingNewTheSecondTime)
     Click(Wizard()->PBBack);
     ASSERT_TRUE(ReachMode(D::mmSelectKouji));
 }
+
+// A photo whose every transfer breaks, the tablet still connected: the wizard says that
+// it stays on the tablet, then shows the constructions of the photos it copied.
+TEST_F(CreateDaichouRoad, PhotoThatNeverCopiesIsToldAndTheRestGoOn)
+{
+    const QString device = FTablets.Path(u"ipad/device.json"_qs);
+    const QString description = QString::fromUtf8(ReadTestFile(device));
+    WriteTestFile(device, (description.left(description.lastIndexOf(u'}')) +
+                           uR"(, "breakAfter": {"internal/DCIM/100APPLE/IMG_0007.JPG": 10}})"_qs)
+                              .toUtf8());
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(OpenWizardToConstructions());
+    EXPECT_TRUE(FAsked.contains(D::LeftPhotosMessage(1))) << FAsked.join(u" / "_qs).toStdString();
+    EXPECT_EQ(Wizard()->Controller().ImportedPhotoCount(), 10);
+    auto* page = Page<TSelectKoujiFrame>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->LBKoujiName->count(), 2);
+}

@@ -37,6 +37,7 @@
 #include "support/UnzipTool.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -394,6 +395,47 @@ TEST_F(RegistKokubanRoad, CalsTreeToTwoTablets)
 
 // The general construction through the grid editor for a partner system: typed rows →
 // the confirmation page → the count question → the ".wzb" saved into the chosen folder.
+// The CALS grid editor linked to the partner system: its title row holds 写真整理情報付与
+// and 文字配置 beside the partner-system mark. The mark stands after the title's text and
+// clear of every shown bitmap button, also when a long construction name leaves the
+// title too little room: the title gives way, cut with an ellipsis.
+TEST_F(RegistKokubanRoad, PartnerSystemMarkStaysClearOfTheEditorButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(ReachGridEditor(true, pkkCals, kCalsKouji, TRegistButton::White));
+    TRegistKokubanForm* wizard = Wizard();
+    const QLabel* mark = wizard->ImageTCIM();
+    const QLabel* title = wizard->LabelTitle;
+    ASSERT_TRUE(mark->isVisible());
+    ASSERT_TRUE(wizard->Button(TRegistButton::AddPhotoInfo)->isVisible());
+    ASSERT_TRUE(wizard->Button(TRegistButton::Text)->isVisible());
+    const auto clear = [&]() -> ::testing::AssertionResult {
+        std::vector<const QWidget*> buttons = {wizard->PBHelp, wizard->PBBack, wizard->PBNext};
+        for (int b = int(TRegistButton::AddMamezu); b <= int(TRegistButton::SerialDelete); ++b)
+            buttons.push_back(wizard->Button(TRegistButton(b)));
+        for (const QWidget* button : buttons)
+            if (button && button->isVisible() && button->geometry().intersects(mark->geometry()))
+                return ::testing::AssertionFailure() << "the mark at " << mark->x() << " covers a button at " << button->x();
+        const int textEnd = title->x() + title->fontMetrics().horizontalAdvance(title->text());
+        if (mark->x() < textEnd || mark->geometry().intersects(title->geometry()))
+            return ::testing::AssertionFailure() << "the mark at " << mark->x() << " on the title ending at " << textEnd;
+        return ::testing::AssertionSuccess();
+    };
+    // The title shows whole characters of the name, cut with an ellipsis where needed.
+    const auto cutFrom = [&](const QString& name) {
+        const QString shown = title->text();
+        return shown == name || (shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1)));
+    };
+    EXPECT_TRUE(clear());
+    EXPECT_TRUE(cutFrom(kCalsKouji)) << title->text().toStdString();
+
+    const QString longName = QStringLiteral("令和8年度 県道123号線道路改良工事（その2）第3工区 No.12〜No.28 区間 舗装補修");
+    wizard->TBaseForm::SetTitle(longName);
+    EXPECT_TRUE(clear());
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+    EXPECT_TRUE(cutFrom(longName)) << title->text().toStdString();
+    EXPECT_EQ(wizard->Title(), longName);
+}
+
 TEST_F(RegistKokubanRoad, GridToPartnerSystemFile)
 {
     ASSERT_NO_FATAL_FAILURE(ReachGridEditor(true, pkkNormal, kNormalKouji, TRegistButton::Green));

@@ -15,6 +15,7 @@
 #include "photo/ui/SelectRegistBookShelfFrame.h"
 #include "photo/ui/SelectRegistTypeOFrame.h"
 #include "photo/ui/SelectRegistTypeKFrame.h"
+#include "shell/ui/ConfilmDialogForm.h"
 
 #include <memory>
 #include <vector>
@@ -245,6 +246,12 @@ void RegisterAlbumWizardPages(TGallery& gallery)
         form->TBaseForm::SetTitle(TCreateDaichouController::kImportTitle);
         form->TBaseForm::ShowProgress(TCreateDaichouController::kImportTitle);
         form->TBaseForm::SetProgress(40);
+    });
+    gallery.Add(QStringLiteral("album_wizard_window_import_left"), [](QWidget* host) {
+        // The import ended with photos left on the tablet: the message over its page.
+        TCreateDaichouForm* form = WizardOn(host, TCreateDaichouController::mmNone);
+        form->TBaseForm::SetTitle(TCreateDaichouController::kImportTitle);
+        ShowConfirmDialog(form, TCreateDaichouController::LeftPhotosMessage(12), true, 0, {});
     });
     gallery.Add(QStringLiteral("album_wizard_window_preview"),
                 [](QWidget* host) { WizardOn(host, TCreateDaichouController::mmCustomizeAlbum); });

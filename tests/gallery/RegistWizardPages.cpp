@@ -2,6 +2,7 @@
 // the window's own buttons, title and marks, as the user sees them.
 
 #include "album/KoujiCache.h"
+#include "album/PellaroBookShelf.h"
 #include "blackboard/InstallationSource.h"
 #include "blackboard/KokubanTmpl.h"
 #include "blackboard/ui/KokubanDataFrame.h"
@@ -60,9 +61,10 @@ void OpenWizard(QWidget* host, const std::function<void(TRegistKokubanForm*)>& s
 }
 
 // From the installation page to the template page: the first two installations, the
-// given partner-system choice, the normal standard; the construction is taken as the
-// album product's (no album product in the gallery: the steps are entered directly).
-void ToTemplatePage(TRegistKokubanForm* form, TTCIMUse tcim)
+// given partner-system choice and standard; the construction of the normal standard is
+// taken from the construction cache, the CALS one (with a long name) from the album
+// product (no album product in the gallery: the steps are entered directly).
+void ToTemplatePage(TRegistKokubanForm* form, TTCIMUse tcim, TPellaroKijunKind kijun = pkkNormal)
 {
     // The gallery's templates count as prepared: their pictures are drawn already.
     const QDir root(TKokubanTmpl::GetTmplsRootDir(tatNormal));
@@ -74,9 +76,15 @@ void ToTemplatePage(TRegistKokubanForm* form, TTCIMUse tcim)
     c.DoNext();
     c.SelectUse(tcim);
     c.DoNext();
-    c.SelectKijun(pkkNormal);
-    static TKoujiCacheItem kouji(QStringLiteral("〇〇川護岸改修工事"), 0);
-    c.KoujiCacheSelected(&kouji);
+    c.SelectKijun(kijun);
+    if (kijun == pkkCals) {
+        const std::unique_ptr<TPellaroBookShelf> bks = TPellaroBookShelf::ParseBookShelf(QStringLiteral(
+            R"({"constructionId":41,"constructionName":"令和8年度 一級河川〇〇川 護岸改修工事（その2）左岸 No.12〜No.28 区間","knack":{"knackId":561}})"));
+        c.BookShelfSelected(bks.get());
+    } else {
+        static TKoujiCacheItem kouji(QStringLiteral("〇〇川護岸改修工事"), 0);
+        c.KoujiCacheSelected(&kouji);
+    }
     c.SetMainMode(TRegistKokubanController::mmSelectKokuban);
     WaitFor(form, TRegistKokubanController::mmSelectKokuban);
 }
@@ -122,6 +130,14 @@ void RegisterRegistWizardPages(TGallery& gallery)
     gallery.Add(QStringLiteral("regist-wizard-grid"), [](QWidget* host) {
         OpenWizard(host, [](TRegistKokubanForm* form) {
             ToTemplatePage(form, tcimNotUse);
+            ToGridEditor(form);
+        });
+    });
+    gallery.Add(QStringLiteral("regist-wizard-grid-tcim-cals"), [](QWidget* host) {
+        // The editor's buttons with 写真整理情報付与 beside the partner-system mark and
+        // a title too long for the row.
+        OpenWizard(host, [](TRegistKokubanForm* form) {
+            ToTemplatePage(form, tcimUse, pkkCals);
             ToGridEditor(form);
         });
     });

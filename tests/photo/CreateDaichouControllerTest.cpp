@@ -445,6 +445,56 @@ TEST_F(CreateDaichouControllerTest, LostOrHeldDeviceShowsTheNoticeAndTheRetryImp
     EXPECT_TRUE(FView->Closed);
 }
 
+// Photos that no pass of the import could copy, the tablet still there: the user is
+// told how many stay on the tablet, then the wizard goes on with the copied ones as it
+// would without them (the refused as-built photo is not counted); the next import copies
+// them.
+TEST_F(CreateDaichouControllerTest, PhotosLeftOnTheTabletAreToldAndTheNextImportCopiesThem)
+{
+    const QString description = QString::fromUtf8(ReadTestFile(FTablets.Path(u"ipad/device.json"_qs)));
+    const auto breaking = [&](int from, int to) {
+        QStringList files;
+        for (int n = from; n <= to; ++n)
+            files << QStringLiteral(R"("internal/DCIM/100APPLE/IMG_%1.JPG": 10)").arg(n, 4, 10, QLatin1Char('0'));
+        FTablets.Write(u"ipad"_qs, u"device.json"_qs,
+                       (description.left(description.lastIndexOf(u'}')) + uR"(, "breakAfter": {)"_qs + files.join(u", "_qs) +
+                        u"}}"_qs)
+                           .toUtf8());
+    };
+    struct {
+        const char* What;
+        int From, To;  // the photos whose every transfer breaks
+        QStringList Seen;
+        C::TMainMode Mode;
+    } cases[] = {
+        {"every construction photo", 1, 11, {u"ask:"_qs + C::LeftPhotosMessage(11), u"ask:"_qs + C::kNoKoujiNotice},
+         C::mmNoKouji},
+        {"one river photo", 7, 7, {u"ask:"_qs + C::LeftPhotosMessage(1)}, C::mmSelectKouji},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        DropWizard();
+        NewWizard();
+        breaking(c.From, c.To);
+        FWizard->FirstIdle();
+        ASSERT_TRUE(Reach(c.Mode));
+        EXPECT_TRUE(SpinUntil([&] { return FView->Seen == c.Seen; })) << FView->Seen.join(u" / "_qs).toStdString();
+        EXPECT_EQ(FWizard->ImportedPhotoCount(), 11 - (c.To - c.From + 1));
+        EXPECT_EQ(FView->Closed, c.Mode == C::mmNoKouji);
+    }
+    EXPECT_EQ(HalfWritten(), QStringList());
+
+    // The transfers come through now: nothing to tell, every photo copied and grouped.
+    DropWizard();
+    NewWizard();
+    FTablets.Write(u"ipad"_qs, u"device.json"_qs, description.toUtf8());
+    ASSERT_NO_FATAL_FAILURE(ToConstructionPage());
+    EXPECT_EQ(FView->Seen, QStringList());
+    EXPECT_EQ(FWizard->ImportedPhotoCount(), 1);
+    EXPECT_EQ(PhotoCount(kRoad), 8);
+    EXPECT_EQ(PhotoCount(kRiver), 3);
+}
+
 // The registration's failures by flag, in their order: the retry question of a timeout
 // starts the registration again, the others show their message.
 TEST_F(CreateDaichouControllerTest, RegistrationFailuresChooseTheirMessage)

@@ -80,6 +80,7 @@ protected:
                            bool* canceled = nullptr)
     {
         std::vector<TSeen> seen;
+        FLeft = -1;
         QObject owner;
         QPointer<TIPadImporter> worker = new TIPadImporter(
             &owner,
@@ -91,6 +92,8 @@ protected:
                 if (r.FKoujiInfoItem && int(seen.size()) % 2 == 0)
                     FTaken.push_back(std::move(r.FKoujiInfoItem));  // the receiver takes some
                 seen.push_back({r.FType, r.FOriginalFileName, r.FImportResult, kouji, r.FProgress, r.FKoujiID});
+                if (r.FType == iictFinished)
+                    FLeft = r.FLeftCount;
                 if (int(seen.size()) == stopAfter)
                     sender->Terminate();
             },
@@ -133,6 +136,8 @@ protected:
     TFolderTablets FTablets;
     QString FId;
     std::vector<std::unique_ptr<TKoujiInfoItem>> FTaken;
+    // The photos left on the tablet by the last run's final report (-1: none came).
+    int FLeft = -1;
 };
 
 }  // namespace
@@ -448,4 +453,49 @@ TEST_F(IPadImporterTest, WrongSizeTransferThatIsNoExifRetriedUpTo64KiB)
     ASSERT_EQ(cache.Count(), 2);
     EXPECT_FALSE(cache.Item(0)->Unnecessary());
     EXPECT_TRUE(cache.Item(1)->Unnecessary());
+}
+
+// The final report counts the photos that no pass copied while the tablet stayed: not a
+// photo that came through at its last try, nor a refused as-built photo, nor anything
+// after a stop at newer photo information. The next import tries the left ones again.
+TEST_F(IPadImporterTest, PhotosLeftAfterEveryPassCountedInTheFinalReport)
+{
+    for (int i = 1; i <= 4; ++i)
+        Put(QStringLiteral("IMG_000%1.JPG").arg(i), Photo(u"工事"_qs, QString(), Shot1, i));
+    Put(u"IMG_0005.JPG"_qs, Photo(u"工事"_qs, u"出来形"_qs, Shot2, 0, u"K-1"_qs, true));  // as-built app
+    // IMG_0001 fails its three transfers, IMG_0002 every transfer, IMG_0003 its first two.
+    Describe(uR"(, "breakTimes": {"internal/DCIM/100APPLE/IMG_0001.JPG": 3, "internal/DCIM/100APPLE/IMG_0003.JPG": 2},
+                 "breakAfter": {"internal/DCIM/100APPLE/IMG_0002.JPG": 10})"_qs);
+    const std::vector<TSeen> first = Run();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), Finished());
+    EXPECT_EQ(FLeft, 2);
+    TIPadImageItems cache = Cache();
+    ASSERT_EQ(cache.Count(), 5);
+    EXPECT_FALSE(cache.Item(0)->Copied() || cache.Item(0)->Unnecessary());
+    EXPECT_FALSE(cache.Item(1)->Copied() || cache.Item(1)->Unnecessary());
+    EXPECT_TRUE(cache.Item(2)->Copied());
+
+    // Again: IMG_0001 now comes through, IMG_0002 is left once more.
+    Run();
+    EXPECT_EQ(FLeft, 1);
+    EXPECT_TRUE(Cache().Item(0)->Copied());
+
+    // Accepted, the as-built photo is copied like any other; nothing else is left once
+    // the transfers come through.
+    Describe(QString());
+    Run(true);
+    EXPECT_EQ(FLeft, 0);
+
+    // A stop at newer photo information after a failed photo: that is the report's
+    // news, not a count.
+    TPhotoInfo newer = TPhotoInfo::Of(u"工事"_qs, QString(), u"K-1"_qs);
+    newer.Version = u"1.1"_qs;
+    Put(u"IMG_0006.JPG"_qs, Photo(u"工事"_qs, QString(), Shot2, 6));
+    Put(u"IMG_0007.JPG"_qs, PhotoJpeg(EncodePhotoInfo(PhotoInfoXml(newer)), Shot1, 9));
+    Describe(uR"(, "breakAfter": {"internal/DCIM/100APPLE/IMG_0006.JPG": 10})"_qs);
+    bool notSupported = false;
+    Run(false, 0, &notSupported);
+    EXPECT_TRUE(notSupported);
+    EXPECT_EQ(FLeft, 0);
 }

@@ -23,6 +23,9 @@ namespace {
 
 using TMode = TRegistKokubanController::TMainMode;
 
+// The space between the end of the title's text and the partner-system mark.
+constexpr int kTCIMMarkGap = 32;
+
 QImage Art(const QString& name) { return LoadPngResourceOrNull(name, QStringLiteral("TRegistKokubanForm")); }
 
 std::optional<QString> DefaultWzbChooser(QWidget* owner, const QString& folder, const QString& fileName, int)
@@ -178,7 +181,6 @@ void TRegistKokubanForm::LayoutButtons()
         CentreOn(b(which), add, x);
     }
     LayoutTitle();
-    PlaceTCIMMark();
 }
 
 void TRegistKokubanForm::LayoutTitle()
@@ -186,18 +188,24 @@ void TRegistKokubanForm::LayoutTitle()
     TBaseForm::LayoutTitle();
     if (!HasButtons())
         return;
-    // The title ends 16 pixels before the leftmost button of the title row.
+    // The title ends 16 pixels before the leftmost button of the title row. The
+    // partner-system mark stands 32 pixels after the title's text: its room comes out
+    // of the title's, so that the mark too ends 16 pixels before the buttons.
     int left = PBHelp->x();
     for (const auto& [id, button] : WizardButtons()) {
         if (button->isVisibleTo(this) && id != int(TRegistButton::Pdf) && button->y() < height() / 2)
             left = std::min(left, button->x());
     }
-    const int width = std::max(0, left - 16 - LabelTitle->x());
+    int width = left - 16 - LabelTitle->x();
+    if (FImageTCIM && FImageTCIM->isVisibleTo(this))
+        width -= kTCIMMarkGap + FImageTCIM->width();
+    width = std::max(0, width);
     if (width < LabelTitle->width()) {
         LabelTitle->resize(width, LabelTitle->height());
         const QString full = LabelTitle->property("fullText").toString();
         LabelTitle->setText(LabelTitle->fontMetrics().elidedText(full, Qt::ElideRight, width));
     }
+    PlaceTCIMMark();
 }
 
 void TRegistKokubanForm::PlaceTCIMMark()
@@ -205,7 +213,7 @@ void TRegistKokubanForm::PlaceTCIMMark()
     if (!FImageTCIM || !FImageTCIM->isVisibleTo(this))
         return;
     const int textEnd = LabelTitle->x() + LabelTitle->fontMetrics().horizontalAdvance(LabelTitle->text());
-    FImageTCIM->move(textEnd + 32, LabelTitle->y() + (LabelTitle->height() - FImageTCIM->height()) / 2);
+    FImageTCIM->move(textEnd + kTCIMMarkGap, LabelTitle->y() + (LabelTitle->height() - FImageTCIM->height()) / 2);
 }
 
 void TRegistKokubanForm::SetTitle(const QString& text, bool alert)
