@@ -8,6 +8,8 @@
 
 namespace {
 
+const QChar kEllipsis(0x2026);
+
 QString Clean(QString text)
 {
     text.remove(QLatin1Char('\r'));
@@ -106,4 +108,32 @@ QString TConfirmKokubanList::ItemText(const TKokubanDataItem& item)
 QRect TConfirmKokubanList::TextArea(const QRect& cell, int tagHeight)
 {
     return cell.adjusted(8, 8, -8, -8).adjusted(208, tagHeight, 0, 0).adjusted(8, 8, -8, -8);
+}
+
+QStringList TConfirmKokubanList::TileLines(const QString& text, const QFontMetricsF& metrics, const QSizeF& area)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const auto elided = [&](const QString& line) {
+        return metrics.elidedText(line, Qt::ElideRight, area.width(), Qt::TextSingleLine);
+    };
+    QStringList shown;
+    for (const QString& line : lines)
+        shown << elided(line);
+    // The lines are measured as they are drawn: one text, top-left aligned.
+    const auto height = [&](qsizetype count) {
+        return metrics.boundingRect(QRectF(QPointF(0, 0), area), Qt::AlignLeft | Qt::AlignTop, shown.first(count).join('\n'))
+            .height();
+    };
+    qsizetype fitting = shown.size();
+    while (fitting > 0 && height(fitting) > area.height())
+        --fitting;
+    if (fitting < shown.size()) {
+        shown.resize(fitting);
+        // The last line shown ends in the ellipsis that says more follows.
+        if (fitting > 0)
+            shown.last() = elided(lines[fitting - 1] + kEllipsis);
+    }
+    return shown;
 }

@@ -6,7 +6,9 @@
 
 #include "blackboard/KokubanData.h"
 
+#include <QFontMetricsF>
 #include <QRect>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,12 @@ public:
     // The text area of a tile: the cell inset 8, its left edge moved 208 right and
     // its top down by the tag height, inset 8 again.
     static QRect TextArea(const QRect& cell, int tagHeight);
+    // The lines a tile shows of an item text (CR LF lines) in an area of the given
+    // size, drawn in the font of metrics as one text (LF between the lines) at the
+    // area's top left: a line wider than the area ends in "…" after the last whole
+    // character that fits; only the lines that fit whole in the height are shown, the
+    // last of them ending in "…" when lines were left out.
+    static QStringList TileLines(const QString& text, const QFontMetricsF& metrics, const QSizeF& area);
 
 private:
     std::vector<TKokubanDataItem*> FAllItems;

@@ -4,6 +4,7 @@
 #include "blackboard/DekigataFileBook.h"
 #include "blackboard/KokubanNodeData.h"
 #include "TmplStore.h"
+#include "shell/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,81 @@ TEST(ConfirmKokubanList, ItemTextSkipsDateAndCompanyAndShowsRemarksUntitled)
     EXPECT_TRUE(text.contains(QStringLiteral("測点 : No.3\r\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("受注者")));
     EXPECT_FALSE(text.contains(QStringLiteral("撮影日")));
+}
+
+// At every width a line is either whole or the longest part that fits with "…" after
+// it, cut between whole characters (a surrogate pair stays together).
+TEST(ConfirmKokubanList, TileLinesCutWideLinesAtAWholeCharacter)
+{
+    const QFontMetricsF metrics(UiFont(PointSizeToPixels(11)));
+    const QString name = QStringLiteral("工事名 : 県道123号線𠮷野川橋梁下部工（第2工区）道路改良工事");
+    const QString shortLine = QStringLiteral("測点 : No.1");
+    const QString text = name + QStringLiteral("\r\n") + shortLine + QStringLiteral("\r\n");
+    const qreal tall = 10 * metrics.lineSpacing();
+    for (int width = 0; width <= int(metrics.horizontalAdvance(name)) + 2; ++width) {
+        SCOPED_TRACE(width);
+        const QStringList lines = TConfirmKokubanList::TileLines(text, metrics, QSizeF(width, tall));
+        ASSERT_EQ(lines.size(), 2);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& whole = i == 0 ? name : shortLine;
+            const QString& line = lines[i];
+            EXPECT_LE(metrics.horizontalAdvance(line), width);
+            EXPECT_TRUE(line.isValidUtf16());
+            if (metrics.horizontalAdvance(whole) <= width) {
+                EXPECT_EQ(line, whole);
+            } else if (!line.isEmpty()) {
+                ASSERT_TRUE(line.endsWith(QChar(0x2026))) << line.toStdString();
+                const QString kept = line.chopped(1);
+                EXPECT_TRUE(whole.startsWith(kept));
+                EXPECT_FALSE(kept.endsWith(QChar(0xD842)));  // the first half of 𠮷
+            }
+        }
+    }
+    // The construction name at a tile's width: its start, then the ellipsis.
+    const QStringList tile = TConfirmKokubanList::TileLines(text, metrics, QSizeF(192, tall));
+    EXPECT_TRUE(tile[0].startsWith(QStringLiteral("工事名 : 県道")));
+    EXPECT_TRUE(tile[0].endsWith(QChar(0x2026)));
+}
+
+// Only lines that fit whole in the height are shown; the last one says that more follows.
+TEST(ConfirmKokubanList, TileLinesKeepWholeLinesAndMarkTheLeftOut)
+{
+    const QFontMetricsF metrics(UiFont(PointSizeToPixels(11)));
+    const QString longLine = QStringLiteral("工種 : 場所打擁壁工（構造物単位）第2工区 起点側");
+    const QString text = QStringLiteral("工事名 : 護岸工事\r\n") + longLine + QStringLiteral("\r\n測点 : No.3\r\n");
+    // The height of lines drawn as one text.
+    const auto heightOf = [&](int lines) {
+        return metrics.boundingRect(QRectF(0, 0, 1000, 1000), Qt::AlignLeft | Qt::AlignTop,
+                                    QStringList(lines, QStringLiteral("工事名")).join('\n'))
+            .height();
+    };
+    const QString e(QChar(0x2026));
+    struct TCase {
+        qreal Height;
+        qreal Width;
+        QStringList Lines;
+    };
+    const qreal wide = metrics.horizontalAdvance(longLine) + 20;
+    const qreal narrow = metrics.horizontalAdvance(QStringLiteral("工種 : 場所")) + 1;
+    const TCase cases[] = {
+        {heightOf(3), wide, {"工事名 : 護岸工事", longLine, "測点 : No.3"}},
+        {heightOf(4) - 1, wide, {"工事名 : 護岸工事", longLine, "測点 : No.3"}},
+        {heightOf(3) - 1, wide, {"工事名 : 護岸工事", longLine + e}},
+        {heightOf(2) - 1, wide, {"工事名 : 護岸工事" + e}},
+        // A cut line that is also the last shown ends in one ellipsis only.
+        {heightOf(2), narrow, {metrics.elidedText(QStringLiteral("工事名 : 護岸工事"), Qt::ElideRight, narrow),
+                               metrics.elidedText(longLine, Qt::ElideRight, narrow)}},
+        {heightOf(1) - 1, wide, {}},
+        {0, wide, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Lines.join('|').toStdString());
+        const QStringList lines = TConfirmKokubanList::TileLines(text, metrics, QSizeF(c.Width, c.Height));
+        EXPECT_EQ(lines, c.Lines);
+        for (const QString& line : lines)
+            EXPECT_LE(line.count(e), 1);
+    }
+    EXPECT_TRUE(TConfirmKokubanList::TileLines(QString(), metrics, QSizeF(wide, heightOf(3))).isEmpty());
 }
 
 TEST(ConfirmKokubanList, FromAListAndFromTheTree)

@@ -254,6 +254,28 @@ void RegisterRegistPages(TGallery& gallery)
             return page;
         });
     });
+    // Long construction names and remarks: each line ends in "…" at a whole character.
+    gallery.Add(QStringLiteral("regist-confirm-long"), [](QWidget* host) {
+        WithRegistRoot([host] {
+            static std::vector<std::unique_ptr<TKokubanData>> list;
+            if (list.empty()) {
+                const char* names[] = {"県道123号線道路改良工事", "市道中央線側溝改修工事",
+                                       "一般国道123号（仮称）〇〇バイパス道路改良工事（第2工区）",
+                                       "〇〇川総合流域防災事業護岸改修工事その3"};
+                const TKokubanColor colors[] = {kcGreen, kcWhite, kcJetBlack, kcYellow};
+                for (int i = 0; i < 4; ++i) {
+                    auto item = Board(i * 2, colors[i], QStringLiteral("場所打擁壁工（構造物単位）"),
+                                      QStringLiteral("No.12+5.0～No.15+10.0（左岸側）"),
+                                      i % 2 ? QString() : QStringLiteral("上流側から下流側を望む。立会：監督員 〇〇"));
+                    item->SetValue(QStringLiteral("KoujiName"), QString::fromUtf8(names[i]));
+                    list.push_back(std::make_unique<TKokubanData>(std::move(item)));
+                }
+            }
+            auto* page = Place(host, new TConfirmRegistKokubanFrame);
+            page->SetKokubanDatas(list);
+            return page;
+        });
+    });
     gallery.Add(QStringLiteral("regist-confirm-dekigata"), [](QWidget* host) {
         WithRegistRoot([host] {
             static std::vector<std::unique_ptr<TDekigataFileBook>> books;

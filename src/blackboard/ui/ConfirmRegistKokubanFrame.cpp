@@ -2,7 +2,6 @@
 
 #include "blackboard/DekigataFileBook.h"
 #include "blackboard/KokubanTmpl.h"
-#include "blackboard/ui/RegistMessageFrames.h"
 #include "shell/ArtResources.h"
 #include "shell/Fonts.h"
 
@@ -141,5 +140,9 @@ void TConfirmRegistKokubanFrame::PaintCell(QPainter& painter, int index, const Q
                       thumb);
     painter.setPen(kSilver);
     const QRect text = body.adjusted(kTextLeft, 0, 0, 0).adjusted(kCellInset, kCellInset, -kCellInset, -kCellInset);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, MessageLabelText(TConfirmKokubanList::ItemText(*item)));
+    // Line by line, each cut at a whole character: the hint shows the whole text.
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop,
+                     TConfirmKokubanList::TileLines(TConfirmKokubanList::ItemText(*item), metrics, text.size())
+                         .join(QLatin1Char('\n')));
 }
