@@ -1,7 +1,7 @@
 #include "asbuilt/DekigataStepReports.h"
 
+#include "blackboard/JobStage.h"
 #include "blackboard/PairingStep.h"
-#include "shell/HttpRetry.h"
 #include "shell/WizardController.h"
 
 const QString TDekigataStepReports::kDekigataRunningRetry =
@@ -50,41 +50,28 @@ bool TDekigataStepReports::Ended(const TCustomCloudKoujiThread* sender, TCloudKo
                                  const QString& title)
 {
     switch (type) {
-    case ckctStarted: return Ended(jsStarted, progress, title, 0);
-    case ckctInterim: return Ended(jsInterim, progress, title, 0);
-    case ckctRetrying: return Ended(jsRetrying, progress, title, sender->Retry());
+    case ckctStarted: return ShowJobStage(FView, jsStarted, progress, title, 0);
+    case ckctInterim: return ShowJobStage(FView, jsInterim, progress, title, 0);
+    case ckctRetrying: return ShowJobStage(FView, jsRetrying, progress, title, sender->Retry());
     case ckctFailed:
     case ckctAborted:
     case ckctFinished: break;
     }
-    return Ended(jsLast, progress, title, 0);
+    return ShowJobStage(FView, jsLast, progress, title, 0);
 }
 
 bool TDekigataStepReports::Ended(const TDekigataDataTransfer* sender, TDekigataTransferCallbackType type, int progress,
                                  const QString& title)
 {
     switch (type) {
-    case dtctStarted: return Ended(jsStarted, progress, title, 0);
-    case dtctInterim: return Ended(jsInterim, progress, title, 0);
-    case dtctRetrying: return Ended(jsRetrying, progress, title, sender->Retry());
+    case dtctStarted: return ShowJobStage(FView, jsStarted, progress, title, 0);
+    case dtctInterim: return ShowJobStage(FView, jsInterim, progress, title, 0);
+    case dtctRetrying: return ShowJobStage(FView, jsRetrying, progress, title, sender->Retry());
     case dtctFailed:
     case dtctAborted:
     case dtctFinished: break;
     }
-    return Ended(jsLast, progress, title, 0);
-}
-
-bool TDekigataStepReports::Ended(TStage stage, int progress, const QString& title, int retry)
-{
-    switch (stage) {
-    case jsStarted: FView.ShowProgress(title); return false;
-    // A progress after a retry gives the overlay its own title back.
-    case jsInterim: FView.SetProgressWithTitle(progress, title); return false;
-    case jsRetrying: FView.SetProgressWithTitle(progress, ReconnectingTitle(title, retry)); return false;
-    case jsLast: break;
-    }
-    FView.HideProgress();
-    return true;
+    return ShowJobStage(FView, jsLast, progress, title, 0);
 }
 
 void TDekigataStepReports::CliFailure(const TCustomPellaroCliThread* sender, std::function<void()> retry,

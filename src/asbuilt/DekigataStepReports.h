@@ -63,9 +63,6 @@ public:
     void CliFailure(const TCustomPellaroCliThread* sender, std::function<void()> retry, bool alwaysCode);
 
 private:
-    enum TStage { jsStarted, jsInterim, jsRetrying, jsLast };
-    bool Ended(TStage stage, int progress, const QString& title, int retry);
-
     IPairingStepView& FView;
     THooks FHooks;
 };

@@ -2,6 +2,11 @@
 
 #include "album/KoujiMasterItem.h"
 #include "album/PellaroBookShelf.h"
+#include "blackboard/JobStage.h"
+
+namespace {
+const QString kDownloaderTitle = QStringLiteral("黒板をダウンロードしています...");
+}
 
 TKokubanStepReports::TKokubanStepReports(IKokubanStepView& view, THooks hooks) : FView(view), FHooks(std::move(hooks))
 {
@@ -23,8 +28,8 @@ void TKokubanStepReports::DownloaderReport(TTmplDownloader* sender, TTmplDownloa
                                            const std::function<void()>& completed, std::function<void()> answered)
 {
     switch (type) {
-    case TTmplDownloader::tdctStarted: FView.ShowProgress(QStringLiteral("黒板をダウンロードしています...")); break;
-    case TTmplDownloader::tdctInterim: FView.SetProgress(progress); break;
+    case TTmplDownloader::tdctStarted: ShowJobStage(FView, jsStarted, progress, kDownloaderTitle, 0); break;
+    case TTmplDownloader::tdctInterim: ShowJobStage(FView, jsInterim, progress, kDownloaderTitle, 0); break;
     case TTmplDownloader::tdctCompleted:
         FView.HideProgress();
         completed();
@@ -39,6 +44,11 @@ void TKokubanStepReports::DownloaderReport(TTmplDownloader* sender, TTmplDownloa
         FHooks.Message(QStringLiteral("ダウンロードに失敗しました。"), {});
         break;
     }
+}
+
+void TKokubanStepReports::DownloaderRetrying(int retry, int progress)
+{
+    ShowJobStage(FView, jsRetrying, progress, kDownloaderTitle, retry);
 }
 
 bool TKokubanStepReports::ImporterReport(TKoujiMasterImporter2* sender, TKoujiMasterImporter2::TCallbackType type,

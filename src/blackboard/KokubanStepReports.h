@@ -74,6 +74,9 @@ public:
     // that message is closed.
     void DownloaderReport(TTmplDownloader* sender, TTmplDownloader::TCallbackType type, int progress,
                           const std::function<void()>& completed, std::function<void()> answered);
+    // The template download while the HTTP client waits to retry a file: the overlay
+    // says that it reconnects until the next progress.
+    void DownloaderRetrying(int retry, int progress);
     // The photo-organisation reading up to its end: its progress, its failure (the
     // album product's own messages first) or its stop. True when it finished: the
     // wizard takes the tree (the progress still shows).

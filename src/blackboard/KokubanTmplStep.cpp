@@ -47,6 +47,10 @@ void TKokubanTmplStep::StartDownloader()
         FReports.DownloaderReport(
             sender, type, progress, [this] { FKokubanInitialized = false; }, FHooks.Downloaded);
     });
+    worker->SetRetryCallback([this](TTmplDownloader* sender, int retry, int progress) {
+        if (sender == FTmplDownloader)
+            FReports.DownloaderRetrying(retry, progress);
+    });
     worker->SetOnTerminate([this](TWorker* sender) {
         if (sender == FTmplDownloader)
             FTmplDownloader = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/DirReplace.h"
 #include "shell/AppFolders.h"
 #include "shell/FileFunctions.h"
+#include "shell/HttpRetry.h"
 #include "shell/Log.h"
 #include "shell/WinInetUtils.h"
 
@@ -161,6 +162,7 @@ void TTmplDownloader::DownloadTmpl(TTargetAppType tat, TTmplCacheItem& item, con
 
 void TTmplDownloader::Report(TCallbackType type, int progress)
 {
+    FProgress = progress;
     if (!FCallback)
         return;
     SendToMain([this, type, progress] { FCallback(this, type, progress); });
@@ -169,6 +171,10 @@ void TTmplDownloader::Report(TCallbackType type, int progress)
 void TTmplDownloader::Execute()
 {
     Report(tdctStarted, 0);
+    TRetryNotice retries([this](int retry) {
+        if (FRetryCallback)
+            SendToMain([this, retry, progress = FProgress] { FRetryCallback(this, retry, progress); });
+    });
     const QString workDir = WorkDir();
     try {
         if (!LongPathForceDirectories(workDir))

@@ -29,6 +29,10 @@ public:
     enum TCallbackType { tdctStarted, tdctInterim, tdctCompleted, tdctAborted, tdctFailed };
     // Runs on the main thread while the worker waits.
     using TCallback = std::function<void(TTmplDownloader* Sender, TCallbackType CallbackType, int AProgress)>;
+    // A file is out of reach and the HTTP client waits to retry it: runs on the main
+    // thread while the worker waits, right before each pause, with the retry that
+    // follows (1 to 4) and the progress last reported.
+    using TRetryCallback = std::function<void(TTmplDownloader* Sender, int ARetry, int AProgress)>;
 
     explicit TTmplDownloader(QObject* owner);
 
@@ -38,6 +42,7 @@ public:
     const TTmplCacheItemArray& DLTmpls() const { return FTmpls; }
     void SetDLTmpls(const TTmplCacheItemArray& value) { FTmpls = value; }
     void SetCallback(const TCallback& value) { FCallback = value; }
+    void SetRetryCallback(const TRetryCallback& value) { FRetryCallback = value; }
     // Templates downloaded; complete when tdctCompleted is reported.
     int DLCount() const { return FDLCount; }
 
@@ -80,5 +85,7 @@ private:
     TTargetAppType FTargetAppType = tatNone;
     TTmplCacheItemArray FTmpls;
     TCallback FCallback;
+    TRetryCallback FRetryCallback;
     int FDLCount = 0;
+    int FProgress = 0;  // the progress last reported
 };

@@ -709,6 +709,28 @@ TEST_F(RegistKokubanControllerTest, TemplatesArePreparedOnFirstEntryAndAgainAfte
     EXPECT_EQ(Sorted(FController->InitializedKokubanTypes()), (TKokubanTypes{1, 12, 21}));
 }
 
+TEST_F(RegistKokubanControllerTest, ARetriedTemplateDownloadSaysThatItReconnects)
+{
+    const TServedTmpl served = ServeTmpl(FCloud, 21, 1);
+    FCloud.AddFault(QStringLiteral("/files/") + served.Prefix + QStringLiteral("template.xml"), QStringLiteral("reset"), 2);
+    ToTemplatePage();
+    FController->ButtonClicked(TRegistButton::AddKokuban);
+    FView.Tmpls = {FindTargetTmplCacheItem(tatNormal, 21, 1, served.XmlUrl, served.ThumbsUrl, true)};
+    FController->TmplsSelected(FView.Tmpls);
+    FView.Progress.clear();
+    const qint64 sleptBefore = FClock.SleptMs();
+    FController->DoNext();
+    ASSERT_TRUE(WaitQuestion(QStringLiteral("1個の黒板をダウンロードしました。")));
+    // While the HTTP client waited, the overlay said so; the progress after the file came
+    // gave it its own title back.
+    const QString title = QStringLiteral("黒板をダウンロードしています...");
+    EXPECT_EQ(FView.Progress, (QStringList{QStringLiteral("show ") + title,
+                                           QStringLiteral("title ") + title + QStringLiteral("\r\n再接続しています…（1 回目）"),
+                                           QStringLiteral("title ") + title + QStringLiteral("\r\n再接続しています…（2 回目）"),
+                                           QStringLiteral("title ") + title, QStringLiteral("hide")}));
+    EXPECT_EQ(FClock.SleptMs() - sleptBefore, 1000 + 2000);
+}
+
 // ---- grid, count questions and export ----
 
 TEST_F(RegistKokubanControllerTest, GridWithoutChangedBlackboardsExportsNothing)

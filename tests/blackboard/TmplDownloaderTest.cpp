@@ -7,11 +7,14 @@
 
 #include <QPointer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
 using T = TTmplDownloader;
 using TReport = std::pair<T::TCallbackType, int>;
+// A retry told: which retry, the progress, and how many reports came before it.
+using TRetry = std::tuple<int, int, size_t>;
 
 class TmplDownloaderTest : public ::testing::Test {
 protected:
@@ -27,8 +30,9 @@ protected:
         return FindTargetTmplCacheItem(tatNormal, t.Id, t.Revision, t.XmlUrl, t.ThumbsUrl, true);
     }
 
-    // Runs the downloader over the entries; the reports it made.
-    std::vector<TReport> Run(const TTmplCacheItemArray& items, int* dlCount)
+    // Runs the downloader over the entries; the reports it made (and, when asked, the
+    // retries it told).
+    std::vector<TReport> Run(const TTmplCacheItemArray& items, int* dlCount, std::vector<TRetry>* retries = nullptr)
     {
         std::vector<TReport> reports;
         QObject owner;
@@ -43,6 +47,10 @@ protected:
                 ended = true;
             }
         });
+        if (retries)
+            worker->SetRetryCallback([&](T*, int retry, int progress) {
+                retries->emplace_back(retry, progress, reports.size());
+            });
         worker->Start();
         EXPECT_TRUE(SpinUntil([&] { return ended && !worker; }));
         return reports;
@@ -114,6 +122,49 @@ TEST_F(TmplDownloaderTest, FailingThumbnailStopsTheRunAndKeepsEveryStoreFolderWh
     EXPECT_FALSE(QDir(TKokubanTmpl::GetTmplDir(tatNormal, 33)).exists());
     EXPECT_TRUE(log.Text().contains(
         QStringLiteral("TTmplDownloader failed. (EInnerError raised : download thumbsnail failed.(32))")));
+}
+
+// While the HTTP client waits to retry a file, the downloader says which retry follows,
+// with the progress last reported; the pauses pass on the program's clock.
+TEST_F(TmplDownloaderTest, RetriedFilesAreReportedBeforeEachPause)
+{
+    struct TCase {
+        const char* Name;
+        int Failures;  // of the second template's "template.xml"
+        int Retries;
+        qint64 PausedMs;
+        T::TCallbackType Last;
+    };
+    const TCase cases[] = {
+        {"two failures", 2, 2, 1000 + 2000, T::tdctCompleted},
+        {"every attempt fails", 5, 4, 1000 + 2000 + 3000 + 4000, T::tdctFailed},
+    };
+    int id = 50;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TServedTmpl first = ServeTmpl(FCloud, ++id, 1, Qt::red);
+        const TServedTmpl retried = ServeTmpl(FCloud, ++id, 1, Qt::blue);
+        FCloud.AddFault(QStringLiteral("/files/") + retried.Prefix + QStringLiteral("template.xml"),
+                        QStringLiteral("reset"), c.Failures);
+        const qint64 sleptBefore = FClock.SleptMs();
+        int dlCount = -1;
+        std::vector<TRetry> retries;
+        const auto reports = Run({Entry(first), Entry(retried)}, &dlCount, &retries);
+
+        // Each after the first template's progress, with it.
+        std::vector<TRetry> expectedRetries;
+        for (int retry = 1; retry <= c.Retries; ++retry)
+            expectedRetries.emplace_back(retry, 50, 2);
+        EXPECT_EQ(retries, expectedRetries);
+        EXPECT_EQ(FClock.SleptMs() - sleptBefore, c.PausedMs);
+        if (c.Last == T::tdctCompleted)
+            EXPECT_EQ(reports, (std::vector<TReport>{{T::tdctStarted, 0}, {T::tdctInterim, 50}, {T::tdctInterim, 100},
+                                                     {T::tdctCompleted, 100}}));
+        else
+            EXPECT_EQ(reports, (std::vector<TReport>{{T::tdctStarted, 0}, {T::tdctInterim, 50}, {T::tdctFailed, 0}}));
+        EXPECT_EQ(dlCount, c.Last == T::tdctCompleted ? 2 : 1);
+        EXPECT_EQ(Entry(retried)->Downloaded(), c.Last == T::tdctCompleted);
+    }
 }
 
 // A failure at any point of an install (each file that is fetched, each file copied,
