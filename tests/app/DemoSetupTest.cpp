@@ -25,6 +25,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -107,7 +108,9 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->BookShelfName(), QStringLiteral("市道中央線側溝改修工事"));
 
-    // The as-built client lists the file books of both constructions.
+    // The as-built client lists the file books of both constructions, each book with a
+    // thumbnail of its own.
+    QSet<QByteArray> thumbnails;
     for (const int koujiId : {101, 102}) {
         TPellaroCliCommandResult result;
         TPellaroCliUtils::GetDekigataArchives(koujiId, result);
@@ -115,9 +118,13 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
         const std::optional<TJson> archives = LoadJsonObjectFromFile(result.FJsonPath);
         ASSERT_TRUE(archives) << koujiId;
         EXPECT_EQ((*archives)["archives"].size(), 2u) << koujiId;
-        for (const TJson& entry : (*archives)["archives"])
-            EXPECT_FALSE(QImage(GetJsonString(entry, QStringLiteral("thumbnailFilePath"))).isNull()) << koujiId;
+        for (const TJson& entry : (*archives)["archives"]) {
+            const QString thumbnail = GetJsonString(entry, QStringLiteral("thumbnailFilePath"));
+            EXPECT_FALSE(QImage(thumbnail).isNull()) << koujiId;
+            thumbnails.insert(QCryptographicHash::hash(ReadTestFile(thumbnail), QCryptographicHash::Md5));
+        }
     }
+    EXPECT_EQ(thumbnails.size(), 4);
 
     TPellaroApplications editions;
     editions.Initialize();

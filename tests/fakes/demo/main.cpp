@@ -18,7 +18,7 @@
 //  - with --asbuilt-client (after the first form): the as-built client stand-in
 //    "PELLAROCLI.exe" beside the album product (built next to its stand-in) with the
 //    as-built file books of both constructions (tests/fixtures/demo/dekigata-store)
-//    and a thumbnail for each book;
+//    and a thumbnail of its own for each book (its name on a sheet);
 //  - an older numbered edition (release 18) with two bookshelves in its data folder;
 //  - "Installations.json" with two tablets.
 // Into the cloud files folder it writes what the cloud stand-in is to serve, each file
@@ -68,6 +68,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -148,7 +149,10 @@ void InstallAsBuiltClient(const QString& builtAlbumExe)
     QFile::setPermissions(dir + QStringLiteral("/PELLAROCLI.exe"), QFile::permissions(builtCli));
     const QString store = dir + QStringLiteral("/dekigata-store");
     CopyTree(Fixtures + QStringLiteral("/demo/dekigata-store"), store);
-    // One thumbnail per book, named as the store names it.
+    // One thumbnail per book, named as the store names it. All constructions' books
+    // share the store folder: a name given twice would show one book's picture for
+    // another.
+    QSet<QString> written;
     QDirIterator it(store, {QStringLiteral("*.json")}, QDir::Files);
     while (it.hasNext()) {
         const std::optional<json> books = [&]() -> std::optional<json> {
@@ -159,6 +163,10 @@ void InstallAsBuiltClient(const QString& builtAlbumExe)
         if (!books)
             Fail(QStringLiteral("the store file %1 is no JSON").arg(it.filePath()));
         for (const json& book : books->value("books", json::array())) {
+            const QString name = QString::fromStdString(book.value("thumbnail", ""));
+            if (name.isEmpty() || written.contains(name))
+                Fail(QStringLiteral("the store file %1 gives a book no thumbnail name of its own").arg(it.filePath()));
+            written.insert(name);
             QImage image(240, 170, QImage::Format_RGB32);
             image.fill(QColor(250, 250, 245));
             QPainter painter(&image);
@@ -170,7 +178,7 @@ void InstallAsBuiltClient(const QString& builtAlbumExe)
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
-            WriteFile(store + QLatin1Char('/') + QString::fromStdString(book.value("thumbnail", "")), png);
+            WriteFile(store + QLatin1Char('/') + name, png);
         }
     }
 }
