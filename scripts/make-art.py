@@ -121,7 +121,12 @@ ART = {
     # Dialog panels (the 512 x 212 dialog panel, the blackboard confirmation, notices).
     "DIALOG_BACK": panel(512, 212),
     "LOADING": panel(512, 212),
-    "KOKUBAN_BACK": panel(560, 540),
+    # The blackboard confirmation: its question above the picture (500 x 375 at most,
+    # centred), the buttons below it.
+    "KOKUBAN_BACK": svg(560, 540, f'<rect x="1" y="1" width="558" height="538" rx="12" '
+                                  f'fill="{WINDOW}" stroke="{ACCENT}" stroke-width="2"/>\n'
+                                  f'<text x="280" y="56" font-family="{FONT}" font-size="18" fill="{WHITE}" '
+                                  f'text-anchor="middle">この黒板でよろしいですか？</text>\n'),
     "LIMITOVER_BACK": panel(560, 310),
     # Buttons of 144 x 44; pressed ones are drawn moved by one pixel.
     "BTN_YES": button(144, 44, ACCENT, WINDOW, "はい"),
@@ -709,8 +714,9 @@ def main():
             f.write(text)
     with open(os.path.join(root, "art.qrc"), "w", encoding="utf-8") as f:
         f.write('<RCC>\n  <qresource prefix="/">\n')
-        for name in sorted(ART):
-            f.write(f'    <file>art/{name}.svg</file>\n')
+        # Every SVG of the folder, those drawn by hand included.
+        for name in sorted(n for n in os.listdir(os.path.join(root, "art")) if n.endswith(".svg")):
+            f.write(f'    <file>art/{name}</file>\n')
         f.write('  </qresource>\n</RCC>\n')
 
 
