@@ -21,10 +21,19 @@
 #include <QDataStream>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <memory>
 
 class TImportFolderIndex;
 class TWPDStorage;
+
+// A photo as the device gave it: its bytes and whether the transfer came whole; a
+// transfer that raised carries what it raised.
+struct TPhotoTransfer {
+    QByteArray Data;
+    bool Complete = false;
+    std::exception_ptr Failure;
+};
 
 class TIPadImageItem {
 public:
@@ -56,6 +65,13 @@ public:
     // hands the index of its destination folders to all its photos; without one the
     // destination folder is listed for this photo alone.
     bool CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+                     TImportFolderIndex* AFolders = nullptr);
+    // The two halves of CopyToLocal: the transfer of the photo from the device into
+    // ATransfer (its buffer kept from photo to photo; never raises; it reads only what
+    // the listing set, so it may run on another thread while nothing changes the item),
+    // and the copy of the photo from the transfer (its bytes may be repaired in place).
+    void ReadFromDevice(TWPDStorage& AWPDStorage, TPhotoTransfer& ATransfer) const;
+    bool CopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
                      TImportFolderIndex* AFolders = nullptr);
     // The temporary file a copy goes through: hidden in the root, named by the time of
     // the copy and, as the atomic writer names its own, by the process id, so that a
@@ -113,7 +129,7 @@ public:
     int TemplateId() const { return FTemplateId; }
 
 private:
-    void DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+    void DoCopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
                        const QString& tmpPath, TImportFolderIndex& folders, bool& sizeMismatch, qint64& streamSize);
     // Moves (or links to an equal file) the temporary copy into the folder, named
     // and dated by ADate.
