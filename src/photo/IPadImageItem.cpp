@@ -529,16 +529,6 @@ std::unique_ptr<TKoujiInfoItem> TIPadImageItem::CreateKoujiInfoItem(const QStrin
 // ---------------------------------------------------------------------------------
 // Copying
 
-bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
-                                 TImportFolderIndex* AFolders)
-{
-    // One buffer per thread, kept from photo to photo (its memory is not faulted in
-    // afresh for each).
-    thread_local TPhotoTransfer transfer;
-    ReadFromDevice(AWPDStorage, transfer);
-    return CopyToLocal(transfer, ARootFolderPath, AcceptDekigataPhoto, AFolders);
-}
-
 void TIPadImageItem::ReadFromDevice(TWPDStorage& AWPDStorage, TPhotoTransfer& ATransfer) const
 {
     // Room for the listed size at once: growing piece by piece would copy the photo

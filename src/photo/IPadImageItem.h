@@ -59,18 +59,16 @@ public:
     void SaveToStream(QDataStream& ST) const;
     void LoadFromStream(QDataStream& ST);
 
-    // Copies the photo into the import root when it is a construction photo; true
-    // when a local copy now exists. Marks the photo unnecessary when it proves not to
-    // be one; a photo that failed otherwise stays retryable. Never raises. An import
+    // Reads the photo from the device into ATransfer, whose buffer serves photo after
+    // photo. Never raises. It reads only what the listing set, so it may run on another
+    // thread while nothing changes the item.
+    void ReadFromDevice(TWPDStorage& AWPDStorage, TPhotoTransfer& ATransfer) const;
+    // Copies the photo, as ReadFromDevice read it, into the import root when it is a
+    // construction photo; true when a local copy now exists. Marks the photo
+    // unnecessary when it proves not to be one; a photo that failed otherwise stays
+    // retryable. Never raises. The transfer's bytes may be repaired in place. An import
     // hands the index of its destination folders to all its photos; without one the
     // destination folder is listed for this photo alone.
-    bool CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
-                     TImportFolderIndex* AFolders = nullptr);
-    // The two halves of CopyToLocal: the transfer of the photo from the device into
-    // ATransfer (its buffer kept from photo to photo; never raises; it reads only what
-    // the listing set, so it may run on another thread while nothing changes the item),
-    // and the copy of the photo from the transfer (its bytes may be repaired in place).
-    void ReadFromDevice(TWPDStorage& AWPDStorage, TPhotoTransfer& ATransfer) const;
     bool CopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
                      TImportFolderIndex* AFolders = nullptr);
     // The temporary file a copy goes through: hidden in the root, named by the time of

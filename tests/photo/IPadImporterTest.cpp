@@ -259,8 +259,9 @@ TEST_F(IPadImporterTest, CopyGoneAfterTheReadAheadPassedItIsReadThen)
     // In the report of the first photo the read-ahead has passed the second (its copy
     // was there) and reads the fourth.
     FOnReport = [&](int reports) {
-        if (reports == 2)
+        if (reports == 2) {
             ASSERT_TRUE(QFile::remove(copies[1]));
+        }
     };
     EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 25, "K-1"),
                                          Interim("IMG_0002.JPG", iirImported, u"工事/"_qs, 50, "K-1"),
