@@ -5,7 +5,11 @@
 // (`tar -cf - | tar -xf -`; goal: at most 1.15 times its time), in alternating pairs,
 // the median of the ratios; the peak memory above the size before the import (goal: at
 // most 64 MB); and a second import of the same device, everything already copied,
-// against the first (goal: at most 0.05 times).
+// against the first (goal: at most 0.05 times). The tar pipe never syncs, the import
+// syncs its copies and their folders before its cache names them: beside it the fair
+// pair, the tar pipe followed by the sync of the copied files and their folders. And
+// the import against the tar pipe with both targets on tmpfs (/dev/shm), where syncing
+// costs nothing: the program's own work against a copy's.
 // BM_ImportGrowth: one import each of 500, 2,000, 8,000 and 20,000 photos of 1 MB, the
 // time per photo printed for each size (goal: the largest size within 1.3 times the
 // smallest per photo).
@@ -147,16 +151,19 @@ TRun Import(const QString& device)
 }
 
 // The folder copied through user memory: one tar writes it into a pipe, another reads
-// it from there.
-double TarCopy(const QString& from, const QString& to)
+// it from there; with synced, the copied files and then their folders are synced after
+// it, as the import syncs its copies.
+double TarCopy(const QString& from, const QString& to, bool synced = false)
 {
     Sync();
     QDir().mkpath(to);
     const QFileInfo source(from);
     QElapsedTimer timer;
     timer.start();
-    const QString command = QStringLiteral("tar -C '%1' -cf - '%2' | tar -C '%3' -xf -")
-                                .arg(source.absolutePath(), source.fileName(), to);
+    QString command = QStringLiteral("tar -C '%1' -cf - '%2' | tar -C '%3' -xf -")
+                          .arg(source.absolutePath(), source.fileName(), to);
+    if (synced)
+        command += QStringLiteral(" && find '%1' -type f -exec sync --data {} + && find '%1' -type d -exec sync {} +").arg(to);
     if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) != 0)
         return -1;
     return timer.nsecsElapsed() / 1e9;
@@ -189,62 +196,121 @@ struct TBenchEnv {
         MakeDevice(TabletRoot, QStringLiteral("bench"), photos, 500);
     }
     QString Dcim(const QString& device) const { return TabletRoot + QLatin1Char('/') + device + QStringLiteral("/internal/DCIM"); }
-    QString CopyDir() const { return Work.filePath(QStringLiteral("copy")); }
+    QString CopyDir() const { return CopyTo.isEmpty() ? Work.filePath(QStringLiteral("copy")) : CopyTo; }
     void EmptyTargets() const
     {
         QDir(DataRoot).removeRecursively();
         QDir(CopyDir()).removeRecursively();
     }
+    // The data root of the import (set for the program) and the folder of the copy.
+    void SetTargets(const QString& dataRoot, const QString& copyDir)
+    {
+        DataRoot = dataRoot;
+        CopyTo = copyDir;
+        qputenv("TOVELINCONNECT2020_ROOT", DataRoot.toUtf8());
+    }
 
     QTemporaryDir Work;
     QString TabletRoot;
     QString DataRoot;
+    QString CopyTo;
 };
 
 int Pairs() { return qMax(1, qEnvironmentVariableIntValue("TC_BENCH_PAIRS") ? qEnvironmentVariableIntValue("TC_BENCH_PAIRS") : 3); }
+
+// One round of the import and its copies into empty targets: the import's run, the
+// tar pipe's seconds and, when asked, those of the tar pipe with its sync. The order
+// turns from round to round.
+struct TRound {
+    TRun Run;
+    double Tar = -1;
+    double TarSynced = -1;
+};
+
+TRound ImportRound(const TBenchEnv& env, int round, bool withSync)
+{
+    const QString dcim = env.Dcim(QStringLiteral("bench"));
+    TRound r;
+    auto copies = [&] {
+        r.Tar = TarCopy(dcim, env.CopyDir());
+        if (withSync) {
+            QDir(env.CopyDir()).removeRecursively();
+            r.TarSynced = TarCopy(dcim, env.CopyDir(), true);
+        }
+    };
+    env.EmptyTargets();
+    if (round % 2 == 0) {
+        copies();
+        r.Run = Import(QStringLiteral("bench"));
+    } else {
+        r.Run = Import(QStringLiteral("bench"));
+        copies();
+    }
+    return r;
+}
 
 void BM_ImportVsTar(benchmark::State& state)
 {
     const int count = 500;
     TBenchEnv env(true);
     env.MakeBenchDevice();
-    std::vector<double> ratios;
-    std::vector<double> again;
-    std::vector<double> ours;
-    std::vector<double> tars;
+    // tmpfs, where syncing costs nothing; none when the machine has no /dev/shm.
+    QTemporaryDir shm(QStringLiteral("/dev/shm/tc-bench-XXXXXX"));
+    std::vector<double> ratios, synced, again, ours, tars, tarsSynced;
+    std::vector<double> shmRatios, shmOurs, shmTars;
     qint64 peakKb = 0;
     for (auto _ : state) {
         for (int i = 0; i < Pairs(); ++i) {
-            env.EmptyTargets();
-            TRun run;
-            double tar = -1;
-            if (i % 2 == 0) {
-                tar = TarCopy(env.Dcim(QStringLiteral("bench")), env.CopyDir());
-                run = Import(QStringLiteral("bench"));
-            } else {
-                run = Import(QStringLiteral("bench"));
-                tar = TarCopy(env.Dcim(QStringLiteral("bench")), env.CopyDir());
-            }
-            if (run.Reports != count || tar <= 0) {
+            const TRound r = ImportRound(env, i, true);
+            if (r.Run.Reports != count || r.Tar <= 0 || r.TarSynced <= 0) {
                 state.SkipWithError("the import or the copy did not complete");
                 return;
             }
             const TRun second = Import(QStringLiteral("bench"));
-            ratios.push_back(run.Seconds / tar);
-            again.push_back(second.Seconds / run.Seconds);
-            ours.push_back(run.Seconds);
-            tars.push_back(tar);
-            peakKb = std::max(peakKb, run.PeakGrowthKb);
+            ratios.push_back(r.Run.Seconds / r.Tar);
+            synced.push_back(r.Run.Seconds / r.TarSynced);
+            again.push_back(second.Seconds / r.Run.Seconds);
+            ours.push_back(r.Run.Seconds);
+            tars.push_back(r.Tar);
+            tarsSynced.push_back(r.TarSynced);
+            peakKb = std::max(peakKb, r.Run.PeakGrowthKb);
+        }
+        if (shm.isValid()) {
+            const QString dataRoot = env.DataRoot;
+            const QString copyDir = env.CopyDir();
+            env.EmptyTargets();
+            env.SetTargets(shm.filePath(QStringLiteral("data")), shm.filePath(QStringLiteral("copy")));
+            for (int i = 0; i < Pairs(); ++i) {
+                const TRound r = ImportRound(env, i, false);
+                if (r.Run.Reports != count || r.Tar <= 0) {
+                    state.SkipWithError("the import or the copy on tmpfs did not complete");
+                    return;
+                }
+                shmRatios.push_back(r.Run.Seconds / r.Tar);
+                shmOurs.push_back(r.Run.Seconds);
+                shmTars.push_back(r.Tar);
+            }
+            env.EmptyTargets();
+            env.SetTargets(dataRoot, copyDir);
         }
     }
     state.counters["import_s"] = Median(ours);
     state.counters["tar_s"] = Median(tars);
     state.counters["vs_tar"] = Median(ratios);
+    state.counters["tar_sync_s"] = Median(tarsSynced);
+    state.counters["vs_tar_sync"] = Median(synced);
     state.counters["again_vs_first"] = Median(again);
     state.counters["peak_growth_MB"] = peakKb / 1024.0;
     std::printf("import of %d photos of 4 MB: %.2f s, tar pipe %.2f s, ratio %.2f (goal <= 1.15); peak growth %.1f MB "
                 "(goal <= 64); second import %.3f of the first (goal <= 0.05)\n",
                 count, Median(ours), Median(tars), Median(ratios), peakKb / 1024.0, Median(again));
+    std::printf("fair pair, tar pipe then sync of the copies and their folders: %.2f s, ratio %.2f (goal <= 1.15)\n",
+                Median(tarsSynced), Median(synced));
+    if (!shmOurs.empty()) {
+        state.counters["tmpfs_vs_tar"] = Median(shmRatios);
+        std::printf("on tmpfs: import %.2f s, tar pipe %.2f s, ratio %.2f (goal <= 1.15)\n", Median(shmOurs),
+                    Median(shmTars), Median(shmRatios));
+    }
     env.EmptyTargets();
 }
 

@@ -201,12 +201,22 @@ bool SameContent(const QString& path, const QByteArray& data)
 }
 
 // Writes the copy and asks the system to start writing it to the disk, so that the
-// import's one sync of its copies at the end finds little left to do.
+// import's one sync of its copies at the end finds little left to do. The bytes go in
+// pieces of 32 KiB: one write of a whole photo lets the page cache take pages of up to
+// megabytes at once, and on a virtual machine that hands free memory back to its host
+// filling those fresh pages cost several times the copy itself; pieces of 32 KiB and
+// less wrote at the speed of memory.
 bool WriteWhole(const QString& path, const QByteArray& data)
 {
+    constexpr qsizetype piece = 32 * 1024;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
+    for (qsizetype at = 0; at < data.size(); at += piece) {
+        const qsizetype n = qMin(piece, data.size() - at);
+        if (file.write(data.constData() + at, n) != n)
+            return false;
+    }
     StartWriteBack(file.handle());
     return true;
 }
@@ -219,11 +229,12 @@ struct TPhotoExif {
     QString UserComment;
 };
 
-// False when the file is no EXIF file.
-bool ReadPhotoExif(const QString& path, TPhotoExif& exif)
+// False when the photo is no EXIF file.
+bool ReadPhotoExif(const QByteArray& photo, TPhotoExif& exif)
 {
     TExifItemEx reader;
-    reader.LoadFromFile(path);
+    TByteReader bytes{QByteArrayView(photo)};
+    reader.LoadFromStream(bytes);
     if (!reader.IsExifFile())
         return false;
     exif.OriginalDT = reader.OriginalDT();
@@ -518,7 +529,25 @@ std::unique_ptr<TKoujiInfoItem> TIPadImageItem::CreateKoujiInfoItem(const QStrin
 // ---------------------------------------------------------------------------------
 // Copying
 
-bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+void TIPadImageItem::ReadFromDevice(TWPDStorage& AWPDStorage, TPhotoTransfer& ATransfer) const
+{
+    // Room for the listed size at once: growing piece by piece would copy the photo
+    // over and over. A listed size beyond any photo is not trusted for it.
+    QByteArray& data = ATransfer.Data;
+    data.resize(0);
+    ATransfer.Complete = false;
+    ATransfer.Failure = nullptr;
+    try {
+        data.reserve(qsizetype(std::clamp<qint64>(FOriginalSize, 0, 256 * 1024 * 1024)));
+        QBuffer stream(&data);
+        stream.open(QIODevice::ReadWrite);
+        ATransfer.Complete = AWPDStorage.GetFile(FObjectID, stream);
+    } catch (...) {
+        ATransfer.Failure = std::current_exception();
+    }
+}
+
+bool TIPadImageItem::CopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
                                  TImportFolderIndex* AFolders)
 {
     TImportFolderIndex ownFolders;
@@ -529,7 +558,9 @@ bool TIPadImageItem::CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootF
     qint64 streamSize = 0;
     bool result = false;
     try {
-        DoCopyToLocal(AWPDStorage, ARootFolderPath, AcceptDekigataPhoto, tmpPath, folders, sizeMismatch, streamSize);
+        if (ATransfer.Failure)
+            std::rethrow_exception(ATransfer.Failure);
+        DoCopyToLocal(ATransfer, ARootFolderPath, AcceptDekigataPhoto, tmpPath, folders, sizeMismatch, streamSize);
         result = Copied();
     } catch (const EUnnecessary& e) {
         if (sizeMismatch && streamSize <= 65536)
@@ -562,27 +593,19 @@ QStringList TIPadImageItem::RemoveStaleTemporaryFiles(const QString& ARootFolder
     return removed;
 }
 
-void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+void TIPadImageItem::DoCopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
                                    const QString& tmpPath, TImportFolderIndex& folders, bool& sizeMismatch,
                                    qint64& streamSize)
 {
-    // One buffer per import thread, kept from photo to photo (its memory is not
-    // faulted in afresh for each), with room for the listed size at once: growing
-    // piece by piece would copy the photo over and over. A listed size beyond any
-    // photo is not trusted for it.
-    thread_local QByteArray buffer;
-    QByteArray& data = buffer;
-    data.resize(0);
-    data.reserve(qsizetype(std::clamp<qint64>(FOriginalSize, 0, 256 * 1024 * 1024)));
+    QByteArray& data = ATransfer.Data;
     {
         QBuffer stream(&data);
         stream.open(QIODevice::ReadWrite);
-        const bool complete = AWPDStorage.GetFile(FObjectID, stream);
         if (data.isEmpty())
             throw EIPadImageItemError(QStringLiteral("GetFile failed. (%1 : stream size 0)").arg(FOriginalName));
         // A transfer that broke off leaves the head of the photo, which may look whole:
         // it is never stored, and the photo is tried again.
-        if (!complete)
+        if (!ATransfer.Complete)
             throw EIPadImageItemError(
                 QStringLiteral("GetFile failed. (%1 : transfer broken off after %2 bytes)")
                     .arg(FOriginalName, QString::number(data.size())));
@@ -601,11 +624,11 @@ void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARoo
             WriteLog(ItemTag, QStringLiteral("recover gps tags failed, copied as it is. (%1)").arg(FOriginalName));
         }
     }
-    if (!WriteWhole(tmpPath, data))
-        throw EFileStreamError(QStringLiteral("Cannot create file \"%1\".").arg(tmpPath));
 
+    // The photo information is read from the bytes in memory, and only a construction
+    // photo that goes into the root is written.
     TPhotoExif exif;
-    if (!ReadPhotoExif(tmpPath, exif))
+    if (!ReadPhotoExif(data, exif))
         throw EUnnecessary(QStringLiteral("source is not EXIF."));
     FExifDate = exif.OriginalDT;
     if (exif.UserComment.isEmpty())
@@ -623,6 +646,8 @@ void TIPadImageItem::DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARoo
         throw EIPadImageItemError(QStringLiteral("destination is outside the root. (%1)").arg(folder));
     if (!LongPathForceDirectories(folder))
         throw EIPadImageItemError(QStringLiteral("create directory failed."));
+    if (!WriteWhole(tmpPath, data))
+        throw EFileStreamError(QStringLiteral("Cannot create file \"%1\".").arg(tmpPath));
     PlaceCopy(tmpPath, data, folder, FExifDate, folders);
 }
 

@@ -21,10 +21,19 @@
 #include <QDataStream>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <memory>
 
 class TImportFolderIndex;
 class TWPDStorage;
+
+// A photo as the device gave it: its bytes and whether the transfer came whole; a
+// transfer that raised carries what it raised.
+struct TPhotoTransfer {
+    QByteArray Data;
+    bool Complete = false;
+    std::exception_ptr Failure;
+};
 
 class TIPadImageItem {
 public:
@@ -50,12 +59,17 @@ public:
     void SaveToStream(QDataStream& ST) const;
     void LoadFromStream(QDataStream& ST);
 
-    // Copies the photo into the import root when it is a construction photo; true
-    // when a local copy now exists. Marks the photo unnecessary when it proves not to
-    // be one; a photo that failed otherwise stays retryable. Never raises. An import
+    // Reads the photo from the device into ATransfer, whose buffer serves photo after
+    // photo. Never raises. It reads only what the listing set, so it may run on another
+    // thread while nothing changes the item.
+    void ReadFromDevice(TWPDStorage& AWPDStorage, TPhotoTransfer& ATransfer) const;
+    // Copies the photo, as ReadFromDevice read it, into the import root when it is a
+    // construction photo; true when a local copy now exists. Marks the photo
+    // unnecessary when it proves not to be one; a photo that failed otherwise stays
+    // retryable. Never raises. The transfer's bytes may be repaired in place. An import
     // hands the index of its destination folders to all its photos; without one the
     // destination folder is listed for this photo alone.
-    bool CopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+    bool CopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
                      TImportFolderIndex* AFolders = nullptr);
     // The temporary file a copy goes through: hidden in the root, named by the time of
     // the copy and, as the atomic writer names its own, by the process id, so that a
@@ -113,7 +127,7 @@ public:
     int TemplateId() const { return FTemplateId; }
 
 private:
-    void DoCopyToLocal(TWPDStorage& AWPDStorage, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+    void DoCopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
                        const QString& tmpPath, TImportFolderIndex& folders, bool& sizeMismatch, qint64& streamSize);
     // Moves (or links to an equal file) the temporary copy into the folder, named
     // and dated by ADate.

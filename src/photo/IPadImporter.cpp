@@ -2,6 +2,7 @@
 
 #include "photo/IPadImageItems.h"
 #include "photo/ImportFolderIndex.h"
+#include "photo/PhotoReadAhead.h"
 #include "photo/WPDStorage.h"
 #include "platform/AtomicFile.h"
 #include "shell/AppFolders.h"
@@ -207,9 +208,26 @@ void TIPadImporter::RunPasses(std::vector<TIPadImageItem*> APhotos, TImportRun& 
 std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadImageItem*>& APhotos, TImportRun& ARun)
 {
     std::vector<TIPadImageItem*> failures;
+    // The next photo to copy is read from the device while the one before it is
+    // written and placed.
+    TPhotoReadAhead readAhead(ARun.Storage);
+    auto readNext = [&](size_t from) {
+        for (size_t k = from; k < APhotos.size() && !Terminated(); ++k) {
+            if (!APhotos[k]->Unnecessary() && !APhotos[k]->Copied()) {
+                readAhead.Start(*APhotos[k]);
+                return;
+            }
+        }
+    };
+    readNext(0);
     for (size_t i = 1; i <= APhotos.size() && !Terminated(); ++i) {
         TIPadImageItem& item = *APhotos[i - 1];
-        const TIPadImportResult result = ImportItem(item, ARun.Storage, ARun.RootDir, ARun.Folders);
+        TPhotoTransfer* transfer = nullptr;
+        if (readAhead.Started() == &item) {
+            transfer = &readAhead.Take();
+            readNext(i);
+        }
+        const TIPadImportResult result = ImportItem(item, transfer, readAhead, ARun);
         if (result == iirImported)
             ARun.Placed << item.CopiedFilePath();
         if (result == iirFailed)
@@ -245,8 +263,8 @@ void TIPadImporter::ReportPhoto(TIPadImageItem& AItem, TIPadImportResult AResult
     ALastProgress = AProgress;
 }
 
-TIPadImportResult TIPadImporter::ImportItem(TIPadImageItem& AItem, TWPDStorage& AStorage, const QString& ARootDir,
-                                            TImportFolderIndex& AFolders)
+TIPadImportResult TIPadImporter::ImportItem(TIPadImageItem& AItem, TPhotoTransfer* ATransfer,
+                                            TPhotoReadAhead& AReadAhead, TImportRun& ARun)
 {
     if (Terminated())
         return iirNone;
@@ -261,7 +279,9 @@ TIPadImportResult TIPadImporter::ImportItem(TIPadImageItem& AItem, TWPDStorage& 
             log(" : already copied.");
             return iirAlreadyImported;
         }
-        if (AItem.CopyToLocal(AStorage, ARootDir, FAcceptDekigataPhoto, &AFolders)) {
+        // A photo whose copy went after the read-ahead passed it is read now.
+        TPhotoTransfer& transfer = ATransfer ? *ATransfer : AReadAhead.ReadNow(AItem);
+        if (AItem.CopyToLocal(transfer, ARun.RootDir, FAcceptDekigataPhoto, &ARun.Folders)) {
             log(" : file copied.");
             return iirImported;
         }

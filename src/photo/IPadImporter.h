@@ -6,7 +6,9 @@
 // The run: open the device, read its cache, list its JPEG photos, then up to three
 // passes over the photos still to do (the failures of one pass are the photos of the
 // next), and write the cache back. A photo with photo information newer than this
-// program reads stops the run after it (NotSupportInfoExists).
+// program reads stops the run after it (NotSupportInfoExists). In a pass the next photo
+// to copy is read from the device on a thread of its own while the one before it is
+// written and placed (TPhotoReadAhead).
 //
 // Reports, on the main thread while the worker waits: one iictStarted, any number of
 // iictInterim, then iictFinished (with the number of photos left on the tablet) or
@@ -29,6 +31,7 @@
 #include <vector>
 
 class TIPadImageItems;
+class TPhotoReadAhead;
 class TWPDStorage;
 
 enum TIPadImportCallbackType { iictStarted, iictInterim, iictAborted, iictFailed, iictFinished };
@@ -112,8 +115,10 @@ private:
     // The photos that failed.
     std::vector<TIPadImageItem*> ImportPass(const std::vector<TIPadImageItem*>& APhotos, TImportRun& ARun);
     void ReportPhoto(TIPadImageItem& AItem, TIPadImportResult AResult, int AProgress, int& ALastProgress);
-    TIPadImportResult ImportItem(TIPadImageItem& AItem, TWPDStorage& AStorage, const QString& ARootDir,
-                                 TImportFolderIndex& AFolders);
+    // ATransfer: the photo read ahead, or null to read it through AReadAhead when it
+    // is to be copied.
+    TIPadImportResult ImportItem(TIPadImageItem& AItem, TPhotoTransfer* ATransfer, TPhotoReadAhead& AReadAhead,
+                                 TImportRun& ARun);
     void Report(TIPadImporterCallbackRecord& ARecord);
     void Report(TIPadImportCallbackType AType);
 

@@ -3,12 +3,13 @@
 #include "shell/CharUtils.h"
 #include "shell/Compat.h"
 
-#include <QStringList>
 #include <cstring>
 
 QString URLDecode(const QString& text)
 {
+    // The decoded text is never longer than the encoded one.
     QString out;
+    out.reserve(text.size());
     QByteArray bytes;
     auto flush = [&] {
         if (!bytes.isEmpty()) {
@@ -62,19 +63,32 @@ QString DescrambleText(const QString& text)
         else if (u >= u'a' && u <= u'z')
             c = QChar(DescrambleLowerTable[u - u'a']);
     }
-    // Code points: a surrogate pair stays together.
-    QStringList points;
-    for (qsizetype i = 0; i < substituted.size();) {
-        const qsizetype n = (substituted[i].isHighSurrogate() && i + 1 < substituted.size()
-                             && substituted[i + 1].isLowSurrogate())
-                                ? 2
-                                : 1;
-        points << substituted.mid(i, n);
-        i += n;
+    // The thirds are cut by code points (a surrogate pair stays together): the code
+    // units where the middle and the tail begin.
+    auto width = [&](qsizetype i) {
+        return substituted[i].isHighSurrogate() && i + 1 < substituted.size() && substituted[i + 1].isLowSurrogate() ? 2 : 1;
+    };
+    qsizetype points = 0;
+    for (qsizetype i = 0; i < substituted.size(); i += width(i))
+        ++points;
+    const qsizetype c = points / 3;
+    const qsizetype head = c + points % 3;
+    // head + c <= points: the walk ends at the end of the text at the latest.
+    qsizetype middleAt = 0;
+    qsizetype tailAt = 0;
+    for (qsizetype point = 0, i = 0;; ++point, i += width(i)) {
+        if (point == head)
+            middleAt = i;
+        if (point == head + c) {
+            tailAt = i;
+            break;
+        }
     }
-    const qsizetype c = points.size() / 3;
-    const qsizetype head = c + points.size() % 3;
-    return points.mid(head + c).join(QString()) + points.mid(head, c).join(QString()) + points.mid(0, head).join(QString());
+    const QStringView units(substituted);
+    QString result;
+    result.reserve(substituted.size());
+    result.append(units.sliced(tailAt)).append(units.sliced(middleAt, tailAt - middleAt)).append(units.first(middleAt));
+    return result;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QPointer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +97,8 @@ protected:
                     FLeft = r.FLeftCount;
                 if (int(seen.size()) == stopAfter)
                     sender->Terminate();
+                if (FOnReport)
+                    FOnReport(int(seen.size()));
             },
             FId);
         worker->SetAcceptDekigataPhoto(acceptAsBuilt);
@@ -138,6 +141,8 @@ protected:
     std::vector<std::unique_ptr<TKoujiInfoItem>> FTaken;
     // The photos left on the tablet by the last run's final report (-1: none came).
     int FLeft = -1;
+    // Called in each report with the number of reports so far.
+    std::function<void(int)> FOnReport;
 };
 
 }  // namespace
@@ -240,6 +245,44 @@ TEST_F(IPadImporterTest, BrokenTransfersAndLookAlikesNeverStored)
                                          Interim("IMG_0004.JPG", iirUnnecessary, QString(), 100), Finished()}));
     EXPECT_EQ(Files(), (QStringList{u"SN-1.dat"_qs, u"工事/20240401-093000(1).jpg"_qs, u"工事/20240401-093000.jpg"_qs,
                                     u"工事/20240402-150509.jpg"_qs}));
+}
+
+// The next photo to copy is read from the device while one is placed. A copy that goes
+// after the read-ahead passed its photo is read then, and every copy keeps its own
+// photo's bytes; each photo is transferred once.
+TEST_F(IPadImporterTest, CopyGoneAfterTheReadAheadPassedItIsReadThen)
+{
+    QList<QByteArray> photos;
+    QStringList copies;
+    for (int i = 1; i <= 4; ++i) {
+        photos << Photo(u"工事"_qs, QString(), EncodeDateTime(2024, 4, 1, 9, 30 + i, 0, 0), i);
+        Put(QStringLiteral("IMG_000%1.JPG").arg(i), photos.back());
+        copies << Root() + QStringLiteral("/工事/20240401-09%1").arg(30 + i) + QStringLiteral("00.jpg");
+    }
+    ASSERT_EQ(Run().size(), 6u);
+    ASSERT_TRUE(QFile::remove(copies[0]) && QFile::remove(copies[3]));
+    // In the report of the first photo the read-ahead has passed the second (its copy
+    // was there) and reads the fourth.
+    FOnReport = [&](int reports) {
+        if (reports == 2) {
+            ASSERT_TRUE(QFile::remove(copies[1]));
+        }
+    };
+    EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 25, "K-1"),
+                                         Interim("IMG_0002.JPG", iirImported, u"工事/"_qs, 50, "K-1"),
+                                         Interim("IMG_0003.JPG", iirAlreadyImported, u"工事/"_qs, 75, "K-1"),
+                                         Interim("IMG_0004.JPG", iirImported, u"工事/"_qs, 100, "K-1"), Finished()}));
+    // (The second copy is numbered: the destination folder was listed with its old copy.)
+    TIPadImageItems cache = Cache();
+    ASSERT_EQ(cache.Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(LoadFileBytes(cache.Item(i)->CopiedFilePath()), photos[i]) << i;
+    const QList<QByteArray> transfers = LoadFileBytes(FTablets.Path(T) + u"/transfers.log"_qs).split('\n');
+    const QByteArray roll = "internal/DCIM/100APPLE/";
+    EXPECT_EQ(transfers.count(roll + "IMG_0001.JPG"), 2);
+    EXPECT_EQ(transfers.count(roll + "IMG_0002.JPG"), 2);
+    EXPECT_EQ(transfers.count(roll + "IMG_0003.JPG"), 1);
+    EXPECT_EQ(transfers.count(roll + "IMG_0004.JPG"), 2);
 }
 
 // Photos of one second numbered past the files the folder already holds, and past

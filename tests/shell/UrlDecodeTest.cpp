@@ -14,6 +14,10 @@ TEST(UrlDecodeTest, DescrambleCutsIntoThirdsByCodePoints)
     EXPECT_EQ(DescrambleText(QStringLiteral("Aa")), QString(QChar(DescrambleUpperTable[0])) + QChar(DescrambleLowerTable[0]));
     // A surrogate pair is one code point: "𠀋" + "12" gives c=1, r=0.
     EXPECT_EQ(DescrambleText(QStringLiteral("𠀋12")), QStringLiteral("21𠀋"));
+    // Pairs at the ends of the thirds: head "1𠀋2", middle "34", tail "5𠀋".
+    EXPECT_EQ(DescrambleText(QStringLiteral("1𠀋2345𠀋")), QStringLiteral("5𠀋341𠀋2"));
+    // A lone surrogate is a code point of its own.
+    EXPECT_EQ(DescrambleText(QStringLiteral("123") + QChar(0xD840)), QChar(0xD840) + QStringLiteral("312"));
     EXPECT_EQ(DescrambleText(QString()), QString());
 }
 
