@@ -41,6 +41,34 @@ QByteArray Download(const QString& url)
     return bytes;
 }
 
+// Where a board's foreground draws more than its ruling: ink inside a box of the
+// template (the board writes every box's text, its field title included, over the
+// picture) or at the picture's edge (a label the board cuts off). Empty when there is none.
+QString InkOffTheRuling(const QImage& foreground, const TKokubanTmpl& tmpl)
+{
+    const QImage image = foreground.convertToFormat(QImage::Format_ARGB32);
+    const auto inkIn = [&](const QRect& area) {
+        const QRect r = area & image.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return true;
+        return false;
+    };
+    const int w = image.width(), h = image.height();
+    for (const QRect& edge : {QRect(0, 0, 2, h), QRect(w - 2, 0, 2, h), QRect(0, 0, w, 2), QRect(0, h - 2, w, 2)})
+        if (inkIn(edge))
+            return QStringLiteral("ink at the edge x %1, y %2").arg(edge.x()).arg(edge.y());
+    for (int i = 0; i < tmpl.FieldCount(); ++i)
+        for (int j = 0; j < tmpl.Fields(i)->EntryCount(); ++j) {
+            const TKokubanEntry* e = tmpl.Fields(i)->Entrys(j);
+            // Less the ruled line's width.
+            if (inkIn(QRect(e->Left(), e->Top(), e->Width(), e->Height()).adjusted(4, 4, -4, -4)))
+                return QStringLiteral("ink inside a box of the field %1").arg(tmpl.Fields(i)->FieldName());
+        }
+    return {};
+}
+
 }  // namespace
 
 TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
@@ -87,7 +115,10 @@ TEST(DemoSetupTest, EveryReaderAcceptsTheDemoData)
             for (TKokubanColor color : AllKokubanColors) {
                 if (!tmpl.SupportColors().Contains(color) || tmpl.FrontImageUrl(color).isEmpty())
                     continue;
-                EXPECT_FALSE(QImage::fromData(Download(tmpl.FrontImageUrl(color))).isNull());
+                const QImage foreground = QImage::fromData(Download(tmpl.FrontImageUrl(color)));
+                EXPECT_FALSE(foreground.isNull());
+                EXPECT_EQ(InkOffTheRuling(foreground, tmpl), QString())
+                    << "template " << entry["id"].get<int>() << ", colour " << int(color);
                 ++pictures;
             }
             EXPECT_GT(pictures, 0) << entry["id"].get<int>();

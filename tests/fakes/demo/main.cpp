@@ -25,7 +25,8 @@
 // under the name it is to be stored as (demo.sh uploads them through the stand-in's
 // control endpoint): "getinfo.json" (program information: no update, both template
 // catalogues, one notice), "notice.html", and per template its "template.xml", the
-// foreground picture of each supported colour and the thumbnail "web.png".
+// foreground picture of each supported colour (its ruled boxes) and the thumbnail
+// "web.png" (the board with its field titles).
 //
 // Into "cloud-dekigata" in the data root it writes the
 // as-built constructions the cloud holds for the first as-built tablet: one
@@ -63,6 +64,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
@@ -74,6 +76,7 @@
 #include <QXmlStreamReader>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -194,53 +197,148 @@ void InstallOlderEdition()
     WriteMachineString(key, QStringLiteral("UninstallString"), dir + QStringLiteral("/unins000.exe"));
 }
 
-struct TBox {
+// One box of a template field: its rectangle, whether it holds the field's title, and
+// how the board aligns its text.
+struct TEntryBox {
     QRect Rect;
-    QString Title;
+    bool Title = false;
+    Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
-// The boxes of a template's entries and the titles of their fields.
-QList<TBox> TemplateBoxes(const QByteArray& xml)
+struct TFieldBoxes {
+    QString Title;
+    QList<TEntryBox> Entries;
+};
+
+// The boxes of a template: its fields with their entries, and the diagram box.
+struct TTemplateLayout {
+    QList<TFieldBoxes> Fields;
+    std::optional<QRect> Mamezu;
+
+    QList<QRect> Boxes() const
+    {
+        QList<QRect> boxes;
+        for (const TFieldBoxes& field : Fields)
+            for (const TEntryBox& entry : field.Entries)
+                boxes << entry.Rect;
+        if (Mamezu)
+            boxes << *Mamezu;
+        return boxes;
+    }
+};
+
+TTemplateLayout TemplateLayout(const QByteArray& xml)
 {
-    QList<TBox> boxes;
+    TTemplateLayout layout;
     QXmlStreamReader reader(xml);
-    QString title;
+    QStringList path;  // names of the open elements, the document element first
+    const auto rect = [](const QXmlStreamAttributes& a) {
+        return QRect(a.value(QStringLiteral("left")).toInt(), a.value(QStringLiteral("top")).toInt(),
+                     a.value(QStringLiteral("width")).toInt(), a.value(QStringLiteral("height")).toInt());
+    };
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            path.removeLast();
+        if (token != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes a = reader.attributes();
-        if (a.hasAttribute(QStringLiteral("fieldtitle")))
-            title = a.value(QStringLiteral("fieldtitle")).toString();
-        if (a.hasAttribute(QStringLiteral("width")) && a.hasAttribute(QStringLiteral("height")))
-            boxes.append({QRect(a.value(QStringLiteral("left")).toInt(), a.value(QStringLiteral("top")).toInt(),
-                                a.value(QStringLiteral("width")).toInt(), a.value(QStringLiteral("height")).toInt()),
-                          reader.name() == QLatin1String("mamezu") ? QString() : title});
+        const QString parent = path.value(path.size() - 1);
+        path << reader.name().toString();
+        if (path.size() == 2 && path[1] == QLatin1String("mamezu")) {
+            layout.Mamezu = rect(a);
+        } else if (path.size() == 3 && parent == QLatin1String("fields") && path[2] == QLatin1String("_")) {
+            layout.Fields.append({a.value(QStringLiteral("fieldtitle")).toString(), {}});
+        } else if (path.size() == 5 && parent == QLatin1String("entrys") && path[4] == QLatin1String("_") &&
+                   !layout.Fields.isEmpty()) {
+            TEntryBox entry{rect(a), a.value(QStringLiteral("type")).compare(QLatin1String("title"), Qt::CaseInsensitive) == 0};
+            const QString horz = a.value(QStringLiteral("horzalign")).toString().toLower();
+            const QString vert = a.value(QStringLiteral("vertalign")).toString().toLower();
+            entry.Align = (horz == QLatin1String("center")  ? Qt::AlignHCenter
+                           : horz == QLatin1String("right") ? Qt::AlignRight
+                                                            : Qt::AlignLeft) |
+                          (vert == QLatin1String("top")      ? Qt::AlignTop
+                           : vert == QLatin1String("bottom") ? Qt::AlignBottom
+                                                             : Qt::AlignVCenter);
+            layout.Fields.last().Entries.append(entry);
+        }
     }
-    return boxes;
+    return layout;
 }
 
-// A board's foreground: the ruled boxes with the field titles beside them, on a
-// transparent ground, in chalk white for dark boards and in ink for light ones.
-QImage Foreground(const QList<TBox>& boxes, bool dark)
+bool HasTitleEntry(const TFieldBoxes& field)
 {
+    return std::any_of(field.Entries.begin(), field.Entries.end(), [](const TEntryBox& e) { return e.Title; });
+}
+
+// The board's font at the largest size up to 22 px at which text fits within size.
+QFont FittedFont(const QString& text, const QSize& size)
+{
+    QFont font(QStringLiteral("IPAexGothic"));
+    for (int pixels = 22;; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if (pixels <= 8 || (metrics.horizontalAdvance(text) <= size.width() && metrics.height() <= size.height()))
+            return font;
+    }
+}
+
+QColor Ink(bool dark) { return dark ? QColor(245, 245, 240) : QColor(30, 30, 30); }
+
+// A board's foreground: the ruled boxes on a transparent ground, in chalk white for dark
+// boards and in ink for light ones. The texts of the boxes, the field titles of the title
+// boxes included, are the blackboard's own: the tablet and the printed list write them
+// over the picture, so every box stays empty. A field without a title box has its title
+// printed beside its first box, to the left, where it fits on the board without touching
+// another box.
+QImage Foreground(const TTemplateLayout& layout, bool dark)
+{
+    const QList<QRect> boxes = layout.Boxes();
     QRect all(0, 0, 800, 600);
-    for (const TBox& box : boxes)
-        all |= box.Rect.adjusted(-10, -10, 10, 10);
+    for (const QRect& box : boxes)
+        all |= box.adjusted(-10, -10, 10, 10);
     QImage image(all.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = dark ? QColor(245, 245, 240) : QColor(30, 30, 30);
-    p.setPen(QPen(ink, 3));
-    QFont font(QStringLiteral("IPAexGothic"));
-    font.setPixelSize(22);
-    p.setFont(font);
-    for (const TBox& box : boxes) {
-        p.drawRect(box.Rect);
-        if (!box.Title.isEmpty())
-            p.drawText(QRect(box.Rect.left() - 140, box.Rect.top(), 130, box.Rect.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, box.Title);
+    p.setPen(QPen(Ink(dark), 3));
+    for (const QRect& box : boxes)
+        p.drawRect(box);
+    for (const TFieldBoxes& field : layout.Fields) {
+        if (field.Title.isEmpty() || field.Entries.isEmpty() || HasTitleEntry(field))
+            continue;
+        const QRect box = field.Entries.first().Rect;
+        const QFont font = FittedFont(field.Title, QSize(box.left(), box.height() - 4));
+        const int width = QFontMetrics(font).horizontalAdvance(field.Title);
+        const QRect label(box.left() - 10 - width, box.top(), width, box.height());
+        const bool free = std::none_of(boxes.begin(), boxes.end(),
+                                       [&](const QRect& other) { return other.adjusted(-4, -4, 4, 4).intersects(label); });
+        if (label.left() < 6 || !free)
+            continue;
+        p.setFont(font);
+        p.drawText(label, Qt::AlignRight | Qt::AlignVCenter, field.Title);
     }
+    return image;
+}
+
+// The catalogue's preview of a board: the foreground on the board's colour with every
+// field title written into its title box, as a new blackboard shows it.
+QImage Preview(const TTemplateLayout& layout, const QImage& foreground, const QColor& board, bool dark)
+{
+    QImage image(foreground.size(), QImage::Format_RGB32);
+    image.fill(board);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawImage(0, 0, foreground);
+    p.setPen(Ink(dark));
+    for (const TFieldBoxes& field : layout.Fields)
+        for (const TEntryBox& entry : field.Entries) {
+            if (!entry.Title || field.Title.isEmpty())
+                continue;
+            const QRect inside = entry.Rect.adjusted(5, 3, -5, -3);
+            p.setFont(FittedFont(field.Title, inside.size()));
+            p.drawText(inside, entry.Align, field.Title);
+        }
     return image;
 }
 
@@ -274,7 +372,7 @@ json ServeTemplate(const QString& base, const QString& filesDir, const QString& 
     const QString url = base + QStringLiteral("/files/") + name;
     const QByteArray xml = ReadFile(fixture + QStringLiteral("/template.xml"));
     const int revision = QString::fromLatin1(ReadFile(fixture + QStringLiteral("/revision"))).trimmed().toInt();
-    const QList<TBox> boxes = TemplateBoxes(xml);
+    const TTemplateLayout layout = TemplateLayout(xml);
 
     // Each colour's foreground points at the picture served beside the template.
     static const QRegularExpression colourElement(QStringLiteral(R"re(<_ type="([A-Za-z]+)"([^>]*)/>)re"));
@@ -292,14 +390,11 @@ json ServeTemplate(const QString& base, const QString& filesDir, const QString& 
         const QString colour = match.captured(1).toLower();
         colours << colour;
         const bool dark = colour == QLatin1String("black") || colour == QLatin1String("jetblack");
-        const QImage fore = Foreground(boxes, dark);
+        const QImage fore = Foreground(layout, dark);
         WriteFile(filesDir + QLatin1Char('/') + name + QLatin1Char('/') + colour + QStringLiteral(".png"), Png(fore));
-        if (thumbnail.isNull()) {
-            QImage board(fore.size(), QImage::Format_RGB32);
-            board.fill(BoardColor(colour));
-            QPainter(&board).drawImage(0, 0, fore);
-            thumbnail = board.scaled(240, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
+        if (thumbnail.isNull())
+            thumbnail = Preview(layout, fore, BoardColor(colour), dark)
+                            .scaled(240, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         rewritten += text.mid(last, match.capturedStart() - last) +
                      QStringLiteral(R"(<_ type="%1" foreground="%2/%3.png"/>)").arg(match.captured(1), url, colour);
         last = match.capturedEnd();
@@ -313,7 +408,7 @@ json ServeTemplate(const QString& base, const QString& filesDir, const QString& 
             if (colours.contains(fallback))
                 continue;
             WriteFile(filesDir + QLatin1Char('/') + name + QLatin1Char('/') + fallback + QStringLiteral(".png"),
-                      Png(Foreground(boxes, fallback == QLatin1String("black"))));
+                      Png(Foreground(layout, fallback == QLatin1String("black"))));
             rewritten += QStringLiteral(R"(<_ type="%1" foreground="%2/%3.png"/>)")
                              .arg(fallback == QLatin1String("black") ? QStringLiteral("Black") : QStringLiteral("White"),
                                   url, fallback);
