@@ -316,7 +316,8 @@ QString ImportDestinationFolder(const QString& ARoot, const QString& AKoujiName,
 
 TIPadImageItem::TIPadImageItem(const QString& AObjectId, qint64 ASize, TDateTime ADate, const QString& AName,
                                const QString& AFolderPath)
-    : FObjectID(AObjectId), FOriginalFolderPath(AFolderPath), FOriginalName(AName), FOriginalModified(ADate),
+    : FObjectID(AObjectId), FOriginalFolderPath(AFolderPath), FOriginalName(AName),
+      FOriginalFolderPathLower(AFolderPath.toLower()), FOriginalNameLower(AName.toLower()), FOriginalModified(ADate),
       FOriginalSize(ASize)
 {
 }
@@ -354,6 +355,8 @@ void TIPadImageItem::LoadFromStream(QDataStream& ST)
     const bool utf8 = version >= 4;
     FOriginalFolderPath = ReadString(ST, utf8);
     FOriginalName = ReadString(ST, utf8);
+    FOriginalFolderPathLower = FOriginalFolderPath.toLower();
+    FOriginalNameLower = FOriginalName.toLower();
     FOriginalModified = ReadValue<double>(ST);
     FOriginalSize = ReadValue<qint64>(ST);
     FCopiedFilePath = ReadString(ST, utf8);

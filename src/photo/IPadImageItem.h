@@ -102,6 +102,10 @@ public:
     void SetExists(bool value) { FExists = value; }
     const QString& OriginalFolderPath() const { return FOriginalFolderPath; }
     const QString& OriginalName() const { return FOriginalName; }
+    // The folder path and the name in lower case, as the order of the cache compares
+    // them: made once with the item, not at each comparison.
+    const QString& OriginalFolderPathLower() const { return FOriginalFolderPathLower; }
+    const QString& OriginalNameLower() const { return FOriginalNameLower; }
     qint64 OriginalSize() const { return FOriginalSize; }
     const QString& CopiedFilePath() const { return FCopiedFilePath; }
     qint64 CopiedSize() const { return FCopiedSize; }
@@ -137,6 +141,8 @@ private:
     QString FObjectID;
     QString FOriginalFolderPath;
     QString FOriginalName;
+    QString FOriginalFolderPathLower;
+    QString FOriginalNameLower;
     TDateTime FOriginalModified = 0;
     qint64 FOriginalSize = 0;
     bool FUnnecessary = false;

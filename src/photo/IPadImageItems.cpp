@@ -20,19 +20,35 @@ const QChar PathDelim = QLatin1Char('\\');
 // Folders deeper than this below the listing root are not walked.
 constexpr int MaxFolderDepth = 64;
 
-int CompareName(const QString& a, const QString& b)
+// The order of one name: the locale's collation of the lower-case names, then the
+// code units (names equal but for case are different names here: Linux names are
+// exact). Equal lower-case names are rated equal by any collation, so they go to the
+// code units at once.
+int CompareName(const QString& a, const QString& aLower, const QString& b, const QString& bLower)
 {
-    int result = QString::localeAwareCompare(a.toLower(), b.toLower());
-    // Names equal but for case are different names here (Linux names are exact).
+    int result = aLower == bLower ? 0 : QString::localeAwareCompare(aLower, bLower);
     if (result == 0)
         result = QString::compare(a, b, Qt::CaseSensitive);
     return result < 0 ? -1 : result > 0 ? 1 : 0;
 }
 
+int CompareLowered(const QString& folder1, const QString& folderLower1, const QString& name1,
+                   const QString& nameLower1, qint64 size1, const QString& folder2, const QString& folderLower2,
+                   const QString& name2, const QString& nameLower2, qint64 size2)
+{
+    int result = CompareName(folder1, folderLower1, folder2, folderLower2);
+    if (result == 0)
+        result = CompareName(name1, nameLower1, name2, nameLower2);
+    if (result == 0)
+        result = size1 < size2 ? -1 : size1 > size2 ? 1 : 0;
+    return result;
+}
+
 int CompareItems(const TIPadImageItem& a, const TIPadImageItem& b)
 {
-    return TIPadImageItems::CompareKeys(a.OriginalFolderPath(), a.OriginalName(), a.OriginalSize(),
-                                        b.OriginalFolderPath(), b.OriginalName(), b.OriginalSize());
+    return CompareLowered(a.OriginalFolderPath(), a.OriginalFolderPathLower(), a.OriginalName(), a.OriginalNameLower(),
+                          a.OriginalSize(), b.OriginalFolderPath(), b.OriginalFolderPathLower(), b.OriginalName(),
+                          b.OriginalNameLower(), b.OriginalSize());
 }
 
 // An entry that knows more than "new": a copy or the unnecessary mark.
@@ -48,12 +64,8 @@ TIPadImageItems::TIPadImageItems(const QString& ASerialNumber)
 int TIPadImageItems::CompareKeys(const QString& folder1, const QString& name1, qint64 size1, const QString& folder2,
                                  const QString& name2, qint64 size2)
 {
-    int result = CompareName(folder1, folder2);
-    if (result == 0)
-        result = CompareName(name1, name2);
-    if (result == 0)
-        result = size1 < size2 ? -1 : size1 > size2 ? 1 : 0;
-    return result;
+    return CompareLowered(folder1, folder1.toLower(), name1, name1.toLower(), size1, folder2, folder2.toLower(), name2,
+                          name2.toLower(), size2);
 }
 
 QString TIPadImageItems::CacheFilePath(const QString& ADir) const
@@ -109,9 +121,11 @@ void TIPadImageItems::SortAndMerge()
 {
     // The file may stand in another order (written under another collation): sort it,
     // keeping the file order of equal keys, and keep one entry per photo, the first
-    // that knows its copy or its mark.
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const auto& a, const auto& b) { return CompareItems(*a, *b) < 0; });
+    // that knows its copy or its mark. A file in this order (as this program writes it)
+    // is left as it stands: sorting it would not move an entry.
+    const auto less = [](const auto& a, const auto& b) { return CompareItems(*a, *b) < 0; };
+    if (!std::is_sorted(FItems.begin(), FItems.end(), less))
+        std::stable_sort(FItems.begin(), FItems.end(), less);
     std::vector<std::unique_ptr<TIPadImageItem>> merged;
     for (auto& item : FItems) {
         if (!merged.empty() && CompareItems(*merged.back(), *item) == 0) {
@@ -175,26 +189,41 @@ std::vector<TIPadImageItem*> TIPadImageItems::ListupImageItems(TWPDStorage* AWPD
 
 void TIPadImageItems::ListupFolder(TWPDStorage& storage, const QString& folderId, const QString& folderPath, int depth)
 {
+    const QString folderLower = folderPath.toLower();
+    // Where the photo listed before was found or added: a device lists a folder's photos
+    // mostly in the list's order, so the next one belongs right after it, which two
+    // comparisons confirm; elsewhere it is searched for.
+    size_t hint = 0;
     const TWPDObjectArray objects = storage.ListupObjects(folderId);
     for (const auto& object : objects) {
         if (object->IsImageFile() && object->OriginalName().endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)) {
-            const auto at = std::lower_bound(FItems.begin(), FItems.end(), object.get(), [&](const auto& item, const TWPDObject* o) {
-                return CompareKeys(item->OriginalFolderPath(), item->OriginalName(), item->OriginalSize(), folderPath,
-                                   o->OriginalName(), o->Size()) < 0;
-            });
+            const QString& name = object->OriginalName();
+            const QString nameLower = name.toLower();
+            const qint64 size = object->Size();
+            auto compare = [&](const TIPadImageItem& item) {
+                return CompareLowered(item.OriginalFolderPath(), item.OriginalFolderPathLower(), item.OriginalName(),
+                                      item.OriginalNameLower(), item.OriginalSize(), folderPath, folderLower, name,
+                                      nameLower, size);
+            };
+            auto at = FItems.begin() + std::ptrdiff_t(std::min(hint, FItems.size()));
+            int atCompare = at == FItems.end() ? 1 : compare(**at);
+            if (atCompare < 0 || (at != FItems.begin() && compare(**(at - 1)) >= 0)) {
+                at = std::lower_bound(FItems.begin(), FItems.end(), object.get(),
+                                      [&](const auto& item, const TWPDObject*) { return compare(*item) < 0; });
+                atCompare = at == FItems.end() ? 1 : compare(**at);
+            }
             TIPadImageItem* item = nullptr;
-            if (at != FItems.end() && CompareKeys((*at)->OriginalFolderPath(), (*at)->OriginalName(), (*at)->OriginalSize(),
-                                                  folderPath, object->OriginalName(), object->Size()) == 0) {
+            if (atCompare == 0) {
                 item = at->get();
                 item->SetObjectID(object->ObjectId());
                 item->SetOriginalModified(object->Date());
             } else {
-                item = FItems
-                           .insert(at, std::make_unique<TIPadImageItem>(object->ObjectId(), object->Size(), object->Date(),
-                                                                        object->OriginalName(), folderPath))
-                           ->get();
+                at = FItems.insert(at, std::make_unique<TIPadImageItem>(object->ObjectId(), size, object->Date(), name,
+                                                                        folderPath));
+                item = at->get();
             }
             item->SetExists(true);
+            hint = size_t(at - FItems.begin()) + 1;
         } else if (object->IsFolder() && depth < MaxFolderDepth) {
             ListupFolder(storage, object->ObjectId(), folderPath + PathDelim + object->OriginalName(), depth + 1);
         }

@@ -4,6 +4,8 @@
 #include "shell/FileFunctions.h"
 #include "support/FolderTablet.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,6 +28,40 @@ QString Raised(const std::function<void()>& call)
     }
     return QStringLiteral("(nothing raised)");
 }
+
+// The order of the list as it is defined, written out here: the locale's collation of
+// the lower-case folder, then its code units, the same for the name, then the size.
+bool ReferenceLess(const TIPadImageItem* a, const TIPadImageItem* b)
+{
+    auto name = [](const QString& x, const QString& y) {
+        const int r = QString::localeAwareCompare(x.toLower(), y.toLower());
+        return r != 0 ? r : QString::compare(x, y, Qt::CaseSensitive);
+    };
+    int r = name(a->OriginalFolderPath(), b->OriginalFolderPath());
+    if (r == 0)
+        r = name(a->OriginalName(), b->OriginalName());
+    return r != 0 ? r < 0 : a->OriginalSize() < b->OriginalSize();
+}
+
+QStringList KeysOf(const std::vector<TIPadImageItem*>& items)
+{
+    QStringList keys;
+    for (const TIPadImageItem* item : items)
+        keys << item->OriginalFolderPath() + u"|"_qs + item->OriginalName() + u"|"_qs + QString::number(item->OriginalSize());
+    return keys;
+}
+
+// Names that a collation and a comparison by code units order differently: case
+// alone, a lower case of another length, composed and decomposed accents, widths and
+// kana, a character beyond the BMP beside a private-use one, punctuation and digits.
+const QStringList AwkwardNames = {
+    u"IMG_0001.JPG"_qs, u"img_0001.jpg"_qs,     u"Img_0001.Jpg"_qs, u"IMG_0010.JPG"_qs, u"IMG_0002.JPG"_qs,
+    u"\u0130MG.jpg"_qs, u"imh.jpg"_qs,          u"\u00e9t\u00e9.jpg"_qs, u"e\u0301te\u0301.jpg"_qs, u"ete.jpg"_qs,
+    u"\u00df.jpg"_qs,   u"ss.jpg"_qs,            u"SS.jpg"_qs,        u"\u5199\u771f.jpg"_qs, u"\uff7c\uff6c\uff7c\uff9d.jpg"_qs,
+    u"\u30b7\u30e3\u30b7\u30f3.jpg"_qs, u"\u3057\u3083\u3057\u3093.jpg"_qs, u"\U0002000b.jpg"_qs, u"\ue000.jpg"_qs,
+    u"a b.jpg"_qs,       u"a-b.jpg"_qs,          u"ab.jpg"_qs,        u"_.jpg"_qs,         u"9.jpg"_qs,
+    u"\u2126.jpg"_qs,   u"\u03a9.jpg"_qs,
+};
 
 }  // namespace
 
@@ -166,4 +202,56 @@ TEST(IPadImageItemsTest, ListupMergesTheDeviceWithTheCache)
     for (const TIPadImageItem* item : bareItems.ListupImageItems(&bareStorage))
         keys << item->OriginalFolderPath() + u"|"_qs + item->OriginalName();
     EXPECT_EQ(keys, (QStringList{u"|IMG_0002.JPG"_qs, u"\\Photos|IMG_0001.JPG"_qs}));
+}
+
+TEST(IPadImageItemsTest, AwkwardNamesKeepTheOrderOfTheCollation)
+{
+    // A cache file in reverse order, each photo twice in two folders and two sizes.
+    const QStringList folders = {u"DCIM\\100APPLE"_qs, u"DCIM\\100apple"_qs};
+    QByteArray bytes("iPadData\0\0", 10);
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+        QDataStream ST(&buffer);
+        ST.setByteOrder(QDataStream::LittleEndian);
+        ST << qint32(1) << qint32(AwkwardNames.size() * 4);
+        for (qsizetype i = AwkwardNames.size() - 1; i >= 0; --i)
+            for (const QString& folder : folders)
+                for (const qint64 size : {qint64(20), qint64(10)})
+                    TIPadImageItem(u"id"_qs, size, 0, AwkwardNames[i], folder).SaveToStream(ST);
+    }
+    TIPadImageItems items(u"SN-1"_qs);
+    items.FromBytes(bytes);
+    std::vector<TIPadImageItem*> loaded;
+    for (int i = 0; i < items.Count(); ++i)
+        loaded.push_back(items.Item(i));
+    std::vector<TIPadImageItem*> expected = loaded;
+    std::stable_sort(expected.begin(), expected.end(), ReferenceLess);
+    ASSERT_EQ(loaded.size(), size_t(AwkwardNames.size() * 4));
+    EXPECT_EQ(KeysOf(loaded), KeysOf(expected));
+    // Written in order, it reads back as it stands.
+    TIPadImageItems again(u"SN-1"_qs);
+    again.FromBytes(items.ToBytes());
+    EXPECT_EQ(again.ToBytes(), items.ToBytes());
+
+    // A device with the names in one folder of the cache (size 10) and one new folder:
+    // the known photos are found, the others added in their places, whatever the order
+    // of the listing.
+    TFolderTablets tablets;
+    const QString id = tablets.Connect(
+        u"t"_qs, R"({"model": "Apple iPad", "serial": "SN-1", "storages": [{"id": "internal", "type": 3}]})");
+    for (const QString& name : AwkwardNames) {
+        tablets.Write(u"t"_qs, u"internal/DCIM/100APPLE/"_qs + name, QByteArray(10, 'j'));
+        tablets.Write(u"t"_qs, u"internal/DCIM/100Apple/"_qs + name, QByteArray(10, 'j'));
+    }
+    TWPDStorage storage(id);
+    ASSERT_TRUE(storage.Rozidar());
+    const std::vector<TIPadImageItem*> listed = items.ListupImageItems(&storage);
+    expected = listed;
+    std::stable_sort(expected.begin(), expected.end(), ReferenceLess);
+    ASSERT_EQ(listed.size(), size_t(AwkwardNames.size() * 2));
+    EXPECT_EQ(KeysOf(listed), KeysOf(expected));
+    for (const TIPadImageItem* item : listed)
+        EXPECT_NE(item->ObjectID(), u"id"_qs) << item->OriginalName().toStdString();
+    EXPECT_EQ(items.Count(), AwkwardNames.size() * 2);
 }
