@@ -12,7 +12,9 @@
 // costs nothing: the program's own work against a copy's.
 // BM_ImportGrowth: one import each of 500, 2,000, 8,000 and 20,000 photos of 1 MB, the
 // time per photo printed for each size (goal: the largest size within 1.3 times the
-// smallest per photo).
+// smallest per photo), in wall time and in processor time: the wall time includes the
+// disk's writing of the copies, whose rate changes with the amount written. An untimed
+// import of 8,000 photos goes first.
 //
 // The photos are padded with zero bytes and written with holes, so that a tablet of
 // 20,000 photos is made in seconds; every size's device links the same photo files.
@@ -40,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -123,9 +126,20 @@ void Sync() { QProcess::execute(QStringLiteral("sync"), {}); }
 
 struct TRun {
     double Seconds = -1;
+    double CpuSeconds = -1;  // of every thread of the process, user and system
     qint64 PeakGrowthKb = 0;
     int Reports = 0;
 };
+
+// The processor time of the process so far: the import's own work, without its waits
+// for the disk.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // One import of the device; the pictures folder comes from the data root.
 TRun Import(const QString& device)
@@ -134,6 +148,7 @@ TRun Import(const QString& device)
     TRun run;
     ResetPeak();
     const qint64 before = StatusKb("VmRSS:");
+    const double cpuBefore = ProcessCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QObject owner;
@@ -146,6 +161,7 @@ TRun Import(const QString& device)
     worker->Start();
     loop.exec();
     run.Seconds = timer.nsecsElapsed() / 1e9;
+    run.CpuSeconds = ProcessCpuSeconds() - cpuBefore;
     run.PeakGrowthKb = StatusKb("VmHWM:") - before;
     return run;
 }
@@ -321,6 +337,17 @@ void BM_ImportGrowth(benchmark::State& state)
     const QString photos = env.TabletRoot + QStringLiteral("/photos-1MB");
     MakePhotos(photos, sizes[std::size(sizes) - 1], kMB);
     std::vector<double> msPerPhoto;
+    std::vector<double> cpuMsPerPhoto;
+    // One import untimed first: on a virtual machine that hands free memory back to its
+    // host, the first import that fills gigabytes of page cache pays for that memory
+    // being given back, whichever size comes first.
+    {
+        const QString device = QStringLiteral("warm-up");
+        MakeDevice(env.TabletRoot, device, photos, sizes[2]);
+        env.EmptyTargets();
+        Import(device);
+        QDir(env.TabletRoot + QLatin1Char('/') + device).removeRecursively();
+    }
     for (auto _ : state) {
         for (const int count : sizes) {
             const QString device = QStringLiteral("growth%1").arg(count);
@@ -332,15 +359,23 @@ void BM_ImportGrowth(benchmark::State& state)
                 return;
             }
             msPerPhoto.push_back(run.Seconds * 1000 / count);
-            std::printf("import of %5d photos of 1 MB: %7.2f s, %.2f ms per photo\n", count, run.Seconds, msPerPhoto.back());
+            cpuMsPerPhoto.push_back(run.CpuSeconds * 1000 / count);
+            std::printf("import of %5d photos of 1 MB: %7.2f s, %.2f ms per photo, processor %.2f ms per photo\n", count,
+                        run.Seconds, msPerPhoto.back(), cpuMsPerPhoto.back());
             std::fflush(stdout);
             state.counters[QStringLiteral("ms_per_photo_%1").arg(count).toStdString()] = msPerPhoto.back();
             QDir(env.TabletRoot + QLatin1Char('/') + device).removeRecursively();
         }
     }
+    // The wall time includes the disk's writing of every copy (the import syncs them),
+    // whose rate differs between a few hundred megabytes and many gigabytes; the
+    // processor time is the import's own work.
     const double ratio = msPerPhoto.back() / msPerPhoto.front();
+    const double cpuRatio = cpuMsPerPhoto.back() / cpuMsPerPhoto.front();
     state.counters["largest_vs_smallest"] = ratio;
-    std::printf("per photo, %d photos against %d: %.2f (goal <= 1.3)\n", sizes[std::size(sizes) - 1], sizes[0], ratio);
+    state.counters["cpu_largest_vs_smallest"] = cpuRatio;
+    std::printf("per photo, %d photos against %d: %.2f, processor %.2f (goal <= 1.3)\n", sizes[std::size(sizes) - 1],
+                sizes[0], ratio, cpuRatio);
     env.EmptyTargets();
 }
 
