@@ -2,7 +2,6 @@
 
 #include "blackboard/JobStage.h"
 #include "blackboard/PairingStep.h"
-#include "shell/WizardController.h"
 
 const QString TDekigataStepReports::kDekigataRunningRetry =
     QStringLiteral("出来形管理ソフトが既に起動してます。\r\n出来形管理ソフトを終了させてください。\r\nリトライしますか？");
@@ -16,21 +15,6 @@ QString TDekigataStepReports::CliErrorCodeText(int code, bool alwaysCode)
     if (alwaysCode || (code != 0 && code != 200))
         return text + QStringLiteral("\r\n\r\n（エラーコード：%1）").arg(code);
     return text;
-}
-
-TDekigataStepReports::TDekigataStepReports(IPairingStepView& view, THooks hooks)
-    : FView(view), FHooks(std::move(hooks))
-{
-}
-
-TDekigataStepReports::TDekigataStepReports(IPairingStepView& view, TWizardController& wizard)
-    : TDekigataStepReports(
-          view, {[&wizard](const QString& text, bool large, std::function<void()> after) {
-                     wizard.Message(text, std::move(after), large ? TWizardController::kLargeFont : 0);
-                 },
-                 [&wizard](const QString& text, TAnswer answer) { wizard.Ask(text, false, std::move(answer)); },
-                 [&wizard](TAnswer answer) { return wizard.Bound(std::move(answer)); }})
-{
 }
 
 bool TDekigataStepReports::Ended(TPellaroCliCallbackType type, int progress, const QString& title)

@@ -13,22 +13,13 @@
 #include <QString>
 #include <functional>
 
+#include "shell/WizardController.h"
+
 class IPairingStepView;
-class TWizardController;
 
 class TDekigataStepReports {
 public:
     using TAnswer = std::function<void(bool)>;
-    struct THooks {
-        // The wizard's one-button message (large: font size 14); after (may be empty)
-        // runs once it is closed while the wizard is open.
-        std::function<void(const QString& text, bool large, std::function<void()> after)> Message;
-        // The wizard's two-button question; its answer reaches the wizard only while it
-        // is open.
-        std::function<void(const QString& text, TAnswer answer)> Ask;
-        // Wraps an answer so that it reaches the wizard only while it is open.
-        std::function<TAnswer(TAnswer answer)> Bound;
-    };
 
     static const QString kDekigataRunningRetry;
     static const QString kCliNotInstalled;
@@ -36,18 +27,15 @@ public:
     // without it for 0 and 200.
     static QString CliErrorCodeText(int code, bool alwaysCode);
 
-    TDekigataStepReports(IPairingStepView& view, THooks hooks);
-    // The wizard's own notices (large: kLargeFont) and questions.
-    TDekigataStepReports(IPairingStepView& view, TWizardController& wizard);
+    // The messages and questions are the wizard's own: their answers reach it only
+    // while it is open.
+    TDekigataStepReports(IPairingStepView& view, TWizardController& wizard) : FView(view), FWizard(wizard) {}
 
     IPairingStepView& View() const { return FView; }
-    void Message(const QString& text, std::function<void()> after = {})
-    {
-        FHooks.Message(text, false, std::move(after));
-    }
-    void LargeMessage(const QString& text) { FHooks.Message(text, true, {}); }
-    void Ask(const QString& text, TAnswer answer) { FHooks.Ask(text, std::move(answer)); }
-    TAnswer Bound(TAnswer answer) { return FHooks.Bound(std::move(answer)); }
+    void Message(const QString& text, std::function<void()> after = {}) { FWizard.Message(text, std::move(after)); }
+    void LargeMessage(const QString& text) { FWizard.Message(text, {}, TWizardController::kLargeFont); }
+    void Ask(const QString& text, TAnswer answer) { FWizard.Ask(text, false, std::move(answer)); }
+    TAnswer Bound(TAnswer answer) { return FWizard.Bound(std::move(answer)); }
 
     // A job's report before its last shows the overlay with title and the progress
     // (false); the last hides it (true). A cloud or transfer job's progress brings the
@@ -64,5 +52,5 @@ public:
 
 private:
     IPairingStepView& FView;
-    THooks FHooks;
+    TWizardController& FWizard;
 };

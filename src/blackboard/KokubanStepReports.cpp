@@ -8,7 +8,8 @@ namespace {
 const QString kDownloaderTitle = QStringLiteral("黒板をダウンロードしています...");
 }
 
-TKokubanStepReports::TKokubanStepReports(IKokubanStepView& view, THooks hooks) : FView(view), FHooks(std::move(hooks))
+TKokubanStepReports::TKokubanStepReports(IKokubanStepView& view, TWizardController& wizard)
+    : FView(view), FWizard(wizard)
 {
 }
 
@@ -33,15 +34,15 @@ void TKokubanStepReports::DownloaderReport(TTmplDownloader* sender, TTmplDownloa
     case TTmplDownloader::tdctCompleted:
         FView.HideProgress();
         completed();
-        FHooks.Message(QStringLiteral("%1個の黒板をダウンロードしました。").arg(sender->DLCount()), std::move(answered));
+        Message(QStringLiteral("%1個の黒板をダウンロードしました。").arg(sender->DLCount()), std::move(answered));
         break;
     case TTmplDownloader::tdctAborted:
         FView.HideProgress();
-        FHooks.Message(QStringLiteral("ダウンロードは中止されました。"), {});
+        Message(QStringLiteral("ダウンロードは中止されました。"), {});
         break;
     case TTmplDownloader::tdctFailed:
         FView.HideProgress();
-        FHooks.Message(QStringLiteral("ダウンロードに失敗しました。"), {});
+        Message(QStringLiteral("ダウンロードに失敗しました。"), {});
         break;
     }
 }
@@ -68,11 +69,11 @@ bool TKokubanStepReports::ImporterReport(TKoujiMasterImporter2* sender, TKoujiMa
         else if (sender->PellaroCloudBusyErrorRaised())
             FView.ShowCloudBusyError();
         else
-            FHooks.Message(QStringLiteral("写真整理情報の読込に失敗しました。"), {});
+            Message(QStringLiteral("写真整理情報の読込に失敗しました。"), {});
         break;
     case TKoujiMasterImporter2::kmiAborted:
         FView.HideProgress();
-        FHooks.Message(QStringLiteral("写真整理情報の読込は中止されました。"), {});
+        Message(QStringLiteral("写真整理情報の読込は中止されました。"), {});
         break;
     case TKoujiMasterImporter2::kmiFinished: return true;
     }
@@ -87,18 +88,18 @@ void TKokubanStepReports::PdfReport(TPDFCreator* sender, TPDFCreatorCallbackType
     case pcctCompleted:
         FView.HideProgress();
         FSavedPDFFileList = sender->GetSaveFileList();
-        FHooks.Ask(QStringLiteral("PDFファイルの出力が完了しました。\r\n作成したPDFを表示しますか？"), [this](bool yes) {
+        Ask(QStringLiteral("PDFファイルの出力が完了しました。\r\n作成したPDFを表示しますか？"), [this](bool yes) {
             if (yes)
                 FView.OpenFiles(FSavedPDFFileList);
         });
         break;
     case pcctAborted:
         FView.HideProgress();
-        FHooks.Message(QStringLiteral("PDFファイルの出力は中止されました。"), {});
+        Message(QStringLiteral("PDFファイルの出力は中止されました。"), {});
         break;
     case pcctFailed:
         FView.HideProgress();
-        FHooks.Message(QStringLiteral("PDFファイルの出力に失敗しました。"), {});
+        Message(QStringLiteral("PDFファイルの出力に失敗しました。"), {});
         break;
     }
 }

@@ -49,23 +49,14 @@ public:
 
 class TKokubanStepReports {
 public:
-    struct THooks {
-        // The wizard's one-button message; after (may be empty) runs once it is closed
-        // while the wizard is open.
-        std::function<void(const QString& text, std::function<void()> after)> Message;
-        // The wizard's two-button question; its answer reaches the wizard only while it
-        // is open.
-        std::function<void(const QString& text, std::function<void(bool)> answer)> Ask;
-        // Wraps an answer so that it reaches the wizard only while it is open.
-        std::function<std::function<void(bool)>(std::function<void(bool)> answer)> Bound;
-    };
-
-    TKokubanStepReports(IKokubanStepView& view, THooks hooks);
+    // The messages and questions are the wizard's own: their answers reach it only
+    // while it is open.
+    TKokubanStepReports(IKokubanStepView& view, TWizardController& wizard);
 
     // The wizard's one-button message and two-button question, for the phases.
-    void Message(const QString& text, std::function<void()> after = {}) { FHooks.Message(text, std::move(after)); }
-    void Ask(const QString& text, std::function<void(bool)> answer) { FHooks.Ask(text, std::move(answer)); }
-    std::function<void(bool)> Bound(std::function<void(bool)> answer) { return FHooks.Bound(std::move(answer)); }
+    void Message(const QString& text, std::function<void()> after = {}) { FWizard.Message(text, std::move(after)); }
+    void Ask(const QString& text, std::function<void(bool)> answer) { FWizard.Ask(text, false, std::move(answer)); }
+    std::function<void(bool)> Bound(std::function<void(bool)> answer) { return FWizard.Bound(std::move(answer)); }
 
     // The template preparation: its progress.
     void InitializerReport(TKokubanTmplInitializerState state, int progress);
@@ -92,6 +83,6 @@ public:
 
 private:
     IKokubanStepView& FView;
-    THooks FHooks;
+    TWizardController& FWizard;
     QStringList FSavedPDFFileList;
 };

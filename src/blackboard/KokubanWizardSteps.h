@@ -76,11 +76,7 @@ protected:
     TKokubanWizardSteps(IKokubanStepView& view, TTargetAppType app, QString logTag, QString& pdfFolder,
                         TPhaseHooks hooks, QObject* parent)
         : TBase(view, app, std::move(logTag), std::move(hooks.Listed), parent),
-          FReports(view, {[this](const QString& text, std::function<void()> after) { this->Message(text, std::move(after)); },
-                          [this](const QString& text, std::function<void(bool)> answer) {
-                              this->Ask(text, false, std::move(answer));
-                          },
-                          [this](std::function<void(bool)> answer) { return this->Bound(std::move(answer)); }}),
+          FReports(view, *this),
           FKouji(MakeKouji(view, FReports)),
           FTmpl(view, FReports, app, this, std::move(hooks.Tmpl)),
           FMaster(view, FReports, FKouji, this, std::move(hooks.Master)),

@@ -9,8 +9,9 @@ const QString TPairingStep::kTitleInitPairingInfos = QStringLiteral("登録情�
 const QString TPairingStep::kCommunicationRetry =
     QStringLiteral("通信エラーが発生しました。\r\nインターネット接続状態を確認してください。\r\nリトライしますか？");
 
-TPairingStep::TPairingStep(IPairingStepView& view, TTargetAppType app, THooks hooks)
-    : FView(view), FTargetAppType(app), FHooks(std::move(hooks))
+TPairingStep::TPairingStep(IPairingStepView& view, TTargetAppType app, TWizardController& wizard,
+                           std::function<void()> listed)
+    : FView(view), FTargetAppType(app), FWizard(wizard), FListed(std::move(listed))
 {
 }
 
@@ -28,7 +29,7 @@ void TPairingStep::ListupPairingInfos()
     }
     FView.HideProgress();
     if (list.ResultCode >= 12001) {
-        FHooks.Ask(kCommunicationRetry, [this](bool yes) {
+        FWizard.Ask(kCommunicationRetry, false, [this](bool yes) {
             if (yes)
                 ListupPairingInfos();
             else
@@ -38,9 +39,9 @@ void TPairingStep::ListupPairingInfos()
     }
     FPairingInfos = list.Installations;
     if (list.CarriedOver)
-        FView.ShowSerialIdInfo([answer = FHooks.Bound([listed = FHooks.Listed](bool) { listed(); })] { answer(true); });
+        FView.ShowSerialIdInfo([answer = FWizard.Bound([listed = FListed](bool) { listed(); })] { answer(true); });
     else
-        FHooks.Listed();
+        FListed();
 }
 
 bool TPairingStep::Next()

@@ -39,20 +39,13 @@ public:
 class TPairingStep {
 public:
     using TAnswer = std::function<void(bool)>;
-    struct THooks {
-        // The wizard's two-button question; its answer reaches the step only while the
-        // wizard is open.
-        std::function<void(const QString& text, TAnswer answer)> Ask;
-        // Wraps an answer so that it reaches the wizard only while it is open.
-        std::function<TAnswer(TAnswer answer)> Bound;
-        // The installations are listed: the wizard goes to its installation page.
-        std::function<void()> Listed;
-    };
-
     static const QString kTitleInitPairingInfos;
     static const QString kCommunicationRetry;
 
-    TPairingStep(IPairingStepView& view, TTargetAppType app, THooks hooks);
+    // The questions are the wizard's own (their answers reach it only while it is
+    // open); listed runs once the installations are listed: the wizard goes to its
+    // installation page.
+    TPairingStep(IPairingStepView& view, TTargetAppType app, TWizardController& wizard, std::function<void()> listed);
 
     // Lists the app's installations. The cloud out of reach asks whether to retry (yes
     // lists again, no closes the window); what the listing raises passes on after the
@@ -84,7 +77,8 @@ public:
 private:
     IPairingStepView& FView;
     TTargetAppType FTargetAppType;
-    THooks FHooks;
+    TWizardController& FWizard;
+    std::function<void()> FListed;
     TPairingInfoArray FPairingInfos;
     TPairingInfoArray FSelectedPairingInfos;
     bool FManageMode = false;

@@ -36,9 +36,7 @@ protected:
                         QObject* parent)
         : TWizardSteps<TModes>(view, std::move(logTag), parent),
           FTargetAppType(app),
-          FPairing(view, app,
-                   {[this](const QString& text, TPairingStep::TAnswer answer) { this->Ask(text, false, std::move(answer)); },
-                    [this](TPairingStep::TAnswer answer) { return this->Bound(std::move(answer)); }, std::move(listed)})
+          FPairing(view, app, *this, std::move(listed))
     {
     }
 

@@ -216,12 +216,6 @@ void TRegistKokubanForm::PlaceTCIMMark()
     FImageTCIM->move(textEnd + kTCIMMarkGap, LabelTitle->y() + (LabelTitle->height() - FImageTCIM->height()) / 2);
 }
 
-void TRegistKokubanForm::SetTitle(const QString& text, bool alert)
-{
-    TWizardForm::SetTitle(text, alert);
-    PlaceTCIMMark();
-}
-
 void TRegistKokubanForm::ButtonClicked(int id)
 {
     if (SerialButtonClicked(id))

@@ -44,7 +44,6 @@ protected:
 private:
     // IRegistKokubanView
     void ShowPage(TRegistKokubanController::TMainMode mode) override;
-    void SetTitle(const QString& text, bool alert) override;
     void UpdateButtons() override;
     void HidePage() override;
     int PageKokubanType() const override { return PageKokubanTypeOr(FController->KokubanType()); }
