@@ -90,8 +90,12 @@ bool TCreateDaichouController::FindRegistKouji()
     switch (FKouji.FindRegistKouji(FTargetAppType)) {
     case TAlbumKoujiStep::fkFound: return true;
     case TAlbumKoujiStep::fkSeveral:
-        Message(kSeveralKouji);
-        SetMainMode(mmSelectRegistKouji);
+        // The message does not wait: the list follows its close, so that it never lies
+        // over the message and its button.
+        Message(kSeveralKouji, [this] {
+            if (FMode == mmSelectKouji)
+                RequestMainMode(mmSelectRegistKouji);
+        });
         return false;
     case TAlbumKoujiStep::fkNotExists: RequestMainMode(mmPellaroKoujiNotExists); return false;
     }

@@ -7,6 +7,7 @@
 // asker.
 
 #include "album/P2019.h"
+#include "album/ui/SelectBksFrame2.h"
 #include "photo/CreateDaichouController.h"
 #include "photo/ui/AlbumMessageFrames.h"
 #include "photo/ui/CheckListBox.h"
@@ -17,6 +18,8 @@
 #include "photo/ui/SelectRegistTypeKFrame.h"
 #include "shell/AppFolders.h"
 #include "shell/Json.h"
+#include "shell/ui/ConfilmDialogForm.h"
+#include "shell/ui/ImageButton.h"
 #include "support/RoadFixture.h"
 
 #include <QApplication>
@@ -263,4 +266,79 @@ TEST_F(CreateDaichouRoad, PhotoThatNeverCopiesIsToldAndTheRestGoOn)
     auto* page = Page<TSelectKoujiFrame>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->LBKoujiName->count(), 2);
+}
+
+// The album product holds two general constructions of the photos' name: the wizard
+// says so, and only once the message is closed with its own button does the list of
+// the album product's constructions come up, with 次へ reachable; the row chosen there
+// receives the photos.
+TEST_F(CreateDaichouRoad, SeveralConstructionsOfTheNameAreChosenFromTheListAfterTheMessage)
+{
+    const QString store = FAlbumProductDir() + u"/store"_qs;
+    std::optional<TJson> constructions = ParseJsonObject(ReadTestFile(store + u"/constructions.json"_qs));
+    ASSERT_TRUE(constructions);
+    const TJson general = (*constructions)["constructions"].back();
+    ASSERT_EQ(general["knack"].value("knackId", 0), 9);
+    for (const int id : {201, 202}) {
+        TJson kouji = general;
+        kouji["constructionId"] = id;
+        kouji["constructionNumber"] = u"2026-県-%1"_qs.arg(id).toStdString();
+        kouji["constructionName"] = kRoad.toStdString();
+        kouji["lastShownBookrackId"] = "";
+        (*constructions)["constructions"].push_back(kouji);
+        const TJson tree = {{"constructionId", id},
+                            {"constructionName", kRoad.toStdString()},
+                            {"bookrackItems", TJson::array()}};
+        ASSERT_TRUE(WriteTestFile(store + u"/tree_%1.json"_qs.arg(id), QByteArray::fromStdString(tree.dump())));
+    }
+    (*constructions)["nextConstructionId"] = 203;
+    ASSERT_TRUE(WriteTestFile(store + u"/constructions.json"_qs, QByteArray::fromStdString(constructions->dump())));
+    const QByteArray otherTree = ReadTestFile(store + u"/tree_201.json"_qs);
+    // The user closes this message; the other questions are answered as before.
+    SetConfirmAsker([this](const TConfirmRequest& request) -> std::optional<bool> {
+        FAsked << request.Text;
+        return request.Text == D::kSeveralKouji ? std::nullopt : std::optional<bool>(true);
+    });
+
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(OpenWizardToConstructions());
+    ASSERT_NO_FATAL_FAILURE(ChooseConstruction(kRoad));
+    ASSERT_TRUE(SpinUntil([] { return SharedConfirmDialog() != nullptr; })) << Diagnosis();
+    EXPECT_EQ(SharedConfirmDialog()->Title(), D::kSeveralKouji);
+    ASSERT_NO_FATAL_FAILURE(ClickOnWindow(SharedConfirmDialog()->PBConnect));
+    ASSERT_EQ(SharedConfirmDialog(), nullptr)
+        << "the message's button lies under the page of " << D::ModeName(Mode()).toStdString();
+
+    ASSERT_TRUE(ReachMode(D::mmSelectRegistKouji));
+    auto* list = Page<TSelectBksFrame2>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickBookShelf(list, u"2026-県-202"_qs));
+    ASSERT_TRUE(Wizard()->BtnNextEnabled());
+    ASSERT_NO_FATAL_FAILURE(ClickOnWindow(Wizard()->PBNext));
+
+    // The state check ran against the chosen construction; the sorting follows.
+    ASSERT_TRUE(ReachMode(D::mmSelectAlbumRegistType));
+    EXPECT_EQ(Wizard()->Controller().RegistPellaroKoujiId(), 202);
+    auto* types = Page<TSelectRegistTypeKFrame>();
+    ASSERT_NE(types, nullptr);
+    Click(types->PanelAlbum);
+    ClickNext();
+    ASSERT_TRUE(ReachMode(D::mmCustomizeAlbum));
+    ClickNext();
+    ASSERT_TRUE(ReachMode(D::mmConfirmBookShelf));
+    auto* confirm = Page<TConfirmRegistKoujiFrame>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->RegistKoujiName(), kRoad);
+    ClickNext();
+    // The burst's second photo shares its connect hash: the result page, then the end.
+    ASSERT_TRUE(ReachMode(D::mmRegistError));
+    ClickNext();
+    ASSERT_TRUE(SpinUntil([&] { return !FMenu->Controller().WizardOpen(); }));
+    EXPECT_TRUE(FAsked.contains(D::kFinished)) << FAsked.join(u" / "_qs).toStdString();
+
+    // Every photo went into the chosen construction, none into the other.
+    EXPECT_EQ(ReadTestFile(store + u"/tree_201.json"_qs), otherTree);
+    int koujiId = 0;
+    EXPECT_EQ(StoredPhotos(kRoad, &koujiId).size(), 7u);
+    EXPECT_EQ(koujiId, 202);
 }

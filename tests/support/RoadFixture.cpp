@@ -158,6 +158,16 @@ void TRoadFixture::Click(QWidget* widget, const QPoint& pos)
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? widget->rect().center() : pos);
 }
 
+void TRoadFixture::ClickOnWindow(QWidget* widget, const QPoint& pos)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible());
+    QWidget* window = widget->window();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    const QPoint at = widget->mapTo(window, pos.isNull() ? widget->rect().center() : pos);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
 void TRoadFixture::ConfirmKokubanYes()
 {
     ASSERT_TRUE(SpinUntil([] { return CurrentConfirmKokuban() != nullptr; }));

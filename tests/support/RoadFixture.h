@@ -61,6 +61,9 @@ protected:
     void OpenFromMenu(TTargetAppType app, int button);
 
     void Click(QWidget* widget, const QPoint& pos = QPoint());
+    // Clicks where the window shows the widget, as a user's click does: it reaches
+    // whatever lies on top at that point (a page or an overlay over the widget takes it).
+    void ClickOnWindow(QWidget* widget, const QPoint& pos = QPoint());
     // Answers the blackboard confirmation overlay with its Yes button.
     void ConfirmKokubanYes();
     // Clicks the first most tablet tiles of the installation page (-1: every one).
