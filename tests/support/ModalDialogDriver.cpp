@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -10,7 +11,11 @@
 
 namespace {
 
-constexpr int kMaxTurns = 100000;
+// How long the check goes on before it reports that no dialog came. It bounds only a
+// failure: a dialog that comes ends the check at once. A count of event-loop turns
+// would bound it by the machine's speed, and a busy machine ran out of turns while a
+// worker was still preparing what opens the dialog.
+constexpr qint64 kGiveUpMs = 120000;
 
 }  // namespace
 
@@ -18,8 +23,9 @@ void OnNextModalDialog(std::function<void(QWidget* dialog)> act)
 {
     QPointer<QWidget> before = QApplication::activeModalWidget();
     auto* timer = new QTimer(QCoreApplication::instance());
-    auto turns = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, before, turns, act = std::move(act)] {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, before, since, act = std::move(act)] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog && dialog != before && dialog->isVisible()) {
             timer->stop();
@@ -27,7 +33,7 @@ void OnNextModalDialog(std::function<void(QWidget* dialog)> act)
             act(dialog);
             return;
         }
-        if (++*turns > kMaxTurns) {
+        if (since->hasExpired(kGiveUpMs)) {
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "no modal dialog showed";

@@ -7,7 +7,8 @@
 #include <functional>
 
 // Runs act with the next dialog that becomes the active modal widget. The check runs
-// on every turn of the event loop, a bounded number of turns.
+// on every turn of the event loop until the dialog comes; a dialog that never comes is
+// reported as a failure after a generous bound.
 void OnNextModalDialog(std::function<void(QWidget* dialog)> act);
 
 // Presses Escape where the dialog's keys go (its focused widget, else the dialog).
