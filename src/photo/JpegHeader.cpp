@@ -83,12 +83,27 @@ qint64 FindAppMarker(QIODevice* st, int index)
 
 bool IsExifIdentifier(const char* id) { return memcmp(id, "Exif", 4) == 0; }
 
+namespace {
+
+// The segment length, identifier and TIFF header: 2 + 6 + 8.
+constexpr quint16 kMinExifSegmentLength = 16;
+
+}  // namespace
+
+bool IsExifApp1(TByteReader& reader, qint64 marker)
+{
+    if (!reader.Contains(marker, 10) || reader.U8(marker) != 0xFF || reader.U8(marker + 1) != 0xE1)
+        return false;
+    if (reader.U16(marker + 2, true) < kMinExifSegmentLength)
+        return false;
+    char id[6];
+    reader.Read(marker + 4, id, 6);
+    return IsExifIdentifier(id);
+}
+
 qint64 FindExifApp1(TByteReader& reader)
 {
-    return WalkJpegMarkers(reader, [&reader](qint64 pos, quint8 code) {
-        char id[6];
-        return code == 0xE1 && reader.Contains(pos + 4, 6) && (reader.Read(pos + 4, id, 6), IsExifIdentifier(id));
-    });
+    return WalkJpegMarkers(reader, [&reader](qint64 pos, quint8) { return IsExifApp1(reader, pos); });
 }
 
 // The forms read, all in local time as the camera wrote them:

@@ -35,9 +35,17 @@ qint64 WalkJpegMarkers(TByteReader& reader, Visit visit);
 // The 6-byte identifier after an APP1 segment's length begins with "Exif".
 bool IsExifIdentifier(const char* id);
 
-// The position of the marker of the first APP1 segment that is EXIF, wherever it stands
-// among the APP1 segments (a tablet may write an XMP segment first); -1 as
-// FindAppMarker when there is none. Raises what SeekJpegStart and the reader raise.
+// Whether the APP1 segment whose marker stands at marker is the EXIF segment: its
+// identifier begins with "Exif" and the length it declares covers the 6-byte
+// identifier and an 8-byte TIFF header. A segment of 6 or 7 bytes that holds "Exif"
+// carries no EXIF block, and the walk goes on past it. The EXIF reader and the GPS
+// repair both take the EXIF segment by this rule alone (through FindExifApp1).
+bool IsExifApp1(TByteReader& reader, qint64 marker);
+
+// The position of the marker of the first APP1 segment that is EXIF (IsExifApp1),
+// wherever it stands among the APP1 segments (a tablet may write an XMP segment
+// first); -1 as FindAppMarker when there is none. Raises what SeekJpegStart and the
+// reader raise.
 qint64 FindExifApp1(TByteReader& reader);
 
 // An EXIF date-time text ("2024:01:05 12:00:00") as the date-time double, exactly as

@@ -6,6 +6,7 @@
 #include "shell/Log.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -20,15 +21,24 @@ const QString LogTag = QStringLiteral("TRecoverGPS");
 
 struct TTiffStart {
     qint64 Pos = -1;
+    // The bytes of the TIFF data from Pos: up to the end of the EXIF segment as its
+    // length declares it, or of the photo when the segment is cut short.
+    qint64 Size = 0;
     bool Big = false;
     quint32 Ifd0 = 0;
+
+    // Whether count bytes at the TIFF offset offset lie inside the TIFF data.
+    bool Inside(qint64 offset, qint64 count) const
+    {
+        return offset >= 0 && count >= 0 && offset <= Size && count <= Size - offset;
+    }
 };
 
-qint64 ExifApp1Pos(TByteReader& reader)
+// The marker of the EXIF segment; -1 when there is none.
+qint64 ExifApp1Marker(TByteReader& reader)
 {
     try {
-        const qint64 marker = FindExifApp1(reader);
-        return marker < 0 ? -1 : marker + 10;
+        return FindExifApp1(reader);
     } catch (const Exception& e) {
         WriteLog(LogTag, QStringLiteral("%1 raised in GetExifApp1Pos.(%2)").arg(e.className(), e.message()));
         return -1;
@@ -38,9 +48,11 @@ qint64 ExifApp1Pos(TByteReader& reader)
 // The TIFF start and header; false when there is none or its byte order is neither.
 bool ReadTiffStart(TByteReader& reader, TTiffStart& tiff)
 {
-    tiff.Pos = ExifApp1Pos(reader);
-    if (tiff.Pos <= 0)
+    const qint64 marker = ExifApp1Marker(reader);
+    if (marker < 0)
         return false;
+    tiff.Pos = marker + 10;
+    tiff.Size = std::min<qint64>(2 + reader.U16(marker + 2, true), reader.Size() - marker) - 10;
     const quint16 order = reader.U16(tiff.Pos, false);
     if (order != 0x4949 && order != 0x4D4D)
         return false;
@@ -145,7 +157,8 @@ struct TPatch {
 };
 
 // The fields the repair rewrites, with their new values; empty when there is nothing
-// to repair or no valid directory to point at.
+// to repair, no valid directory to point at, or no reading of that directory's value
+// offsets that leaves it and every value it points to inside the TIFF data.
 std::vector<TPatch> PlanRepair(TByteReader& reader, bool& big)
 {
     TTiffStart tiff;
@@ -183,17 +196,46 @@ std::vector<TPatch> PlanRepair(TByteReader& reader, bool& big)
     if (!IsValidGpsIfd(reader, tiff, candidate))
         return {};
     const qint64 newPointer = candidate - tiff.Pos;
-    if (newPointer > 0xFFFFFFFFLL)
-        return {};
-    std::vector<TPatch> patches{{gpsEntry + 8, quint32(newPointer)}};
-    const quint32 shift = quint32(newPointer) - oldPointer;
     const int count = reader.U16(candidate, tiff.Big);
+    // The whole directory, its next-directory field included, lies in the TIFF data.
+    if (!tiff.Inside(newPointer, 2 + 12 * qint64(count) + 4))
+        return {};
+
+    // Two readings of the value offsets. Rebased: counted from the pointer's wrong
+    // position, as the damaged writer counts them; each moves by the pointer's shift.
+    // As they stand: counted from the TIFF start already; only the pointer moves. A
+    // reading holds when every value then lies inside the TIFF data. Offsets counted
+    // from a pointer that aims past the end of the TIFF data would lie past it too, so
+    // there the offsets as they stand come first; otherwise the rebased ones do.
+    const qint64 shift = newPointer - qint64(oldPointer);
+    std::vector<TPatch> rebased{{gpsEntry + 8, quint32(newPointer)}};
+    bool rebasedInside = true, asTheyStandInside = true;
     for (int i = 0; i < count; ++i) {
         const qint64 entry = candidate + 2 + 12 * qint64(i);
-        if (HasOutOfLineValue(reader.U16(entry + 2, tiff.Big), reader.U32(entry + 4, tiff.Big)))
-            patches.push_back({entry + 8, reader.U32(entry + 8, tiff.Big) + shift});
+        const quint16 type = reader.U16(entry + 2, tiff.Big);
+        const quint32 valueCount = reader.U32(entry + 4, tiff.Big);
+        const qint64 size = qint64(valueCount) * TiffTypeSize(type);
+        const qint64 offset = reader.U32(entry + 8, tiff.Big);
+        const bool outOfLine = size > 4;
+        if (outOfLine)
+            asTheyStandInside = asTheyStandInside && tiff.Inside(offset, size);
+        if (HasOutOfLineValue(type, valueCount)) {
+            rebasedInside = rebasedInside && tiff.Inside(offset + shift, size);
+            if (rebasedInside)
+                rebased.push_back({entry + 8, quint32(offset + shift)});
+        } else if (outOfLine) {
+            rebasedInside = rebasedInside && tiff.Inside(offset, size);
+        }
     }
-    return patches;
+    const std::vector<TPatch> pointerAlone{{gpsEntry + 8, quint32(newPointer)}};
+    if (qint64(oldPointer) >= tiff.Size && asTheyStandInside)
+        return pointerAlone;
+    if (rebasedInside)
+        return rebased;
+    if (asTheyStandInside)
+        return pointerAlone;
+    // No reading leaves every value inside: no repair, the photo stays as it came.
+    return {};
 }
 
 void WriteFields(QIODevice& st, const std::vector<TPatch>& patches, bool big)
@@ -216,7 +258,8 @@ qint64 TRecoverGPS::GetExifApp1Pos(QIODevice* st)
     if (!st)
         return -1;
     TByteReader reader(*st);
-    return ExifApp1Pos(reader);
+    const qint64 marker = ExifApp1Marker(reader);
+    return marker < 0 ? -1 : marker + 10;
 }
 
 bool TRecoverGPS::HasGPSTagError(QIODevice& st)

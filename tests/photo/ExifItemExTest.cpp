@@ -64,6 +64,9 @@ TEST(ExifItemExTest, SameTextsAndDateInBothByteOrdersFromJpegTiffAndFile)
         // The EXIF segment behind an XMP one, without and with JFIF before them.
         for (bool app0 : {false, true})
             EXPECT_EQ(Observe(Loaded(BuildTestJpeg(SitePhoto(big), {.App0 = app0, .XmpFirst = true}))), Expected) << big;
+        // Behind an APP1 segment whose length holds "Exif" and no TIFF header.
+        for (int stub : {6, 7})
+            EXPECT_EQ(Observe(Loaded(BuildTestJpeg(SitePhoto(big), {.ExifStub = stub}))), Expected) << big << stub;
 
         const TExifItemEx fromTiff = Loaded(BuildTestTiff(SitePhoto(big)));
         EXPECT_EQ(Observe(fromTiff), Expected) << big;
@@ -168,6 +171,7 @@ TEST(ExifItemExTest, WhatIsNotExif)
     badCode[tiff + 3] = 43;
     const QByteArray cases[] = {
         BuildTestJpeg(SitePhoto(false), {.Exif = false, .XmpFirst = true}),  // an XMP segment alone
+        BuildTestJpeg(SitePhoto(false), {.Exif = false, .ExifStub = 7}),    // "Exif" with no room for a header
         BuildTestJpeg(SitePhoto(false), {.Exif = false}),
         badOrder,
         badCode,

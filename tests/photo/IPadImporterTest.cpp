@@ -1,6 +1,7 @@
 #include "photo/IPadImporter.h"
 
 #include "album/LogCapture.h"
+#include "photo/ExifItemEx.h"
 #include "photo/IPadImageItems.h"
 #include "photo/RecoverGPS.h"
 #include "platform/AtomicFile.h"
@@ -425,6 +426,27 @@ TEST_F(IPadImporterTest, DemoTabletImported)
     EXPECT_EQ(folders, (QStringList{u"."_qs, u"一級河川桜川護岸工事/根固め工"_qs, u"一級河川桜川護岸工事/護岸工"_qs,
                                     u"県道一号線道路改良工事"_qs, u"県道一号線道路改良工事/排水構造物工"_qs,
                                     u"県道一号線道路改良工事/舗装工"_qs}));
+
+    // The photo whose GPS pointer aims past the end of the TIFF data, its GPS directory
+    // whole behind LensModel: the copy points at that directory, every value intact.
+    QByteArray original = LoadFileBytes(FTablets.Path(u"ipad"_qs) + u"/internal/DCIM/100APPLE/IMG_0007.JPG"_qs);
+    QBuffer originalBuffer(&original);
+    ASSERT_TRUE(originalBuffer.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(TRecoverGPS::HasGPSTagError(originalBuffer));
+    QByteArray copy = LoadFileBytes(Root() + u"/一級河川桜川護岸工事/護岸工/20240410-091507.jpg"_qs);
+    ASSERT_EQ(copy.size(), original.size());
+    QBuffer copyBuffer(&copy);
+    ASSERT_TRUE(copyBuffer.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(TRecoverGPS::HasGPSTagError(copyBuffer));
+    TExifItemEx exif;
+    exif.LoadFromStream(copyBuffer);
+    EXPECT_EQ(exif.Gps().GetAsciiTextEx(TExifInfoType(1)), u"N"_qs);
+    EXPECT_EQ(exif.Gps().GetAsciiTextEx(TExifInfoType(3)), u"E"_qs);
+    for (quint16 tag : {2, 4, 6, 7, 29}) {
+        const TTiffRecItem* item = exif.Gps().GetTiffRecItem(tag);
+        ASSERT_NE(item, nullptr) << tag;
+        EXPECT_EQ(item->Buf(), TestGpsValue(tag, false)) << tag;
+    }
 }
 
 TEST_F(IPadImporterTest, PhotosWithUnrepairableGpsOrExifBehindXmpImportedAsTheyAre)

@@ -26,6 +26,22 @@ TTestExif GpsPhoto(bool big, TTestGps gps, bool versionFirst = false, const QByt
     return exif;
 }
 
+// The tablet's layout: the directory whole behind the LensModel text, its value offsets
+// right, the pointer pastBy bytes past the end of the TIFF data.
+TTestExif PointerPastEndBehindLens(bool big, quint32 pastBy = 0x1000)
+{
+    TTestExif exif = GpsPhoto(big, TTestGps::PointerPastEnd);
+    exif.GpsPastEnd = pastBy;
+    return exif;
+}
+
+// One more RATIONAL whose offset lies outside the TIFF data however it is read.
+TTestExif WithValueOutside(TTestExif exif)
+{
+    exif.MoreGps.append({0x8003, 5, {}, {}, 1, 0x7FFFFFF0});
+    return exif;
+}
+
 TTestExif GpsPointerPastTheEnd(bool big)
 {
     TTestExif exif = GpsPhoto(big, TTestGps::None);
@@ -79,6 +95,19 @@ TEST(RecoverGPSTest, CheckAndRepairInBothByteOrders)
         {"damaged, GPSVersionID first", GpsPhoto(false, TTestGps::Damaged, true), {}, true, true},
         {"damaged, behind an XMP segment", GpsPhoto(true, TTestGps::Damaged), {.XmpFirst = true}, true, true},
         {"damaged, behind a prefix", GpsPhoto(false, TTestGps::Damaged), {.Prefix = 128}, true, true},
+        // An APP1 segment too short for EXIF data is passed over, whatever it holds.
+        {"damaged, behind an APP1 of 6 bytes holding Exif", GpsPhoto(false, TTestGps::Damaged), {.ExifStub = 6}, true, true},
+        {"damaged, behind an APP1 of 7 bytes holding Exif", GpsPhoto(true, TTestGps::Damaged), {.ExifStub = 7}, true, true},
+        // The offsets are right as they stand: only the pointer moves.
+        {"pointer past the end, directory behind LensModel", PointerPastEndBehindLens(false), {}, true, true},
+        {"pointer past the end, directory behind LensModel, big", PointerPastEndBehindLens(true), {}, true, true},
+        // Just past the end the offsets rebased would lie inside too, at the wrong bytes.
+        {"pointer just past the end, directory behind LensModel", PointerPastEndBehindLens(false, 0), {}, true, true},
+        {"pointer just past the end, directory behind LensModel, big", PointerPastEndBehindLens(true, 0), {}, true,
+         true},
+        // A value outside the TIFF data whether rebased or not: no repair.
+        {"damaged, a value outside", WithValueOutside(GpsPhoto(false, TTestGps::Damaged)), {}, true, false},
+        {"pointer past the end, a value outside, big", WithValueOutside(PointerPastEndBehindLens(true)), {}, true, false},
         // A little-endian entry count has its low byte first: the zero padding byte is
         // not recognised, and the photo stays damaged.
         {"damaged, padded, little", GpsPhoto(false, TTestGps::DamagedPadded), {}, true, false},
@@ -162,6 +191,8 @@ TEST(RecoverGPSTest, ExifSegmentPosition)
     TTestDataRoot root;
     TLogCapture log(root);
     const QByteArray behindXmp = BuildTestJpeg(TTestExif{}, {.App0 = false, .XmpFirst = true});
+    const QByteArray behindStub6 = BuildTestJpeg(TTestExif{}, {.ExifStub = 6});
+    const QByteArray behindStub7 = BuildTestJpeg(TTestExif{}, {.ExifStub = 7});
     struct Case {
         const char* Name;
         QByteArray Bytes;
@@ -169,6 +200,9 @@ TEST(RecoverGPSTest, ExifSegmentPosition)
     } cases[] = {
         {"after APP0", BuildTestJpeg(TTestExif{}), 2 + 18 + 10},
         {"behind XMP", behindXmp, behindXmp.indexOf(QByteArray("Exif\0\0", 6)) + 6},
+        {"behind an APP1 of 6 bytes holding Exif", behindStub6, behindStub6.indexOf(QByteArray("Exif\0\0", 6)) + 6},
+        {"behind an APP1 of 7 bytes holding Exif", behindStub7, behindStub7.indexOf(QByteArray("Exif\0\0", 6)) + 6},
+        {"an APP1 of 7 bytes holding Exif alone", BuildTestJpeg(TTestExif{}, {.Exif = false, .ExifStub = 7}), -1},
         {"no EXIF", BuildTestJpeg(TTestExif{}, {.Exif = false}), -1},
         {"no JPEG", QByteArray(50, 'x'), -1},
     };

@@ -67,9 +67,11 @@ QString WriteDemoTablet(const QString& tabletRoot)
         options.Blackboard = {QStringLiteral("工事名 ") + QString::fromUtf8(kouji), QStringLiteral("工種 ") + QString::fromUtf8(album),
                               QStringLiteral("測点 ") + QString::fromUtf8(station)};
         options.Variant = n;
-        // Two layouts of other camera apps: XMP before EXIF, a GPS directory of GPSVersionID alone.
+        // Two layouts of other camera apps: XMP before EXIF, a GPS directory of GPSVersionID alone;
+        // and the tablet's GPS directory behind LensModel with its pointer past the end.
         options.XmpFirst = n == 2;
         options.GpsVersionOnly = n == 5;
+        options.GpsPointerPastEnd = n == 7;
         options.PadTo = padTo;
         Write(roll + QStringLiteral("IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0')),
               PhotoJpeg(EncodePhotoInfo(PhotoInfoXml(info)), shot, options));

@@ -81,6 +81,10 @@ QByteArray PhotoJpeg(const QString& userComment, TDateTime shot, const TPhotoJpe
         }
         if (options.GpsVersionOnly)
             exif.Gps = TTestGps::VersionOnly;
+        if (options.GpsPointerPastEnd) {
+            exif.LensModel = "iPad back camera 3.99mm f/1.8";
+            exif.Gps = TTestGps::PointerPastEnd;
+        }
         if (options.XmpFirst)
             head += TestXmpSegment();
         head += Segment(0xE1, QByteArray("Exif\0\0", 6) + BuildTestTiff(exif));

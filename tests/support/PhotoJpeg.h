@@ -30,6 +30,9 @@ struct TPhotoJpegOptions {
     bool DamagedGps = false;
     // A GPS directory that holds only GPSVersionID, which no repair can mend.
     bool GpsVersionOnly = false;
+    // The GPS directory whole behind the LensModel text and the pointer past the end of
+    // the TIFF data, as the tablet writes it, which the import repairs.
+    bool GpsPointerPastEnd = false;
     // An XMP segment before the EXIF one.
     bool XmpFirst = false;
 };

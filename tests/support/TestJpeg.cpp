@@ -218,6 +218,8 @@ QByteArray BuildTestTiff(const TTestExif& exif, TTestGpsFields* gpsFields)
         exif.Gps == TTestGps::VersionOnly ? QList<TTestTiffEntry>{GpsVersion()} : GpsEntries(exif.GpsVersionFirst);
     gpsEntries.append(exif.MoreGps);
     WriteIfd(w, gpsEntries, pointer - right, &fields.OffsetFields);
+    if (exif.Gps == TTestGps::PointerPastEnd)
+        w.PutU32(fields.PointerField, quint32(w.Size()) + exif.GpsPastEnd);
     if (gpsFields)
         *gpsFields = fields;
     return w.Data();
@@ -231,6 +233,8 @@ QByteArray BuildTestJpeg(const TTestExif& exif, const TTestJpegLayout& layout, T
         Segment(out, 0xE0, QByteArray("JFIF\0\x01\x01\x00\x00\x48\x00\x48\x00\x00", 14));
     if (layout.XmpFirst)
         out.append(TestXmpSegment());
+    if (layout.ExifStub)
+        Segment(out, 0xE1, QByteArray("Exif\0", layout.ExifStub - 2));
     if (layout.Exif) {
         const QByteArray tiff = BuildTestTiff(exif, gps);
         const qint64 tiffStart = out.size() + 10;

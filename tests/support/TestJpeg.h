@@ -3,9 +3,10 @@
 // order: the texts the program reads (make, model, software, original date-time,
 // UserComment, lens model), a GPS directory laid out as a conforming writer lays it out
 // or with the damage the GPS repair mends (the directory behind the LensModel text, the
-// pointer and the value offsets counted from a wrong position) or holding GPSVersionID
-// alone, an XMP segment before the EXIF one, bytes before the JPEG start, and free-form
-// entries for broken input.
+// pointer and the value offsets counted from a wrong position, or the pointer alone
+// aiming past the end of the TIFF data) or holding GPSVersionID alone, an XMP segment or
+// an APP1 segment too short for EXIF data before the EXIF one, bytes before the JPEG
+// start, and free-form entries for broken input.
 
 #include <QByteArray>
 #include <QList>
@@ -36,6 +37,9 @@ enum class TTestGps {
     Damaged,        // the directory right behind the LensModel text, the pointer wrong
     DamagedPadded,  // the same with one zero byte between text and directory
     VersionOnly,    // the pointer names a directory that holds only GPSVersionID
+    // The directory right behind the LensModel text with its value offsets right, the
+    // pointer GpsPastEnd bytes past the end of the TIFF data (as the tablet writes it).
+    PointerPastEnd,
 };
 
 struct TTestExif {
@@ -50,6 +54,7 @@ struct TTestExif {
     QByteArray UserComment;
     TTestGps Gps = TTestGps::None;
     bool GpsVersionFirst = false;  // GPSVersionID (tag 0) as the directory's first entry
+    quint32 GpsPastEnd = 0x1000;   // PointerPastEnd: how far past the end the pointer aims
     QList<TTestTiffEntry> MoreGps;  // after the GPS directory's own entries
     QList<TTestTiffEntry> MoreIfd0;
     QList<TTestTiffEntry> MoreExif;
@@ -60,6 +65,9 @@ struct TTestJpegLayout {
     qsizetype Prefix = 0;      // bytes of other data before the JPEG start
     bool App0 = true;          // a JFIF APP0 segment first
     bool XmpFirst = false;     // an XMP APP1 segment before the EXIF one
+    // An APP1 segment of this declared length (6 or 7) that holds "Exif" (and a zero
+    // byte at 7) before the EXIF one; 0: none.
+    int ExifStub = 0;
     qsizetype ScanBytes = 64;  // image data after the start of scan
 };
 
