@@ -26,10 +26,7 @@ void WriteAndReadBack(const TJson& value, const QString& path)
 {
     if (!SaveJsonToFile(value, path))
         __builtin_trap();
-    TJsonReadOptions options;
-    options.KeepRepeatedNames = true;
-    options.KeepNumberText = true;
-    const std::optional<TJson> back = ParseJson(LoadFileBytes(path), options);
+    const std::optional<TJson> back = ParseJson(LoadFileBytes(path), JsonAsWritten);
     if (!back || ToJsonBytes(*back) != ToJsonBytes(value))
         __builtin_trap();
 }
@@ -70,10 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;  // a "dekigata" that is no array
     }
     if (merged) {
-        TJsonReadOptions options;
-        options.KeepRepeatedNames = true;
-        options.KeepNumberText = true;
-        const std::optional<TJson> base = ParseJson(baseIndex == 0 ? fileA : fileB, options);
+        const std::optional<TJson> base = ParseJson(baseIndex == 0 ? fileA : fileB, JsonAsWritten);
         if (!base || baseIndex < 0 || baseIndex > 1)
             __builtin_trap();
         const size_t before = DocumentCount(*base);

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    std::optional<TJson> root = TChouhyouCreator::ParseDataJson(bytes);
+    std::optional<TJson> root = ParseJsonObject(bytes, JsonAsWritten);
     if (!root)
         return 0;
     // The documents as the file holds them once its line breaks are gone.
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const QByteArray text = ToJsonBytes(rewritten);
-    const std::optional<TJson> back = TChouhyouCreator::ParseDataJson(text);
+    const std::optional<TJson> back = ParseJsonObject(text, JsonAsWritten);
     if (!back)
         __builtin_trap();  // the rewrite wrote no JSON object
     const TJson* backDocuments = FindJsonMember(*back, QStringLiteral("dekigata"));

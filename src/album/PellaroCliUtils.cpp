@@ -86,7 +86,7 @@ bool TPellaroCliUtils::CliExists()
 
 int TPellaroCliUtils::ReadResultCode(const QString& AResultText)
 {
-    const std::optional<TJson> answer = ParseLastLineJsonObject(AResultText);
+    const std::optional<TJson> answer = ParseLastLineJsonObject(AResultText, JsonAsWritten);
     if (!answer)
         return 0;
     const TJson* code = FindJsonMember(*answer, QStringLiteral("code"));

@@ -124,23 +124,12 @@ TJson TChouhyouCreator::MergedDataJson(const TJson& root, const std::vector<TMer
     return merged;
 }
 
-std::optional<TJson> TChouhyouCreator::ParseDataJson(const QByteArray& bytes)
-{
-    TJsonReadOptions options;
-    options.KeepRepeatedNames = true;
-    options.KeepNumberText = true;
-    std::optional<TJson> root = ParseJson(bytes, options);
-    if (!root || !root->is_object())
-        return std::nullopt;
-    return root;
-}
-
 void TChouhyouCreator::WriteMergeInfo(const QString& path, const std::vector<TMergeEntry>& entries)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir())
         throw EInnerError(QStringLiteral("json file not exists. (%1)").arg(path));
-    std::optional<TJson> root = ParseDataJson(ReadInputFile(path, JsonFileSizeLimit));
+    std::optional<TJson> root = ParseJsonObject(ReadInputFile(path, JsonFileSizeLimit), JsonAsWritten);
     if (!root)
         throw EInnerError(QStringLiteral("not json file. (%1)").arg(path));
     const TJson merged = MergedDataJson(*root, entries);

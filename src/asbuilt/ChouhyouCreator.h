@@ -62,9 +62,6 @@ public:
     // replaced, so that a member whose name becomes "merge" without its line breaks
     // cannot stand before the instructions written and be read in their place.
     static TJson MergedDataJson(const TJson& root, const std::vector<TMergeEntry>& entries);
-    // The DekigataData.json bytes as the rewrite reads them (repeated names and number
-    // texts kept); nothing when they are not a JSON object.
-    static std::optional<TJson> ParseDataJson(const QByteArray& bytes);
     // Rewrites the file: reads it, removes the line breaks, replaces "merge", saves.
     static void WriteMergeInfo(const QString& path, const std::vector<TMergeEntry>& entries);
 

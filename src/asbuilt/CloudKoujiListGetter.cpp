@@ -74,7 +74,7 @@ std::optional<QString> DecodeCloudKoujiName(const QString& encoded)
 TDekigataCloudKoujiList ParseCloudKoujiList(const QString& arrayText, QStringList* undecodable)
 {
     TDekigataCloudKoujiList list;
-    const std::optional<TJson> array = ParseJson(arrayText);
+    const std::optional<TJson> array = ParseJson(arrayText, JsonAsWritten);
     if (!array || !array->is_array())
         return list;
     for (const TJson& item : *array) {

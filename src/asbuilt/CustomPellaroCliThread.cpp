@@ -30,7 +30,7 @@ std::optional<int> TCustomPellaroCliThread::ProgressPercent(const QString& outpu
         // Only lines that can be a progress object are parsed.
         if (!line.startsWith(QLatin1Char('{')) || !line.contains(QLatin1String("total")))
             continue;
-        const std::optional<TJson> obj = ParseJsonObject(line);
+        const std::optional<TJson> obj = ParseJsonObject(line, JsonAsWritten);
         const TJson* total = obj ? FindJsonMember(*obj, QStringLiteral("total")) : nullptr;
         if (!total || !IsJsonNumber(*total))
             continue;

@@ -32,7 +32,7 @@ std::vector<std::shared_ptr<TDekigataFileBook>> TDekigataArchiveImporter::LoadAr
     if (stop && stop())
         return books;
     // A file the client wrote half or not as JSON is a failure, not an empty list.
-    const std::optional<TJson> root = LoadJsonObjectFromFile(AJsonPath);
+    const std::optional<TJson> root = LoadJsonObjectFromFile(AJsonPath, JsonAsWritten);
     if (!root)
         throw EInnerError(QStringLiteral("not json file. (%1)").arg(AJsonPath));
     return ReadArchivesJson(*root, stop);

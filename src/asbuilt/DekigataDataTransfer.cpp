@@ -56,19 +56,12 @@ std::optional<TJson> ReadBookFile(const QString& path)
 {
     if (path.isEmpty() || !LongPathFileExists(path))
         return std::nullopt;
-    TJsonReadOptions options;
-    options.KeepRepeatedNames = true;
-    options.KeepNumberText = true;
-    std::optional<TJson> json;
     try {
-        json = ParseJson(LoadFileBytes(path, JsonFileSizeLimit), options);
+        return ParseJsonObject(LoadFileBytes(path, JsonFileSizeLimit), JsonAsWritten);
     } catch (const Exception& e) {
         WriteLogException(kTag + QStringLiteral(".ReadBookFile"), e);
         return std::nullopt;
     }
-    if (!json || !json->is_object())
-        return std::nullopt;
-    return json;
 }
 
 // The MD5 digest of the package in Base64 (24 characters), as the upload request and

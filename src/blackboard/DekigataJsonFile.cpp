@@ -27,7 +27,9 @@ std::optional<TDekigataJsonFile> TDekigataJsonFile::Read(const QString& AJsonPat
         AError = QStringLiteral("json file not exists. (%1)").arg(AJsonPath);
         return std::nullopt;
     }
-    std::optional<TJson> json = LoadJsonObjectFromFile(AJsonPath);
+    // Read as written: the cloud's file is rewritten and handed on to the as-built
+    // client, and no valid number may refuse it.
+    std::optional<TJson> json = LoadJsonObjectFromFile(AJsonPath, JsonAsWritten);
     if (!json) {
         AError = QStringLiteral("not json file. (%1)").arg(AJsonPath);
         return std::nullopt;

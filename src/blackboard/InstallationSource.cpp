@@ -50,11 +50,8 @@ TLoaded LoadFile()
     }
     // The file is rewritten from this model: every member and every number stays as
     // the administrator wrote it; the readers see the first member of a name.
-    TJsonReadOptions options;
-    options.KeepRepeatedNames = true;
-    options.KeepNumberText = true;
     QString error;
-    std::optional<TJson> root = ParseJson(bytes, options, &error);
+    std::optional<TJson> root = ParseJson(bytes, JsonAsWritten, &error);
     if (root && !root->is_object())
         error = QStringLiteral("no object");
     if (!root || !root->is_object()) {

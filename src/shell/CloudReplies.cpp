@@ -65,7 +65,7 @@ TDekigataUploadUrlResult ReadDekigataUploadUrlReply(const QString& reply)
     TDekigataUploadUrlResult result;
     if (reply.isEmpty())
         return result;
-    const std::optional<TJson> root = ParseJsonObject(reply);
+    const std::optional<TJson> root = ParseJsonObject(reply, JsonAsWritten);
     if (!root)
         return result;
     result.FResultCode = GetJsonInt(*root, QStringLiteral("code"));
@@ -81,7 +81,8 @@ TDekigataUploadUrlResult ReadDekigataUploadUrlReply(const QString& reply)
 TDekigataGetDataResult ReadDekigataDataReply(const QString& reply)
 {
     TDekigataGetDataResult result;
-    const std::optional<TJson> root = ParseJsonObject(reply);
+    // Read as written: the list is handed on as text, each number as the cloud wrote it.
+    const std::optional<TJson> root = ParseJsonObject(reply, JsonAsWritten);
     if (!root) {
         WriteLog(QStringLiteral("TAppServices.GetDekigataData"), QStringLiteral("server responce : ") + LogHead(reply));
         return result;

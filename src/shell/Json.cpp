@@ -690,13 +690,24 @@ std::optional<TJson> ParseJson(const QByteArray& utf8, QString* error)
 
 std::optional<TJson> ParseJson(const QString& text, QString* error)
 {
-    const std::string utf8 = text.toStdString();
-    return ParseUtf8(utf8.c_str(), utf8.size(), TJsonReadOptions(), error);
+    return ParseJson(text, TJsonReadOptions(), error);
 }
 
-std::optional<TJson> ParseJsonObject(const QByteArray& utf8) { return ObjectOnly(ParseJson(utf8)); }
+std::optional<TJson> ParseJson(const QString& text, const TJsonReadOptions& options, QString* error)
+{
+    const std::string utf8 = text.toStdString();
+    return ParseUtf8(utf8.c_str(), utf8.size(), options, error);
+}
 
-std::optional<TJson> ParseJsonObject(const QString& text) { return ObjectOnly(ParseJson(text)); }
+std::optional<TJson> ParseJsonObject(const QByteArray& utf8, const TJsonReadOptions& options)
+{
+    return ObjectOnly(ParseJson(utf8, options));
+}
+
+std::optional<TJson> ParseJsonObject(const QString& text, const TJsonReadOptions& options)
+{
+    return ObjectOnly(ParseJson(text, options));
+}
 
 void AppendJsonMember(TJson& object, const QString& name, TJson value)
 {
@@ -795,12 +806,12 @@ QString LastLineOf(const QString& text)
     return text.mid(start, end - start);
 }
 
-std::optional<TJson> ParseLastLineJsonObject(const QString& text)
+std::optional<TJson> ParseLastLineJsonObject(const QString& text, const TJsonReadOptions& options)
 {
     const QString line = LastLineOf(text);
     if (line.isEmpty())
         return std::nullopt;
-    return ParseJsonObject(line);
+    return ParseJsonObject(line, options);
 }
 
 const TJson* FindJsonMember(const TJson& obj, const QString& name)
@@ -837,17 +848,17 @@ double GetJsonDouble(const TJson& obj, const QString& name, double def)
     return member ? JsonToDouble(*member).value_or(def) : def;
 }
 
-std::optional<TJson> LoadJsonObjectFromFile(const QString& fileName)
+std::optional<TJson> LoadJsonObjectFromFile(const QString& fileName, const TJsonReadOptions& options)
 {
-    return LoadJsonObjectFromFileStream(fileName);
+    return LoadJsonObjectFromFileStream(fileName, options);
 }
 
-std::optional<TJson> LoadJsonObjectFromFileStream(const QString& fileName)
+std::optional<TJson> LoadJsonObjectFromFileStream(const QString& fileName, const TJsonReadOptions& options)
 {
     const QFileInfo info(fileName);
     if (!info.exists() || info.isDir())
         return std::nullopt;
-    return ParseJsonObject(ReadInputFile(fileName, JsonFileSizeLimit));
+    return ParseJsonObject(ReadInputFile(fileName, JsonFileSizeLimit), options);
 }
 
 std::optional<TJson> LoadJsonObjectFromStream(QIODevice* stream)

@@ -62,6 +62,13 @@ struct TJsonReadOptions {
     bool KeepNumberText = false;
 };
 
+// The one reading of JSON that comes from a peer and may be passed on or rewritten:
+// DekigataData.json, the as-built client's files and answers, the as-built cloud's
+// replies. Every member and every number is kept as written, so a valid text is never
+// refused for the range of a number (RFC 8259 sets none) and writing the value back
+// gives each number's own text; lookups and the typed getters read it as any other.
+inline constexpr TJsonReadOptions JsonAsWritten{.KeepRepeatedNames = true, .KeepNumberText = true};
+
 // Conversions found by nlohmann for QString. from_json raises nlohmann's type_error
 // when the value is not a string (as get<std::string>() does).
 void to_json(TJson& json, const QString& text);
@@ -73,9 +80,10 @@ void from_json(const TJson& json, QString& text);
 std::optional<TJson> ParseJson(const QByteArray& utf8, QString* error = nullptr);
 std::optional<TJson> ParseJson(const QString& text, QString* error = nullptr);
 std::optional<TJson> ParseJson(const QByteArray& utf8, const TJsonReadOptions& options, QString* error = nullptr);
+std::optional<TJson> ParseJson(const QString& text, const TJsonReadOptions& options, QString* error = nullptr);
 // The object of a whole JSON text; nothing when it is not JSON or not an object.
-std::optional<TJson> ParseJsonObject(const QByteArray& utf8);
-std::optional<TJson> ParseJsonObject(const QString& text);
+std::optional<TJson> ParseJsonObject(const QByteArray& utf8, const TJsonReadOptions& options = TJsonReadOptions());
+std::optional<TJson> ParseJsonObject(const QString& text, const TJsonReadOptions& options = TJsonReadOptions());
 
 // Appends a member at the end of an object even when the name is there already.
 void AppendJsonMember(TJson& object, const QString& name, TJson value);
@@ -106,7 +114,7 @@ QString LastLineOf(const QString& text);
 // The object on the last line of the text (lines end at CR LF, CR or LF; one line break
 // at the very end is no further line); nothing when the text is empty or that line is
 // not a JSON object.
-std::optional<TJson> ParseLastLineJsonObject(const QString& text);
+std::optional<TJson> ParseLastLineJsonObject(const QString& text, const TJsonReadOptions& options = TJsonReadOptions());
 
 // The member of an object, nullptr when obj is no object or has no such member.
 const TJson* FindJsonMember(const TJson& obj, const QString& name);
@@ -122,9 +130,11 @@ double GetJsonDouble(const TJson& obj, const QString& name, double def = 0);
 // A JSON object from a file (its whole content as UTF-8): nothing when the file does
 // not exist or its content is not a JSON object. A file that cannot be opened or read,
 // is no regular file or is larger than JsonFileSizeLimit raises EFileStreamError.
-std::optional<TJson> LoadJsonObjectFromFile(const QString& fileName);
+std::optional<TJson> LoadJsonObjectFromFile(const QString& fileName,
+                                           const TJsonReadOptions& options = TJsonReadOptions());
 // The same, reading through an opened device from its start.
-std::optional<TJson> LoadJsonObjectFromFileStream(const QString& fileName);
+std::optional<TJson> LoadJsonObjectFromFileStream(const QString& fileName,
+                                                 const TJsonReadOptions& options = TJsonReadOptions());
 // An open device from its start (what remains for a sequential one); nothing for null.
 // More than JsonFileSizeLimit bytes raise EFileStreamError.
 std::optional<TJson> LoadJsonObjectFromStream(QIODevice* stream);

@@ -80,6 +80,7 @@ TEST_F(PellaroCliUtilsTest, ReadsTheResultCodeFromTheLastLine)
         {R"({"code":"200"})", 200},
         {R"({"code":" 201 "})", 201},
         {"{\"total\":2,\"progress\":2}\r\n{\"code\":202}", 202},
+        {R"({"code":200,"took":1e400,"z":-0})", 200},
         {"", 0},
         {"done", 0},
         {"{\"code\":200}\nnot json", 0},

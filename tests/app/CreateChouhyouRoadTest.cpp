@@ -28,6 +28,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using C = TCreateChouhyouController;
@@ -37,11 +39,33 @@ const QString kStoreConstruction = QStringLiteral("県道123号線道路改良�
 const QString kSideDitch = QStringLiteral("市道中央線側溝改修工事");           // 102
 const QString kBridge = QStringLiteral("橋梁補修工事");                        // 103 and 104, added here
 const QString kNewRoad = QStringLiteral("新設道路工事");                       // none
+const QString kSlope = QStringLiteral("法面測量工事");                         // none
+
+// The tablet's data file of kSlope, as the writer of the program would write it (so
+// that a rewrite that keeps everything gives these very bytes): numbers beyond the
+// range of a double, -0 and integers beyond 64 bits beside ordinary ones, all valid.
+const QByteArray kSlopeData =
+    R"({"constructionId":7,"constructionName":"\u6CD5\u9762\u6E2C\u91CF\u5DE5\u4E8B","dekigata":[)"
+    R"({"documentId":1,"documentName":"\u6CD5\u9762\u5DE5","dekigataID":12345678901234567890123456789012345678,)"
+    R"("stationPoints":[{"stationId":1,"stationName":"No.1"}],)"
+    R"("examPoints":[{"examId":1,"examName":"W","symbol":"W","unit":"mm"},{"examId":2,"examName":"H","symbol":"H","unit":"mm"}],)"
+    R"("measurements":[{"stationId":1,"examId":1,"plan":1e400,"actual":-1E+999},)"
+    R"({"stationId":1,"examId":2,"plan":-0,"actual":100.50},)"
+    R"({"stationId":1,"examId":1,"plan":-12345678901234567890123456789012345678,"actual":2.5e-3}]}]})";
+
+// A cloud package holding this DekigataData.json.
+QByteArray PackageOf(const QByteArray& dataJson)
+{
+    QTemporaryDir dir;
+    WriteTestFile(dir.filePath(QStringLiteral("src/DekigataData.json")), dataJson);
+    EXPECT_TRUE(ZipFolderWithPassword(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("p.zip")),
+                                      TDekigataDataTransfer::DipPassword()));
+    return ReadTestFile(dir.filePath(QStringLiteral("p.zip")));
+}
 
 // A cloud package: DekigataData.json with one document per name (ids from 1).
 QByteArray Package(const QString& name, const QStringList& documents)
 {
-    QTemporaryDir dir;
     TJson docs = TJson::array();
     for (int i = 0; i < documents.size(); ++i)
         docs.push_back({{"documentId", i + 1},
@@ -51,10 +75,7 @@ QByteArray Package(const QString& name, const QStringList& documents)
                         {"examPoints", TJson::array({{{"examId", 1}, {"examName", "幅"}, {"symbol", "W"}, {"unit", "mm"}}})},
                         {"measurements", TJson::array({{{"stationId", 1}, {"examId", 1}, {"plan", 100}, {"actual", 101}}})}});
     const TJson file = {{"constructionId", 7}, {"constructionName", name.toStdString()}, {"dekigata", docs}};
-    WriteTestFile(dir.filePath(QStringLiteral("src/DekigataData.json")), QByteArray::fromStdString(file.dump()));
-    EXPECT_TRUE(ZipFolderWithPassword(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("p.zip")),
-                                      TDekigataDataTransfer::DipPassword()));
-    return ReadTestFile(dir.filePath(QStringLiteral("p.zip")));
+    return PackageOf(QByteArray::fromStdString(file.dump()));
 }
 
 class CreateChouhyouRoad : public TWizardRoad<TCreateChouhyouForm> {
@@ -87,6 +108,8 @@ protected:
                            Package(kSideDitch, {QStringLiteral("側溝工"), QStringLiteral("路盤工")}), 1700000200, week);
         FCloud.AddDekigata(kSerial, QString::fromLatin1(kBridge.toUtf8().toBase64()),
                            Package(kBridge, {QStringLiteral("支承工")}), 1700000100, week);
+        FCloud.AddDekigata(kSerial, QString::fromLatin1(kSlope.toUtf8().toBase64()), PackageOf(kSlopeData), 1700000050,
+                           week);
     }
 
     // The merge dialog stands over the wizard: it goes first.
@@ -120,7 +143,7 @@ protected:
         auto* page = Page<TSelectCloudKoujiFrame>();
         ASSERT_NE(page, nullptr);
         QListWidget* list = page->LBKoujiName;
-        ASSERT_EQ(list->count(), 3);
+        ASSERT_EQ(list->count(), 4);
         int row = -1;
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->text() == name)
@@ -172,8 +195,8 @@ protected:
     }
 
     // The report created, the as-built view started for the construction and the
-    // program ended.
-    void ExpectFinished(int id)
+    // program ended; with calls, the client's calls.
+    void ExpectFinished(int id, QList<TPellaroCliStandIn::TCall>* clientCalls = nullptr)
     {
         ASSERT_TRUE(SpinUntil([&] { return !FMenu->isVisible() && !FMenu->Controller().WizardOpen(); }))
             << FAsked.join('/').toStdString();
@@ -182,6 +205,8 @@ protected:
         ASSERT_FALSE(calls.isEmpty());
         EXPECT_EQ(calls.last().Args, (QStringList{QStringLiteral("--command"), QStringLiteral("dekigata-show"),
                                                   QStringLiteral("--constructionId"), QString::number(id)}));
+        if (clientCalls)
+            *clientCalls = calls;
         FMenu.reset();
         FCli.ClearCalls();
         FAsked.clear();
@@ -191,7 +216,7 @@ protected:
     QStringList Books(int id) const
     {
         QStringList books;
-        const std::optional<TJson> store = ParseJsonObject(FCli.Store(id));
+        const std::optional<TJson> store = ParseJsonObject(FCli.Store(id), JsonAsWritten);
         if (!store)
             return books;
         for (const TJson& b : (*store)["books"])
@@ -261,4 +286,26 @@ TEST_F(CreateChouhyouRoad, SeveralConstructionsChosenFromTheListSavedAsNew)
     ASSERT_NO_FATAL_FAILURE(ExpectFinished(104));
     EXPECT_EQ(Books(104), (QStringList{QStringLiteral("支承工 31:支承工"), QStringLiteral("支承工 32:支承工")}));
     EXPECT_EQ(Books(103).size(), 1);
+}
+
+// The tablet's data holds numbers of any range (valid JSON): the download takes it, and
+// the as-built client receives the downloaded file as the tablet wrote it, byte for
+// byte, with only the merge instructions added.
+TEST_F(CreateChouhyouRoad, NumbersOfAnyRangeReachTheClientAsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWizardAtCloudList());
+    ASSERT_NO_FATAL_FAILURE(ChooseCloudKouji(kSlope, {QStringLiteral("法面工")}));
+    ASSERT_TRUE(ReachMode(C::mmConfirmRegistPellaroKouji));
+    ClickNext();
+    QList<TPellaroCliStandIn::TCall> calls;
+    ASSERT_NO_FATAL_FAILURE(ExpectFinished(105, &calls));
+    const auto update = std::find_if(calls.begin(), calls.end(), [](const TPellaroCliStandIn::TCall& call) {
+        return call.Args.contains(QStringLiteral("update-dekigata-data"));
+    });
+    ASSERT_NE(update, calls.end());
+    QByteArray expected = kSlopeData;
+    expected.chop(1);
+    expected += R"(,"merge":[{"documentId":1,"mergeType":0}]})";
+    EXPECT_EQ(update->Files.value(QStringLiteral("DekigataData.json")), expected);
+    EXPECT_EQ(Books(105), QStringList{QStringLiteral("法面工 1:法面工")});
 }

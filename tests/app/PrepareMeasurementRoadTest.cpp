@@ -26,6 +26,7 @@
 #include "shell/Json.h"
 #include "shell/Log.h"
 #include "shell/ProgramBlock.h"
+#include "platform/Folders.h"
 #include "shell/ui/ImageButton.h"
 #include "shell/Worker.h"
 #include "support/RoadFixture.h"
@@ -171,7 +172,7 @@ protected:
 std::set<int> DocumentIds(const QByteArray& dekigataJson)
 {
     std::set<int> ids;
-    const std::optional<TJson> root = ParseJsonObject(dekigataJson);
+    const std::optional<TJson> root = ParseJsonObject(dekigataJson, JsonAsWritten);
     if (root && root->contains("dekigata") && (*root)["dekigata"].is_array())
         for (const TJson& d : (*root)["dekigata"])
             ids.insert(d.value("documentId", 0));
@@ -310,9 +311,24 @@ TEST_F(PrepareMeasurementRoad, BlackboardsOfTwoBooksInTwoPassesToTwoTablets)
 // The as-built data alone, through a start-up command "dekigata" naming the
 // construction and a document: past the tablets the wizard reads the command's
 // construction and preselects its document. A second command handed over while the
-// upload stands in its middle is refused; the transfer then ends.
+// upload stands in its middle is refused; the transfer then ends. The document holds
+// numbers of any range (valid JSON): its data goes to the tablets as the client wrote it.
 TEST_F(PrepareMeasurementRoad, StartUpCommandDataOnlyAndACommandDuringTheUploadIsRefused)
 {
+    const QByteArray numbers = R"([1e400,-1E+999,-0,12345678901234567890123456789012345678,100.50])";
+    {
+        const QString storeFile =
+            TPlatformFolders::ProgramFiles() + QStringLiteral("/Merdane/Pellaro2021/dekigata-store/101.json");
+        std::optional<TJson> store = ParseJsonObject(ReadTestFile(storeFile));
+        ASSERT_TRUE(store);
+        TJson& document = (*store)["books"][1]["document"];
+        ASSERT_EQ(document.value("documentId", 0), 12);
+        document["measurements"][0]["plan"] = "@plan@";
+        document["limits"] = "@limits@";
+        WriteTestFile(storeFile, QByteArray::fromStdString(store->dump())
+                                     .replace(R"("@plan@")", "-1E+999")
+                                     .replace(R"("@limits@")", numbers));
+    }
     ASSERT_NO_FATAL_FAILURE(ReachLinkagePage(tatDekigata));
     EXPECT_EQ(FMenu->HandOverReceived(EncodeCopyDataBlock(
                   QStringLiteral("\"mode=dekigata\",\"constructionId=101\",\"documentId=12\""))),
@@ -360,7 +376,10 @@ TEST_F(PrepareMeasurementRoad, StartUpCommandDataOnlyAndACommandDuringTheUploadI
             UnzipWithTool(FCloud.Upload(r.Target.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1)),
                           TDekigataDataTransfer::DipPassword());
         ASSERT_EQ(files.count(QStringLiteral("DekigataData.json")), 1u);
-        EXPECT_EQ(DocumentIds(files.at(QStringLiteral("DekigataData.json"))), (std::set<int>{12}));
+        const QByteArray data = files.at(QStringLiteral("DekigataData.json"));
+        EXPECT_EQ(DocumentIds(data), (std::set<int>{12}));
+        EXPECT_TRUE(data.contains(R"("plan":-1E+999)")) << data.toStdString();
+        EXPECT_TRUE(data.contains(R"("limits":)" + numbers)) << data.toStdString();
         EXPECT_EQ(files.count(QStringLiteral("DocumentsData.json")), 0u);
     }
     EXPECT_EQ(puts, 2);

@@ -166,8 +166,8 @@ TEST_F(ChouhyouCreatorTest, AStopAskedBeforeTheUpdateLeavesTheAlbumProductAlone)
 // one: the client must still read the instructions written, and only those.
 TEST(ChouhyouCreatorRewrite, ANameThatBecomesMergeCannotShadowTheInstructions)
 {
-    const std::optional<TJson> root = TChouhyouCreator::ParseDataJson(
-        R"({"merg\r\ne":[{"documentId":9,"mergeType":0}],"dekigata":[],"merge":[]})");
+    const std::optional<TJson> root = ParseJsonObject(
+        QByteArray(R"({"merg\r\ne":[{"documentId":9,"mergeType":0}],"dekigata":[],"merge":[]})"), JsonAsWritten);
     ASSERT_TRUE(root);
     const TJson merged = TChouhyouCreator::MergedDataJson(*root, {{1, 1, 11}});
     EXPECT_EQ(ToJsonBytes(merged), QByteArray(R"({"merge":[{"documentId":1,"mergeType":1,"targetId":11}],"dekigata":[]})"));
@@ -178,7 +178,7 @@ TEST(ChouhyouCreatorRewrite, ANameThatBecomesMergeCannotShadowTheInstructions)
 TEST(ChouhyouCreatorRewrite, KeepsEveryNumberAsWritten)
 {
     const char text[] = R"({"dekigata":[{"documentId":1,"plan":-0,"max":1e400,"min":-2E+999,"tiny":1e-999,"z":-0.0}],"merge":[]})";
-    const std::optional<TJson> root = TChouhyouCreator::ParseDataJson(text);
+    const std::optional<TJson> root = ParseJsonObject(QByteArray(text), JsonAsWritten);
     ASSERT_TRUE(root);
     EXPECT_EQ(ToJsonBytes(TChouhyouCreator::MergedDataJson(*root, {{1, 0, 0}})),
               QByteArray(R"({"dekigata":[{"documentId":1,"plan":-0,"max":1e400,"min":-2E+999,"tiny":1e-999,"z":-0.0}],)"

@@ -197,6 +197,7 @@ TEST_F(CloudKoujiTest, ListAnswersAndFailures)
         int status;
         int code;
         TCloudKoujiListResultKind kind;
+        size_t listed = 0;
     };
     const QString path = QStringLiteral("/dekigata/app/api/getdekigatadata");
     for (const Case& c : {Case{"no JSON", "<html>busy</html>", 200, 0, clrkNoAnswer},
@@ -204,7 +205,9 @@ TEST_F(CloudKoujiTest, ListAnswersAndFailures)
                           Case{"code 12000", R"({"code":12000})", 200, 12000, clrkServiceRefused},
                           Case{"the client's first network code", R"({"errorCode":12001})", 200, 12001, clrkNetworkError},
                           Case{"no s3item_list", R"({"code":200})", 200, 200, clrkSucceeded},
-                          Case{"items of other kinds", R"({"code":200,"s3item_list":[1,"x",null,{"url":5}]})", 200, 200, clrkSucceeded},
+                          Case{"items of other kinds", R"({"code":200,"s3item_list":[1,"x",null,{"url":5}]})", 200, 200, clrkSucceeded, 1},
+                          Case{"numbers of any range", R"({"code":200,"quota":1e400,"s3item_list":[{"url":"u","size":-1E+999,"z":-0}]})",
+                               200, 200, clrkSucceeded, 1},
                           Case{"status 503 every time", "", 503, 503, clrkServiceRefused},
                           Case{"connection reset every time", "", 0, -1, clrkNetworkError}}) {
         SCOPED_TRACE(c.name);
@@ -222,7 +225,7 @@ TEST_F(CloudKoujiTest, ListAnswersAndFailures)
         }
         if (c.kind == clrkSucceeded) {
             EXPECT_EQ(job.Last, ckctFinished);
-            EXPECT_EQ(job.List.size(), std::string(c.name) == "items of other kinds" ? 1u : 0u);
+            EXPECT_EQ(job.List.size(), c.listed);
         } else {
             EXPECT_EQ(job.Last, ckctFailed);
             EXPECT_EQ(job.ErrorMessage, QStringLiteral("EInnerError raised. (getdekigatadata failed. (serialId=SER-1; code=%1))")

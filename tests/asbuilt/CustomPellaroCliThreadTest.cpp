@@ -13,6 +13,7 @@ TEST(CustomPellaroCliThread, ReadsTheProgressFromTheLastProgressLine)
         std::optional<int> percent;
     } cases[] = {
         {R"({"total":4,"progress":1})", 25},
+        {R"({"total":4,"progress":1,"bytes":1e400})", 25},
         {"{\"total\":4,\"progress\":1}\r\n", 25},
         {"{\"total\":3,\"progress\":1}\n{\"total\":3,\"progress\":2}", 67},
         {"{\"total\":4,\"progress\":3}\nnot json\n{\"code\":200}\n", 75},

@@ -68,6 +68,13 @@ TEST_F(DekigataArchiveImporterTest, ListsTheBooksOfTheConstructionWithTheirThumb
     const TBooks none = Import(101);
     EXPECT_EQ(none.Run.Reports.back().Type, pccFinished);
     EXPECT_EQ(none.Count, 0);
+
+    // Numbers of any range (valid JSON) beside the entries' own members.
+    FCli.SetScenario(QStringLiteral("* file {\"size\":1e400,\"archives\":[{\"type\":\"Book\",\"archiveId\":1,"
+                                    "\"documentId\":11,\"name\":\"擁壁工\",\"bytes\":-1E+999,\"z\":-0}]}\n"));
+    const TBooks numbers = Import(101);
+    EXPECT_EQ(numbers.Run.Reports.back().Type, pccFinished);
+    EXPECT_EQ(numbers.Books, QStringList{QStringLiteral("1/11 擁壁工")});
 }
 
 TEST_F(DekigataArchiveImporterTest, EveryFailureOfTheClientFailsTheJob)

@@ -1,13 +1,16 @@
 #include "blackboard/DekigataFileBook.h"
 
 #include "TmplStore.h"
+#include "blackboard/DekigataCloudKouji.h"
 #include "shell/Json.h"
 #include "support/ScopedLocale.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QStringList>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -126,6 +129,37 @@ TEST_F(DekigataFileBookTest, BadFilesRaiseAndLeaveClearedData)
         }
         EXPECT_EQ(book.GetFirstKokubanDataItem(), nullptr) << c.path.toStdString();
     }
+}
+
+// Numbers have no range in JSON: a file with values beyond a double, -0 and integers
+// beyond 64 bits loads, as a file book and as a cloud construction. A plan beyond a
+// double reads as an infinity of its sign; an id beyond 64 bits as none.
+TEST_F(DekigataFileBookTest, NumbersOfAnyRangeLoad)
+{
+    const QString path = FStore.FRoot.FilePath(QStringLiteral("data/DekigataData.json"));
+    ASSERT_TRUE(WriteTestFile(
+        path, R"({"constructionId":5,"size":1e400,"dekigata":[{"documentId":42,"dekigataID":12345678901234567890123456789012345678,)"
+              R"("stationPoints":[{"stationId":1,"stationName":"No.1"}],"examPoints":[{"examId":1,"symbol":"A"},)"
+              R"({"examId":2,"symbol":"B"},{"examId":3,"symbol":"C"},{"examId":4,"symbol":"D"}],"measurements":[)"
+              R"({"stationId":1,"examId":1,"plan":1e400},{"stationId":1,"examId":2,"plan":-1E+999},)"
+              R"({"stationId":1,"examId":3,"plan":-0},{"stationId":1,"examId":4,"plan":12345678901234567890123456789012345678}]}]})"));
+    TDekigataFileBook book(1, 42, QString(), QString());
+    book.LoadDekigataJson(path);
+    EXPECT_EQ(book.ConstructionId(), 5);
+    EXPECT_EQ(book.DekigataData()->DekigataId(), 0);
+    const auto stations = book.DekigataData()->StationItems();
+    ASSERT_EQ(stations.size(), 1u);
+    const auto measurements = stations[0]->GetMeasurements();
+    ASSERT_EQ(measurements.size(), 4u);
+    EXPECT_EQ(measurements[0]->Plan(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(measurements[1]->Plan(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(measurements[2]->Plan(), 0.0);
+    EXPECT_TRUE(std::signbit(measurements[2]->Plan()));
+    EXPECT_EQ(measurements[3]->Plan(), 12345678901234567890123456789012345678.0);
+
+    TDekigataCloudKouji kouji(QStringLiteral("工事"), QString(), 0, 0);
+    kouji.LoadDekigataJson(path);
+    EXPECT_EQ(kouji.DekigataDataCount(), 1);
 }
 
 TEST_F(DekigataFileBookTest, BlackboardsShowFiveMeasurementsEachInStationNameOrder)

@@ -38,6 +38,10 @@
 //   stay              before answering, keep running until the file "cli-release"
 //                     appears beside the executable (or 120 s passed)
 //
+// Numbers: the client reads any valid JSON and keeps each number as it was written; a
+// number that is no plain integer of 64 bits (a fraction, an exponent, -0, a longer
+// integer) passes through its files and store as its own text.
+//
 // Record: every call makes the next free folder "cli-record/0001", ... holding
 // "args.txt" (each argument on its own line, UTF-8, LF) and a copy of the input file
 // of update-dekigata-data under its own name.
@@ -47,6 +51,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 #include <cstdio>
@@ -139,12 +144,46 @@ TScenario ReadScenario(const QString& word)
     return s;
 }
 
+// Outside the strings, every valid number that is no plain integer becomes the string
+// of a control character and its text, which nlohmann holds whatever the range and
+// WriteJson turns back into the number as written.
+QByteArray ProtectNumbers(const QByteArray& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    QByteArray out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            qsizetype j = i + 1;
+            while (j < text.size() && text[j] != '"')
+                j += text[j] == '\\' ? 2 : 1;
+            out += text.mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || QByteArray("+-.eE").contains(text[j])))
+            ++j;
+        const QByteArray run = text.mid(i, j - i);
+        const bool plain = run.size() <= 18 && run != "-0" && !run.contains('.') && !run.contains('e') && !run.contains('E');
+        out += !plain && number.match(QString::fromLatin1(run)).hasMatch() ? "\"\\u0001" + run + '"' : run;
+        i = j;
+    }
+    return out;
+}
+
 std::optional<json> ReadJson(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = ProtectNumbers(file.readAll());
     json value = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;
@@ -155,7 +194,8 @@ bool WriteJson(const QString& path, const json& value)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    const std::string text = value.dump();
+    static const QRegularExpression kept(QStringLiteral("\"\\\\u0001([-+.eE0-9]+)\""));
+    const std::string text = QString::fromStdString(value.dump()).replace(kept, QStringLiteral("\\1")).toStdString();
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
            && file.write(text.data(), qint64(text.size())) == qint64(text.size());
 }
