@@ -47,6 +47,8 @@ public:
         QString ConnectHash;
         // The file sent under that hash.
         QString SentPath;
+        // The album product took that file (set from its answer to the photo set).
+        bool SentRegistered = false;
     };
 
     TAlbumRegistPlan(TTargetAppType targetAppType, int referenceNumber, TAlbumRegistKind kind);
@@ -89,6 +91,8 @@ public:
     void WriteAlbumPhotoJsons(const QString& folder);
     const std::vector<TPhotoJsonItem>& PhotoJsonItems() const { return FPhotoJsonItems; }
     const std::vector<TSameHashPhoto>& SameHashPhotos() const { return FSameHashPhotos; }
+    // Connect hash -> the file sent under it, of every photo written into a photo file.
+    const QHash<QString, QString>& SentHashes() const { return FSentHashes; }
     // register-album-photos-set's argument: {"target", "jsonfile"} per photo file that exists.
     TJson PhotoSetJson() const;
 

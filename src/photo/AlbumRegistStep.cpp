@@ -23,21 +23,28 @@ QString TAlbumRegistStep::ImportRelativePath(const QString& path)
     return QDir::toNativeSeparators(path.startsWith(root) ? path.mid(root.size()) : path);
 }
 
-QString TAlbumRegistStep::RegistResultMessage(int failedCount, const QStringList& sameHashPaths)
+QString TAlbumRegistStep::RegistResultMessage(int failedCount, const QStringList& sameHashPaths,
+                                              const QStringList& sameHashFailedPaths)
 {
     QStringList parts;
     if (failedCount > 0)
         parts << QStringLiteral("台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：%1 枚\r\n\r\n再度実行してみてください。")
                      .arg(failedCount);
-    if (!sameHashPaths.isEmpty()) {
-        QStringList names = sameHashPaths.mid(0, kSameHashNamesShown);
-        if (sameHashPaths.size() > kSameHashNamesShown)
-            names << QStringLiteral("ほか %1 枚").arg(sameHashPaths.size() - kSameHashNamesShown);
-        parts << QStringLiteral("撮影日時とファイルサイズが同じ別の写真が台帳に登録済みのため、\r\n"
-                                "登録できなかった写真：%1 枚\r\n\r\n%2\r\n\r\n（保存先：%3）")
-                     .arg(sameHashPaths.size())
-                     .arg(names.join(QStringLiteral("\r\n")), QDir::toNativeSeparators(GetImportRootDir()));
-    }
+    const auto named = [](const QString& reason, const QStringList& paths) {
+        QStringList names = paths.mid(0, kSameHashNamesShown);
+        if (paths.size() > kSameHashNamesShown)
+            names << QStringLiteral("ほか %1 枚").arg(paths.size() - kSameHashNamesShown);
+        return reason + QStringLiteral("\r\n登録できなかった写真：%1 枚\r\n\r\n").arg(paths.size()) +
+               names.join(QStringLiteral("\r\n"));
+    };
+    QStringList sameHash;
+    if (!sameHashPaths.isEmpty())
+        sameHash << named(QStringLiteral("撮影日時とファイルサイズが同じ別の写真が台帳に登録済みのため、"), sameHashPaths);
+    if (!sameHashFailedPaths.isEmpty())
+        sameHash << named(QStringLiteral("撮影日時とファイルサイズが同じ別の写真の登録に失敗したため、"), sameHashFailedPaths);
+    if (!sameHash.isEmpty())
+        parts << sameHash.join(QStringLiteral("\r\n\r\n")) + QStringLiteral("\r\n\r\n（保存先：") +
+                     QDir::toNativeSeparators(GetImportRootDir()) + QStringLiteral("）");
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
@@ -63,7 +70,9 @@ void TAlbumRegistStep::Start(const TInputs& inputs)
         FRegistedBookShelfId.clear();
         FLeftOut = false;
         FDone = false;
+        FCheckedSameHashPaths = inputs.SameHashPaths;
         FSameHashPaths.clear();
+        FSameHashFailedPaths.clear();
         FRegistPhotoCount = 0;
         FRegistAlbumCount = AlbumCount(inputs.Tree.get());
         auto* worker = new TAlbumRegistor2(FOwner);
@@ -123,18 +132,20 @@ void TAlbumRegistStep::Result(TAlbumRegistor2* sender)
     FKoujiId = sender->KoujiId();
     FRegistedBookShelfId = sender->RegistedBookShelfId();
     FRegistPhotoCount = sender->RegistPhotoCount();
+    for (const QString& path : FCheckedSameHashPaths)
+        FSameHashPaths << ImportRelativePath(path);
     for (const TAlbumRegistPlan::TSameHashPhoto& photo : sender->SameHashPhotos())
-        FSameHashPaths << ImportRelativePath(photo.Path);
+        (photo.SentRegistered ? FSameHashPaths : FSameHashFailedPaths) << ImportRelativePath(photo.Path);
     const int failed = sender->FailedPhotoCount();
     WriteLog(kLogTag, QStringLiteral("Registered : %1 photo(s) into %2 album(s), %3 failed, %4 of a connect hash sent already.")
                           .arg(FRegistPhotoCount)
                           .arg(FRegistAlbumCount)
                           .arg(failed)
-                          .arg(FSameHashPaths.size()));
-    if (failed == 0 && FSameHashPaths.isEmpty())
+                          .arg(FSameHashPaths.size() + FSameHashFailedPaths.size()));
+    if (failed == 0 && FSameHashPaths.isEmpty() && FSameHashFailedPaths.isEmpty())
         return;
     // Only failed photos are worth another run; the others are named where they lie.
     FLeftOut = true;
     FDone = failed == 0;
-    FErrorMessage = RegistResultMessage(failed, FSameHashPaths);
+    FErrorMessage = RegistResultMessage(failed, FSameHashPaths, FSameHashFailedPaths);
 }

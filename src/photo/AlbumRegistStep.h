@@ -29,6 +29,9 @@ public:
         std::shared_ptr<TAlbumRegistNode> Tree;
         // Runs once the job is taken, before the registrar starts.
         std::function<void()> Starting;
+        // Photos the registration-state check left out because the album product holds
+        // another file under their connect hash (local paths): named with the result.
+        QStringList SameHashPaths;
     };
 
     // The registrar is a child of owner; ended runs on its end.
@@ -41,6 +44,8 @@ public:
     const QString& RegistedBookShelfId() const { return FRegistedBookShelfId; }
     int RegistPhotoCount() const { return FRegistPhotoCount; }
     int RegistAlbumCount() const { return FRegistAlbumCount; }
+    // The photos left out for a connect hash whose file the album product took (in
+    // this run or before), by their place under the import root.
     const QStringList& SameHashPaths() const { return FSameHashPaths; }
     // The last registration finished but left photos out (ErrorMessage names them).
     bool LeftOut() const { return FLeftOut; }
@@ -56,8 +61,10 @@ public:
     // The result page of a registration that left photos out: the failed ones with
     // the advice to run it again, and those the album product cannot take because
     // another photo went under their connect hash, named by their place under the
-    // import root (no retry helps them).
-    static QString RegistResultMessage(int failedCount, const QStringList& sameHashPaths);
+    // import root (no retry helps them): those whose twin is registered, and those
+    // whose twin failed.
+    static QString RegistResultMessage(int failedCount, const QStringList& sameHashPaths,
+                                       const QStringList& sameHashFailedPaths = {});
     // Where a photo is kept, under the import root.
     static QString ImportRelativePath(const QString& path);
 
@@ -76,7 +83,9 @@ private:
     QString FRegistedBookShelfId;
     int FRegistPhotoCount = 0;
     int FRegistAlbumCount = 0;
+    QStringList FCheckedSameHashPaths;
     QStringList FSameHashPaths;
+    QStringList FSameHashFailedPaths;
     bool FLeftOut = false;
     bool FDone = false;
     QString FErrorMessage;

@@ -4,12 +4,15 @@
 #include "album/P2019Kouji.h"
 #include "photo/AlbumRegistPlan.h"
 #include "photo/CommandProgress.h"
+#include "photo/IPadImporter.h"
+#include "photo/SentPhotoRecord.h"
 #include "shell/AppFolders.h"
 #include "shell/Compat.h"
 #include "shell/Json.h"
 #include "shell/Log.h"
 
 #include <QDir>
+#include <QSet>
 #include <QThread>
 #include <cmath>
 
@@ -22,6 +25,21 @@ constexpr int kPhotoSetBase = 50;
 constexpr int kPhotoSetRange = 50;
 // The album product's failure code for a photo it had no room for.
 constexpr int kDiskSizeError = 2;
+
+// Whether the album product took the file sent in each left-out photo's place: an
+// answer without failures took every file; with failures, only the files its success
+// list names.
+void MarkSentRegistered(std::vector<TAlbumRegistPlan::TSameHashPhoto>& APhotos, const TJson* ASuccess,
+                        int AFailedCount)
+{
+    QSet<QString> taken;
+    if (ASuccess && ASuccess->is_array())
+        for (const TJson& entry : *ASuccess)
+            if (const TJson* file = FindJsonMember(entry, QStringLiteral("file")); file && file->is_string())
+                taken << file->get<QString>();
+    for (TAlbumRegistPlan::TSameHashPhoto& photo : APhotos)
+        photo.SentRegistered = AFailedCount == 0 || taken.contains(photo.SentPath);
+}
 
 }  // namespace
 
@@ -165,10 +183,9 @@ void TAlbumRegistor2::RegistPhotos(TAlbumRegistPlan& APlan, const QString& ADir)
     for (const TAlbumRegistPlan::TSameHashPhoto& photo : APlan.SameHashPhotos())
         WriteLog(LogTag(), QStringLiteral("same connectHash : %1 : %2 (sent : %3)")
                                .arg(photo.ConnectHash, photo.Path, photo.SentPath));
-    {
-        QMutexLocker lock(&FResultLock);
-        FSameHashPhotos = APlan.SameHashPhotos();
-    }
+    // Recorded before the photos go: whichever of them the album product then holds
+    // under a hash, the later checks know which file it is.
+    TSentPhotoRecord::Record(GetImportRootDir(), FKoujiId.load(), APlan.SentHashes());
     const std::optional<TJson> reply = TP2019::RegistPhotoSet(FKoujiId.load(), APlan.PhotoSetJson(),
                                                               CommandProgress(kPhotoSetBase, kPhotoSetRange));
     const TJson* success = reply ? FindJsonMember(*reply, QStringLiteral("success")) : nullptr;
@@ -179,6 +196,10 @@ void TAlbumRegistor2::RegistPhotos(TAlbumRegistPlan& APlan, const QString& ADir)
         throw EInnerError(QStringLiteral("register-album-photos-set failed."));
     if (!Terminated())
         CountPhotoSetReply(success, failure);
+    std::vector<TAlbumRegistPlan::TSameHashPhoto> sameHash = APlan.SameHashPhotos();
+    MarkSentRegistered(sameHash, success, FFailedPhotoCount.load());
+    QMutexLocker lock(&FResultLock);
+    FSameHashPhotos = std::move(sameHash);
 }
 
 void TAlbumRegistor2::CountPhotoSetReply(const TJson* ASuccess, const TJson* AFailure)

@@ -4,7 +4,8 @@
 // that exist, sends the missing bookshelves, dividers, boxes and albums in one
 // register-bookrack-items command, writes one photo file per album into this run's
 // folder of the exchange folder and sends them in one register-album-photos-set
-// command.
+// command. Before the photos go, the file sent under each connect hash is added to the
+// import root's record of sent photos (TSentPhotoRecord).
 //
 // Progress: the walk and the photo files share 0-25, register-bookrack-items reports
 // 25-50 and register-album-photos-set 50-100 from the album product's progress lines.
@@ -70,7 +71,8 @@ public:
     // This run's folder of photo files (set once the run has made it).
     QString PhotoJsonDir() const;
     // The photos left out because another photo of the run went under the same
-    // connect hash; they are neither registered nor failed.
+    // connect hash; they are neither registered nor failed. Each says whether the album
+    // product took the file sent in its place.
     std::vector<TAlbumRegistPlan::TSameHashPhoto> SameHashPhotos() const;
 
 protected:

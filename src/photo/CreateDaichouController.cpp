@@ -43,9 +43,15 @@ QString TCreateDaichouController::RetryQuestion(const QString& koujiName)
     return QStringLiteral("『%1』の同期処理が\r\nタイムアウトによって失敗しました。\r\nリトライしますか？").arg(koujiName);
 }
 
-QString TCreateDaichouController::NoRegistPhotoMessage(const QString& koujiName)
+QString TCreateDaichouController::NoRegistPhotoMessage(const QString& koujiName, const QStringList& sameHashPaths)
 {
-    return QStringLiteral("『%1』には全ての写真が登録済みです。").arg(koujiName);
+    if (sameHashPaths.isEmpty())
+        return QStringLiteral("『%1』には全ての写真が登録済みです。").arg(koujiName);
+    QStringList places;
+    for (const QString& path : sameHashPaths)
+        places << ImportRelativePath(path);
+    return QStringLiteral("『%1』には、登録できる写真は全て登録済みです。").arg(koujiName) + QStringLiteral("\r\n\r\n") +
+           RegistResultMessage(0, places);
 }
 
 QString TCreateDaichouController::LeftPhotosMessage(int count)
@@ -98,7 +104,7 @@ QString TCreateDaichouController::AlertMessage() const
 {
     switch (FMode) {
     case mmPellaroKoujiNotExists: return FKouji.NotExistsMessage();
-    case mmNoRegsitPhoto: return NoRegistPhotoMessage(FKouji.RegistKoujiName());
+    case mmNoRegsitPhoto: return NoRegistPhotoMessage(FKouji.RegistKoujiName(), FStateCheck.SameHashPaths());
     default: return QString();
     }
 }
@@ -124,7 +130,11 @@ TCreateDaichouController::TStepPage TCreateDaichouController::PageOf(TMainMode m
     case mmSelectKouji: return {QStringLiteral("工事を選択してください。"), false, true, FKouji.KoujiItem() != nullptr};
     case mmPellaroKoujiNotExists: return {QStringLiteral("登録先の工事がありません。"), false, true, false};
     case mmCheckRegsiterStateFailed: return {QStringLiteral("登録済み写真の確認に失敗しました。"), true, true, false};
-    case mmNoRegsitPhoto: return {QStringLiteral("新規に登録する写真がありません。"), false, true, false};
+    case mmNoRegsitPhoto:
+        // Photos the album product cannot take are no photos registered.
+        if (!FStateCheck.SameHashPaths().isEmpty())
+            return {kSameHashTitle, false, true, false};
+        return {QStringLiteral("新規に登録する写真がありません。"), false, true, false};
     case mmSelectAlbumRegistKind: return {kSortTitle, false, true, false};
     case mmSelectAlbumRegistType: return {kSortTitle, false, true, TypePage() == tpSameType};
     case mmCustomizeAlbum: return {kSortTitle, false, true, true};

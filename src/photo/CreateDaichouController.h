@@ -157,7 +157,8 @@ public:
     int RegistPhotoCount() const { return FRegist.RegistPhotoCount(); }
     int RegistAlbumCount() const { return FRegist.RegistAlbumCount(); }
     // The photos the last registration could not give the album product (same connect
-    // hash as another photo), their places under the import root.
+    // hash as another photo) while it holds that hash, their places under the import
+    // root.
     const QStringList& SameHashPaths() const { return FRegist.SameHashPaths(); }
 
     // Running workers (empty when none runs).
@@ -178,17 +179,21 @@ public:
     static const QString kBootFailed;
     static const QString kSameHashTitle;
     static QString RetryQuestion(const QString& koujiName);
-    static QString NoRegistPhotoMessage(const QString& koujiName);
+    // Nothing new to register; with the photos that the album product cannot take
+    // because it holds another file under their connect hash (local paths), named.
+    static QString NoRegistPhotoMessage(const QString& koujiName, const QStringList& sameHashPaths = {});
     // After an import that left photos on the tablet: how many, and that the next
     // import reads them again.
     static QString LeftPhotosMessage(int count);
     // The result page of a registration that left photos out: the failed ones with
     // the advice to run it again, and those the album product cannot take because
     // another photo went under their connect hash, named by their place under the
-    // import root (no retry helps them).
-    static QString RegistResultMessage(int failedCount, const QStringList& sameHashPaths)
+    // import root (no retry helps them): those whose twin is registered, and those
+    // whose twin failed.
+    static QString RegistResultMessage(int failedCount, const QStringList& sameHashPaths,
+                                       const QStringList& sameHashFailedPaths = {})
     {
-        return TAlbumRegistStep::RegistResultMessage(failedCount, sameHashPaths);
+        return TAlbumRegistStep::RegistResultMessage(failedCount, sameHashPaths, sameHashFailedPaths);
     }
     // Where a photo is kept, under the import root.
     static QString ImportRelativePath(const QString& path) { return TAlbumRegistStep::ImportRelativePath(path); }

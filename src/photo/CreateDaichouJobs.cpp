@@ -186,7 +186,8 @@ void TCreateDaichouController::StartAlbumRegist()
                    .Kind = FSort.Kind(),
                    .Type = FSort.Type(),
                    .Tree = FSort.Tree(),
-                   .Starting = [this] { FKouji.SaveRegistTarget(); }});
+                   .Starting = [this] { FKouji.SaveRegistTarget(); },
+                   .SameHashPaths = FStateCheck.SameHashPaths()});
 }
 
 void TCreateDaichouController::AlbumRegistEnded(TAlbumJobEnd end)

@@ -3,6 +3,8 @@
 #include "album/P2019.h"
 #include "album/PellaroBookShelf.h"
 #include "photo/CommandProgress.h"
+#include "photo/IPadImporter.h"
+#include "photo/SentPhotoRecord.h"
 #include "shell/Json.h"
 #include "shell/Log.h"
 
@@ -20,6 +22,12 @@ QString TRegistStateChecker::ErrorMessage() const
 {
     QMutexLocker lock(&FResultLock);
     return FErrorMessage;
+}
+
+QStringList TRegistStateChecker::SameHashPaths() const
+{
+    QMutexLocker lock(&FResultLock);
+    return FSameHashPaths;
 }
 
 bool TRegistStateChecker::HasRegistPhotos() const
@@ -91,6 +99,41 @@ void TRegistStateChecker::ApplyRegistState(const TJson& Reply, const TPhotoDicti
     }
 }
 
+QStringList TRegistStateChecker::FindSameHashPhotos(const QList<TKoujiInfoItem*>& Items,
+                                                    const TPhotoDictionary& Dictionary, const TSentPhotoRecord& Record,
+                                                    int KoujiId)
+{
+    QStringList paths;
+    for (TKoujiInfoItem* photo : Items) {
+        const QString path = photo->Path();
+        if (!photo->AlreadyRegisted() || Dictionary.value(path) != photo)
+            continue;
+        const QString hash = photo->ConnectHash();
+        const QString sent = Record.SentPath(KoujiId, hash);
+        if (sent.isEmpty() || sent == path)
+            continue;
+        paths << path;
+        WriteLog(QStringLiteral("TRegistStateChecker"),
+                 QStringLiteral("same connectHash : %1 : %2 (sent : %3)").arg(hash, path, sent));
+    }
+    return paths;
+}
+
+void TRegistStateChecker::NameSameHashPhotos()
+{
+    TSentPhotoRecord record(GetImportRootDir());
+    try {
+        record.Load();
+    } catch (const Exception& e) {
+        // Without the record every photo of a hash the album product holds counts.
+        WriteLog(LogTag(), QStringLiteral("sent photo record not read. (%1 raised : %2)").arg(e.className(), e.message()));
+        return;
+    }
+    const QStringList paths = FindSameHashPhotos(FItems, FDictionary, record, FKoujiId.load());
+    QMutexLocker lock(&FResultLock);
+    FSameHashPaths = paths;
+}
+
 void TRegistStateChecker::Execute()
 {
     Report(rscStarted, 0);
@@ -112,6 +155,7 @@ void TRegistStateChecker::Execute()
                 if (!reply)
                     throw EInnerError(QStringLiteral("get-register-state failed."));
                 ApplyRegistState(*reply, FDictionary);
+                NameSameHashPhotos();
             }
         }
         if (Terminated())

@@ -3,6 +3,9 @@
 // holds, so that no photo is registered twice: finds the album product's construction
 // when no id is given, sends every photo's local path and connect hash with
 // get-register-state and sets each photo's already-registered flag from the answer.
+// The album product answers by connect hash: a photo it counts as registered whose hash
+// went with another file (the import root's record of sent photos, TSentPhotoRecord)
+// stays out of the registration as well, and is named in SameHashPaths.
 //
 // The photos are read and flagged on the worker thread while the owner waits for the
 // end; the keeper handed with them keeps them alive until the worker ends, also when
@@ -17,11 +20,13 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
 
 class TCommandLineUnit;
+class TSentPhotoRecord;
 
 class TRegistStateChecker : public TWorker {
 public:
@@ -52,6 +57,9 @@ public:
     QString ErrorMessage() const;
     // At least one photo is not flagged as already registered.
     bool HasRegistPhotos() const;
+    // The local paths of the photos flagged because the album product holds another
+    // file under their connect hash: it cannot take them, and they are in no album.
+    QStringList SameHashPaths() const;
     // The album product's failure that ended the run.
     const TPellaroErrorFlags& ErrorFlags() const { return FErrorFlags; }
 
@@ -61,6 +69,10 @@ public:
     static TJson BuildRegistStateJson(const QList<TKoujiInfoItem*>& Items, TPhotoDictionary& Dictionary);
     // Flags the photos the answer names: exactly those whose "registered" is JSON true.
     static void ApplyRegistState(const TJson& Reply, const TPhotoDictionary& Dictionary);
+    // Of the photos sent (Dictionary's) that are flagged as registered, those whose hash
+    // the record names with another file sent into the construction.
+    static QStringList FindSameHashPhotos(const QList<TKoujiInfoItem*>& Items, const TPhotoDictionary& Dictionary,
+                                          const TSentPhotoRecord& Record, int KoujiId);
 
 protected:
     void Execute() override;
@@ -70,6 +82,7 @@ private:
     void Report(TCallbackType rsc, int progress);
     void CommandCallback(TCommandLineUnit* sender, int clct, const QString& text);
     int FindKoujiIdByName() const;
+    void NameSameHashPhotos();
 
     std::atomic<int> FKoujiId{0};
     QString FKoujiName;
@@ -82,5 +95,6 @@ private:
 
     mutable QMutex FResultLock;
     QString FErrorMessage;
+    QStringList FSameHashPaths;
     TPellaroErrorFlags FErrorFlags;
 };

@@ -9,6 +9,7 @@ bool TRegistStateStep::Start(const TTarget& target, const QList<TKoujiInfoItem*>
                              std::shared_ptr<const void> keeper)
 {
     return FJob.Start([&] {
+        FSameHashPaths.clear();
         auto* worker = new TRegistStateChecker(FOwner);
         worker->SetKoujiId(target.KoujiId);
         worker->SetKoujiName(target.KoujiName);
@@ -47,6 +48,9 @@ TAlbumJobEnd TRegistStateStep::EndOf(TRegistStateChecker* sender, TRegistStateCh
         FErrorMessage = sender->ErrorMessage();
         return ajeFailed;
     case TRegistStateChecker::rscAborted: return ajeAborted;
-    default: FHasRegistPhotos = sender->HasRegistPhotos(); return ajeFinished;
+    default:
+        FHasRegistPhotos = sender->HasRegistPhotos();
+        FSameHashPaths = sender->SameHashPaths();
+        return ajeFinished;
     }
 }

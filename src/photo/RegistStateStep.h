@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,9 @@ public:
     const QString& ErrorMessage() const { return FErrorMessage; }
     // The last check that finished left photos to register.
     bool HasRegistPhotos() const { return FHasRegistPhotos; }
+    // The photos of the last finished check that the album product cannot take because
+    // it holds another file under their connect hash (local paths).
+    const QStringList& SameHashPaths() const { return FSameHashPaths; }
 
     // Checks the photos (kept alive by keeper while the checker reads them); false when
     // a check runs or the window's job semaphore is taken.
@@ -48,4 +52,5 @@ private:
     QString FKoujiName;
     QString FErrorMessage;
     bool FHasRegistPhotos = false;
+    QStringList FSameHashPaths;
 };

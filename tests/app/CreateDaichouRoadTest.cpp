@@ -131,8 +131,9 @@ protected:
 // AutoPlay start → 台帳 → import → the construction → カスタム and one level deeper →
 // the confirmation → the registration → the result page naming the burst's second
 // photo (its connect hash went with the first) → the album product on the bookshelf;
-// then a second start finds every photo registered. A photo copied twice on the tablet
-// counts once and never fails.
+// then a second start finds every other photo registered and names the burst's second
+// again: it is in no album. A photo copied twice on the tablet counts once and never
+// fails.
 TEST_F(CreateDaichouRoad, TabletPhotosIntoAlbumsAndNothingNewTheSecondTime)
 {
     const QString roll = FTablets.Path(u"ipad/internal/DCIM/"_qs);
@@ -235,16 +236,26 @@ TEST_F(CreateDaichouRoad, TabletPhotosIntoAlbumsAndNothingNewTheSecondTime)
     EXPECT_TRUE(SpinUntil([&] { return StartedWith({u"--show"_qs, bookshelfId}); })) << bookshelfId.toStdString();
     EndProgram();
 
-    // The second start: nothing new to register, and the wizard says so.
+    // The second start: nothing new to register, but the burst's second photo is not
+    // registered either; the wizard names it again as the result page did, with no
+    // advice to try again.
     FAsked.clear();
     StartProgram();
     ASSERT_NO_FATAL_FAILURE(OpenWizardToConstructions());
     ASSERT_NO_FATAL_FAILURE(ChooseConstruction(kRoad));
     ASSERT_TRUE(ReachMode(D::mmNoRegsitPhoto));
-    EXPECT_EQ(Wizard()->Title(), u"新規に登録する写真がありません。"_qs);
+    EXPECT_EQ(Wizard()->Title(), D::kSameHashTitle);
     auto* alert = Page<TAlertFrame>();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->AlertMessage(), u"『県道一号線道路改良工事』には全ての写真が登録済みです。"_qs);
+    const QString again = alert->AlertMessage();
+    EXPECT_TRUE(again.startsWith(u"『県道一号線道路改良工事』には、登録できる写真は全て登録済みです。"_qs)) << again.toStdString();
+    QStringList namedAgain;
+    for (const QString& place : places)
+        if (again.contains(place))
+            namedAgain << place;
+    EXPECT_EQ(namedAgain, named) << again.toStdString();
+    EXPECT_TRUE(again.contains(u"撮影日時とファイルサイズが同じ別の写真が台帳に登録済みのため、\r\n登録できなかった写真：1 枚"_qs));
+    EXPECT_FALSE(again.contains(u"再度実行"_qs));
     EXPECT_EQ(StoredPhotos(kRoad).size(), stored.size());
     Click(Wizard()->PBBack);
     ASSERT_TRUE(ReachMode(D::mmSelectKouji));

@@ -6,6 +6,7 @@
 
 #include "album/KoujiItems.h"
 #include "album/KoujiRegistValues.h"
+#include "photo/IPadImporter.h"
 #include "photo/ui/AlbumMessageFrames.h"
 #include "photo/ui/CreateDaichouForm.h"
 #include "photo/ui/SelectAlbumRegistKindFrame.h"
@@ -209,6 +210,13 @@ void RegisterAlbumWizardPages(TGallery& gallery)
         Place<TAlertFrame>(host)->SetAlertMessage(
             QStringLiteral("Pellaroに『県道123号線道路改良工事（その2）』という名前の工事が登録されていません。\r\n（通常）"));
     });
+    // Nothing new to register, but photos the album product cannot take (their connect
+    // hash went with another file): named again.
+    gallery.Add(QStringLiteral("album_wizard_no_regist_photo_same_hash"), [](QWidget* host) {
+        Place<TAlertFrame>(host)->SetAlertMessage(TCreateDaichouController::NoRegistPhotoMessage(
+            QStringLiteral("県道一号線道路改良工事"),
+            {GetImportRootDir() + QStringLiteral("/県道一号線道路改良工事/舗装工/20240408-103012(1).jpg")}));
+    });
     gallery.Add(QStringLiteral("album_wizard_confirm"), [](QWidget* host) {
         auto* frame = Place<TConfirmRegistKoujiFrame>(host);
         frame->SetRegistKoujiName(QStringLiteral("〇〇川護岸改修工事"));
@@ -230,6 +238,11 @@ void RegisterAlbumWizardPages(TGallery& gallery)
     gallery.Add(QStringLiteral("album_wizard_regist_same_hash"), [](QWidget* host) {
         Place<TRegistAlbumErrorFrame>(host)->SetInfoText(TCreateDaichouController::RegistResultMessage(
             0, {QStringLiteral("県道一号線道路改良工事/舗装工/20240408-103012(1).jpg")}));
+    });
+    // The photo sent under the hash failed in the run: the one left out is told so.
+    gallery.Add(QStringLiteral("album_wizard_regist_same_hash_failed"), [](QWidget* host) {
+        Place<TRegistAlbumErrorFrame>(host)->SetInfoText(TCreateDaichouController::RegistResultMessage(
+            1, {}, {QStringLiteral("県道一号線道路改良工事/舗装工/20240408-103012(1).jpg")}));
     });
     gallery.Add(QStringLiteral("album_wizard_regist_failed_and_same_hash"), [](QWidget* host) {
         QStringList places;

@@ -2,6 +2,8 @@
 
 #include "album/LogCapture.h"
 #include "photo/AlbumRegistPlan.h"
+#include "photo/IPadImporter.h"
+#include "photo/SentPhotoRecord.h"
 #include "platform/AtomicFile.h"
 #include "RegistPhotos.h"
 #include "RegistWorkers.h"
@@ -398,6 +400,51 @@ TEST_F(AlbumRegistor2Test, EachConnectHashIsSentOnce)
     EXPECT_TRUE(log.Text().contains(u"same connectHash : 000003E8-40E61E1000000000 : "_qs + left)) << log.Text().toStdString();
 }
 
+// A photo left out for its twin's connect hash says whether the album product took the
+// twin: it does, or refuses it because the construction holds that hash from elsewhere.
+// Either way the import root's record keeps, for the construction, the file sent under
+// the hash.
+TEST_F(AlbumRegistor2Test, LeftOutPhotoKnowsWhetherItsTwinWasTaken)
+{
+    TPhotoSpec first;
+    first.File = u"photos/20240408-103012.jpg"_qs;
+    first.Fields = {{1, kftAlbumName, u"工種"_qs, u"杭"_qs}, {3, kftText, u"測点"_qs, u"No.1"_qs}};
+    TPhotoSpec burst = first;
+    burst.File = u"photos/20240408-103012(1).jpg"_qs;
+    burst.Fields[1].Value = u"No.2"_qs;
+    const QString hash = u"000003E8-40E61E1000000000"_qs;
+    const QByteArray held = R"({"constructionId":7,"constructionName":"市庁舎改修工事","bookrackItems":[
+{"bookrackItemId":"bi-1","bookrackItemName":"工事写真","bookrackItemType":"BOOKRACK","bookrackItems":[
+{"bookrackItemId":"bi-2","bookrackItemName":"杭","bookrackItemType":"BOX","bookrackItems":[
+{"bookrackItemId":"bi-3","bookrackItemName":"既存","bookrackItemType":"ALBUM",
+"albumInformation":{"frameTotalCount":0,"photoTotalCount":1,"organizeInfo":{}},
+"photos":[{"file":"x","connectHash":"000003E8-40E61E1000000000"}]}]}]}]})";
+    struct {
+        const char* what;
+        bool held;
+        int failed;
+        bool taken;
+    } cases[] = {{"taken", false, 0, true}, {"refused", true, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeedStore();
+        if (c.held)
+            WriteTestFile(FPellaro.StoreDir() + u"/tree_7.json"_qs, held);
+        TSentPhotoRecord record(GetImportRootDir());
+        QFile::remove(record.FilePath());
+        const auto kouji = MakeKouji(76, {first, burst}, PhotoFolder());
+        const TRegistRun run = RunRegistor({tatNormal, 7, 76, arkKokuban, art2Box},
+                                           BuildAlbumRegistTree(kouji, u"工事"_qs, u"工事写真"_qs, arkKokuban, art2Box));
+        ASSERT_EQ(run.LastType(), R::arctFinished) << run.ErrorMessage.toStdString();
+        EXPECT_EQ(run.FailedPhotoCount, c.failed);
+        EXPECT_EQ(run.SameHashPaths, QStringList{PhotoFolder() + u'/' + burst.File});
+        EXPECT_EQ(run.SameHashSentRegistered, QList<bool>{c.taken});
+        record.Load();
+        EXPECT_EQ(record.SentPath(7, hash), PhotoFolder() + u'/' + first.File);
+        EXPECT_TRUE(record.SentPath(8, hash).isEmpty());
+    }
+}
+
 TEST_F(AlbumRegistor2Test, EmptyDefaultBookshelfIsDeleted)
 {
     TLogCapture log(FRoot);
@@ -432,7 +479,10 @@ TEST_F(AlbumRegistor2Test, ExchangeFilesAreNeverSynced)
     EXPECT_EQ(QDir(run.PhotoJsonDir).entryList({u"*.json"_qs}, QDir::Files).size(), 3);
     EXPECT_FALSE(ExchangeFileOf(FPellaro, u"register-album-photos-set"_qs).isEmpty());
     QMutexLocker locker(&lock);
-    EXPECT_EQ(synced, QStringList());
+    // Only the record of the files sent, a stored file of the import root, is synced.
+    EXPECT_EQ(synced.filter(GetAppJsonDir()), QStringList());
+    EXPECT_FALSE(synced.isEmpty());
+    EXPECT_EQ(synced.filter(GetImportRootDir()), synced);
 }
 
 TEST_F(AlbumRegistor2Test, WorkerKeepsTreeAndPhotosWhenTheOwnerGoesFirst)

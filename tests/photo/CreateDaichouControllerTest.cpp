@@ -241,6 +241,33 @@ protected:
         return photos;
     }
 
+    // Takes the first photo not of that connect hash out of its album in the store;
+    // its hash (empty when there is none).
+    QString DropStorePhoto(int koujiId, const QString& keptHash) const
+    {
+        const QString file = FPellaro.StoreDir() + u"/tree_%1.json"_qs.arg(koujiId);
+        auto tree = ParseJson(ReadTestFile(file));
+        if (!tree)
+            return QString();
+        QString dropped;
+        std::function<void(TJson&)> walk = [&](TJson& items) {
+            for (TJson& item : items) {
+                if (TJson* list = const_cast<TJson*>(FindJsonMember(item, u"photos"_qs)))
+                    for (auto photo = list->begin(); dropped.isEmpty() && photo != list->end(); ++photo)
+                        if (GetJsonString(*photo, u"connectHash"_qs) != keptHash) {
+                            dropped = GetJsonString(*photo, u"connectHash"_qs);
+                            list->erase(photo);
+                            break;
+                        }
+                if (TJson* childs = const_cast<TJson*>(FindJsonMember(item, u"bookrackItems"_qs)))
+                    walk(*childs);
+            }
+        };
+        walk((*tree)["bookrackItems"]);
+        WriteTestFile(file, ToJsonBytes(*tree));
+        return dropped;
+    }
+
     // From the start to the construction page.
     void ToConstructionPage()
     {
@@ -328,12 +355,44 @@ TEST_F(CreateDaichouControllerTest, RoadRegistersEveryPhotoOnceAndASecondRunFind
     EXPECT_EQ(FWizard->ImportedPhotoCount(), 0);
     FWizard->KoujiSelected(Kouji(kRoad));
     FWizard->DoNext();
+    // Every photo but the burst's second, which the album product still cannot take
+    // and which is in no album: named again, not counted as registered.
     ASSERT_TRUE(Reach(C::mmNoRegsitPhoto));
     EXPECT_EQ(FWizard->RegistPellaroKoujiId(), id);
-    EXPECT_EQ(FWizard->AlertMessage(), u"『県道一号線道路改良工事』には全ての写真が登録済みです。"_qs);
+    EXPECT_EQ(FView->Title, C::kSameHashTitle);
+    const QString again = FWizard->AlertMessage();
+    EXPECT_TRUE(again.startsWith(u"『県道一号線道路改良工事』には、登録できる写真は全て登録済みです。"_qs)) << again.toStdString();
+    EXPECT_TRUE(again.contains(u"別の写真が台帳に登録済みのため、\r\n登録できなかった写真：1 枚\r\n\r\n"_qs + burst))
+        << again.toStdString();
+    EXPECT_FALSE(again.contains(u"再度実行"_qs));
     EXPECT_EQ(StorePhotos(id).size(), stored.size());
     FWizard->DoBack();
     ASSERT_TRUE(Reach(C::mmSelectKouji));
+
+    // A photo taken out of its album is new again: registered once more, with the
+    // burst's second named beside it as on the first run.
+    QString burstHash;
+    QList<TKoujiInfoItem*> roadPhotos;
+    Kouji(kRoad)->GetAllItems(roadPhotos);
+    for (TKoujiInfoItem* photo : roadPhotos)
+        if (photo->Path() == ImportRoot() + u'/' + burst)
+            burstHash = photo->ConnectHash();
+    ASSERT_FALSE(burstHash.isEmpty());
+    const QString dropped = DropStorePhoto(id, burstHash);
+    ASSERT_FALSE(dropped.isEmpty());
+    FWizard->KoujiSelected(Kouji(kRoad));
+    FWizard->DoNext();
+    ASSERT_TRUE(Reach(C::mmCustomizeAlbum));
+    FWizard->DoNext();
+    ASSERT_TRUE(Reach(C::mmConfirmBookShelf));
+    FWizard->DoNext();
+    ASSERT_TRUE(Reach(C::mmRegistError));
+    EXPECT_EQ(FView->Title, C::kSameHashTitle);
+    EXPECT_EQ(FWizard->RegistPhotoCount(), 1);
+    EXPECT_EQ(FWizard->SameHashPaths(), QStringList{burst});
+    EXPECT_TRUE(FWizard->ErrorMessage().contains(u"別の写真が台帳に登録済みのため、\r\n登録できなかった写真：1 枚\r\n\r\n"_qs + burst));
+    EXPECT_EQ(StorePhotos(id).size(), stored.size());
+    EXPECT_TRUE(StorePhotos(id).contains(dropped));
 }
 
 // The window closes while the registration-state check and while the registration
@@ -730,6 +789,19 @@ TEST(CreateDaichouResultPage, FailedPhotosGetTheAdviceAndTheOthersTheirPlace)
     EXPECT_FALSE(capped.contains(u"p10.jpg"_qs));
     EXPECT_FALSE(capped.contains(u"再度実行"_qs));
     EXPECT_EQ(C::ImportRelativePath(GetImportRootDir() + u"/工事/a.jpg"_qs), QDir::toNativeSeparators(u"工事/a.jpg"_qs));
+
+    // A photo whose twin failed in the run is not told that the twin is registered.
+    EXPECT_EQ(C::RegistResultMessage(1, {}, {u"工事/舗装工/a(1).jpg"_qs}),
+              u"台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：1 枚\r\n\r\n再度実行してみてください。\r\n\r\n"
+              u"撮影日時とファイルサイズが同じ別の写真の登録に失敗したため、\r\n登録できなかった写真：1 枚\r\n\r\n"
+              u"工事/舗装工/a(1).jpg\r\n\r\n（保存先："_qs +
+                  folder + u"）"_qs);
+    EXPECT_EQ(C::RegistResultMessage(1, {u"b(1).jpg"_qs}, {u"a(1).jpg"_qs}),
+              u"台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：1 枚\r\n\r\n再度実行してみてください。\r\n\r\n"
+              u"撮影日時とファイルサイズが同じ別の写真が台帳に登録済みのため、\r\n登録できなかった写真：1 枚\r\n\r\nb(1).jpg\r\n\r\n"
+              u"撮影日時とファイルサイズが同じ別の写真の登録に失敗したため、\r\n登録できなかった写真：1 枚\r\n\r\na(1).jpg\r\n\r\n"
+              u"（保存先："_qs +
+                  folder + u"）"_qs);
 }
 
 // The log names each page by its mode's identifier; a number outside the modes by

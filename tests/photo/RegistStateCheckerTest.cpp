@@ -2,6 +2,8 @@
 
 #include "album/LogCapture.h"
 #include "photo/CommandProgress.h"
+#include "photo/IPadImporter.h"
+#include "photo/SentPhotoRecord.h"
 #include "RegistPhotos.h"
 #include "RegistWorkers.h"
 
@@ -143,6 +145,53 @@ TEST_F(RegistStateCheckerTest, FailuresEndAsFailedWithTheirMessage)
         EXPECT_EQ(run.ErrorMessage, c.message);
         EXPECT_EQ(run.Flags, c.flags);
     }
+}
+
+// The album product answers by connect hash: of two files under the registered hash,
+// the one this program sent into the construction is registered; the other is in no
+// album and is named. A hash never sent into the construction (registered by other
+// means), or a record that cannot be read, counts as today: every photo of it
+// registered, none named.
+TEST_F(RegistStateCheckerTest, NamesThePhotoWhoseHashWentWithAnotherFile)
+{
+    TLogCapture log(FRoot);
+    const QString folder = GetImportRootDir() + u"/県道改良工事"_qs;
+    const auto kouji = MakeKouji(9, {Shot(u"舗装工/a.jpg"_qs, 45296.5), Shot(u"排水工/a.jpg"_qs, 45296.5), Shot(u"b.jpg"_qs, 45300)},
+                                 folder);
+    const QList<TKoujiInfoItem*> photos = PhotosOf(*kouji);
+    const QString hash = photos[0]->ConnectHash();
+    ASSERT_EQ(photos[1]->ConnectHash(), hash);
+    TSentPhotoRecord record(GetImportRootDir());
+    struct {
+        const char* what;
+        int sentInto;  // the construction the record names photo 0 for (0: no record)
+        bool damaged;
+        QStringList named;
+    } cases[] = {
+        {"sent into the construction", 3, false, {photos[1]->Path()}},
+        {"sent into another construction", 4, false, {}},
+        {"never sent", 0, false, {}},
+        {"record not readable", 3, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(record.FilePath());
+        if (c.sentInto > 0) {
+            TSentPhotoRecord sent(GetImportRootDir());
+            sent.SetSentPath(c.sentInto, hash, photos[0]->Path());
+            sent.Save();
+        }
+        if (c.damaged)
+            WriteTestFile(record.FilePath(), "{\"version\":1,\"constructions\":[");
+        const TRegistRun run = RunChecker(3, u"県道改良工事"_qs, 9, photos, kouji);
+        ASSERT_EQ(run.LastType(), C::rscFinished) << run.ErrorMessage.toStdString();
+        EXPECT_TRUE(photos[0]->AlreadyRegisted());
+        EXPECT_TRUE(photos[1]->AlreadyRegisted());  // left out of the registration all the same
+        EXPECT_FALSE(photos[2]->AlreadyRegisted());
+        EXPECT_EQ(run.SameHashPaths, c.named);
+    }
+    EXPECT_TRUE(log.Text().contains(u"same connectHash : %1 : %2 (sent : %3)"_qs.arg(hash, photos[1]->Path(), photos[0]->Path())));
+    EXPECT_TRUE(log.Text().contains(u"sent photo record not read."_qs));
 }
 
 TEST(CommandProgressTest, LastProgressLineOfTheOutput)

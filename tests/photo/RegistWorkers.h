@@ -34,8 +34,10 @@ struct TRegistRun {
     bool DiskSize = false;
     QString RegistedBookShelfId;
     QString PhotoJsonDir;
-    // The photos left out for a connect hash sent already.
+    // The photos left out for a connect hash sent already (the checker: whose hash went
+    // with another file), and for each whether the album product took that file.
     QStringList SameHashPaths;
+    QList<bool> SameHashSentRegistered;
     bool HasRegistPhotos = false;
     // PellaroCommand, LockBusy, BoxTimeout, ProcessExists, CloudUpdated, CloudBusy, RenkeiVersion.
     std::vector<bool> Flags;
@@ -82,8 +84,11 @@ inline TRegistRun RunRegistor(const TRegistorInput& in, std::shared_ptr<TAlbumRe
         run.RegistedBookShelfId = sender->RegistedBookShelfId();
         run.PhotoJsonDir = sender->PhotoJsonDir();
         run.SameHashPaths.clear();
-        for (const TAlbumRegistPlan::TSameHashPhoto& photo : sender->SameHashPhotos())
+        run.SameHashSentRegistered.clear();
+        for (const TAlbumRegistPlan::TSameHashPhoto& photo : sender->SameHashPhotos()) {
             run.SameHashPaths << photo.Path;
+            run.SameHashSentRegistered << photo.SentRegistered;
+        }
         run.Flags = FlagsOf(sender->ErrorFlags());
     });
     worker->Start();
@@ -109,6 +114,7 @@ inline TRegistRun RunChecker(int koujiId, const QString& koujiName, int referenc
         run.KoujiId = sender->KoujiId();
         run.ErrorMessage = sender->ErrorMessage();
         run.HasRegistPhotos = sender->HasRegistPhotos();
+        run.SameHashPaths = sender->SameHashPaths();
         run.Flags = FlagsOf(sender->ErrorFlags());
     });
     worker->Start();
