@@ -1,5 +1,6 @@
 #include "photo/RegistStateChecker.h"
 
+#include "album/CommandLineUnit.h"
 #include "album/P2019.h"
 #include "album/PellaroBookShelf.h"
 #include "photo/CommandProgress.h"
@@ -94,6 +95,10 @@ void TRegistStateChecker::ApplyRegistState(const TJson& Reply, const TPhotoDicti
 void TRegistStateChecker::Execute()
 {
     Report(rscStarted, 0);
+    TCommandSilenceNotice waits([this](bool waiting) {
+        if (FWaitCallback)
+            SendToMain([this, waiting, progress = FSyncProgress] { FWaitCallback(this, waiting, progress); });
+    });
     try {
         if (FItems.isEmpty())
             throw EInnerError(QStringLiteral("no photo files."));
