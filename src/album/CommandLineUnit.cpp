@@ -1,5 +1,6 @@
 #include "album/CommandLineUnit.h"
 
+#include "platform/Clock.h"
 #include "platform/NestedEventLoop.h"
 #include "platform/ProcessList.h"
 #include "platform/TerminationSignals.h"
@@ -45,7 +46,49 @@ private:
     QProcess& FProcess;
 };
 
+thread_local TCommandSilenceNotice* tInnermostSilence = nullptr;
+
+// Watches one child for silence on the program's clock: the silence is told once when
+// it has lasted kSilenceMs, its end once when the child answers after it.
+class TSilenceWatch {
+public:
+    TSilenceWatch() : FLastSign(TClock::Instance().TickMs()) {}
+    // Output came: the child lives.
+    void Answered()
+    {
+        FLastSign = TClock::Instance().TickMs();
+        if (!FSilent)
+            return;
+        FSilent = false;
+        TCommandSilenceNotice::Notify(false);
+    }
+    void Check()
+    {
+        if (FSilent || TClock::Instance().TickMs() - FLastSign < TCommandSilenceNotice::kSilenceMs)
+            return;
+        FSilent = true;
+        TCommandSilenceNotice::Notify(true);
+    }
+
+private:
+    qint64 FLastSign;
+    bool FSilent = false;
+};
+
 }  // namespace
+
+TCommandSilenceNotice::TCommandSilenceNotice(TReport report) : FReport(std::move(report)), FOuter(tInnermostSilence)
+{
+    tInnermostSilence = this;
+}
+
+TCommandSilenceNotice::~TCommandSilenceNotice() { tInnermostSilence = FOuter; }
+
+void TCommandSilenceNotice::Notify(bool silent)
+{
+    if (tInnermostSilence && tInnermostSilence->FReport)
+        tInnermostSilence->FReport(silent);
+}
 
 bool CallerTerminated()
 {
@@ -131,6 +174,7 @@ bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arg
 
     QByteArray errorText;
     qsizetype reportedSize = 0;
+    TSilenceWatch silence;
     const bool loop = FLoopProcessMessages && OnMainThread();
     std::optional<TNestedEventLoopScope> nested;
     if (loop)
@@ -153,9 +197,12 @@ bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arg
         const QByteArray err = process.readAllStandardError();
         CheckOutputSize(program, output.size() + out.size());
         if (!out.isEmpty()) {
+            silence.Answered();
             output.append(out);
             reportedSize = output.size();
             NotifyOutput(output);
+        } else if (!ended) {
+            silence.Check();
         }
         // Standard error is only logged: the answer is what standard output carries.
         errorText.append(err);
@@ -168,7 +215,9 @@ bool TCommandLineUnit::RunProcess(const QString& program, const QStringList& arg
     CheckOutputSize(program, output.size() + restOut.size());
     output.append(restOut);
     errorText.append(process.readAllStandardError());
-    // The last report always comes after the end, with the whole output.
+    // The end is the child's answer; the last report always comes after it, with the
+    // whole output.
+    silence.Answered();
     NotifyOutput(output);
 
     if (!errorText.isEmpty())

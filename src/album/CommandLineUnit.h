@@ -30,6 +30,31 @@ TC_DECLARE_EXCEPTION(ECommandLineOutputError, Exception);
 using TCommandLineCallback =
     std::function<void(TCommandLineUnit* sender, TCommandLineCallbackType clct, const QString& text)>;
 
+// Who hears, on the current thread, that the child of a running command has printed
+// nothing for kSilenceMs (measured on the program's clock since its start or its last
+// output), and then that it answers again (prints or ends). A job installs one for the
+// time of its album product commands, so that its window can say that it waits for the
+// album product. Scopes nest; the innermost one hears. Told from the runner's poll.
+class TCommandSilenceNotice {
+public:
+    // How long a child may print nothing before the wait is told.
+    static constexpr qint64 kSilenceMs = 5000;
+    // silent: true when the silence begins, false when the child answers after it.
+    using TReport = std::function<void(bool silent)>;
+
+    explicit TCommandSilenceNotice(TReport report);
+    ~TCommandSilenceNotice();
+    TCommandSilenceNotice(const TCommandSilenceNotice&) = delete;
+    TCommandSilenceNotice& operator=(const TCommandSilenceNotice&) = delete;
+
+    // Tells the innermost scope of the current thread, if any.
+    static void Notify(bool silent);
+
+private:
+    TReport FReport;
+    TCommandSilenceNotice* FOuter;
+};
+
 class TCommandLineUnit {
 public:
     TCommandLineUnit();
@@ -58,7 +83,9 @@ public:
     // could not be started. output receives the raw bytes of standard output; what
     // standard error carries (also after the child's end) is logged, never part of
     // the output. An exception from the callback passes out; the child is then
-    // killed. Run by a worker thread (TWorker), the runner watches the worker's
+    // killed. A child silent for TCommandSilenceNotice::kSilenceMs is told to the
+    // thread's silence notice, and so is its answer after that. Run by a worker
+    // thread (TWorker), the runner watches the worker's
     // termination (on the main thread: the program's end, see CallerTerminated): the
     // child is killed and EAbort raised within one poll. Output beyond OutputLimit
     // ends the child and raises ECommandLineOutputError.

@@ -1,5 +1,6 @@
 #include "album/KoujiMasterImporter2.h"
 
+#include "album/CommandLineUnit.h"
 #include "album/KoujiMasterReader.h"
 #include "album/P2019.h"
 #include "album/PellaroBookShelf.h"
@@ -67,6 +68,10 @@ void TKoujiMasterImporter2::Report(TCallbackType kmi, int progress)
 void TKoujiMasterImporter2::Execute()
 {
     Report(kmiStarted, 0);
+    TCommandSilenceNotice waits([this](bool waiting) {
+        if (FWaitCallback)
+            SendToMain([this, waiting] { FWaitCallback(this, waiting); });
+    });
     try {
         if (FUsePellaroMaster)
             FResultKoujiMasterItem = LoadKoujiMasterByReferenceNumber(FReferenceNumber, FKoujiName, FDaibunruiName);

@@ -34,6 +34,9 @@ public:
     enum TCallbackType { kmiStarted, kmiInterim, kmiFailed, kmiAborted, kmiFinished };
     // Runs on the main thread while the worker waits for it.
     using TCallback = std::function<void(TKoujiMasterImporter2* sender, TCallbackType kmi, int progress)>;
+    // The album product's command has printed nothing for a while (waiting true), or
+    // answers after such a wait (false): runs on the main thread while the worker waits.
+    using TWaitCallback = std::function<void(TKoujiMasterImporter2* sender, bool waiting)>;
 
     explicit TKoujiMasterImporter2(QObject* owner);
     ~TKoujiMasterImporter2() override;
@@ -51,6 +54,7 @@ public:
     const QString& DaibunruiName() const { return FDaibunruiName; }
     void SetDaibunruiName(const QString& value) { FDaibunruiName = value; }
     void SetCallback(const TCallback& callback) { FCallback = callback; }
+    void SetWaitCallback(const TWaitCallback& callback) { FWaitCallback = callback; }
 
     // Hands the tree read to the caller (called in the kmiFinished report); the
     // worker forgets it. Empty when nothing was read.
@@ -74,6 +78,7 @@ private:
     bool FUsePellaroMaster = false;
     QString FDaibunruiName;
     TCallback FCallback;
+    TWaitCallback FWaitCallback;
 
     std::unique_ptr<TKoujiMasterItem> FResultKoujiMasterItem;
     std::atomic<bool> FPellaroProcessExistsErrorRaised{false};

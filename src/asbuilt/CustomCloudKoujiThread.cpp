@@ -11,10 +11,7 @@ TCustomCloudKoujiThread::~TCustomCloudKoujiThread() = default;
 void TCustomCloudKoujiThread::Execute()
 {
     DoCallback(ckctStarted, 0);
-    TRetryNotice retries([this](int retry) {
-        FRetry = retry;
-        DoCallback(ckctRetrying, FCallbackProgress);
-    });
+    TRetryNotice retries([this](int retry) { DoCallback(ckctRetrying, FCallbackProgress, retry); });
     try {
         DoExecute();
         DoCallback(Terminated() ? ckctAborted : ckctFinished, 0);
@@ -46,11 +43,14 @@ void TCustomCloudKoujiThread::LogState(TCloudKoujiCallbackType type)
     }
 }
 
-void TCustomCloudKoujiThread::DoCallback(TCloudKoujiCallbackType type, int progress)
+void TCustomCloudKoujiThread::DoCallback(TCloudKoujiCallbackType type, int progress, int retry)
 {
     FCallbackType = type;
     FCallbackProgress = progress;
     LogState(type);
     if (FCallback)
-        SendToMain([this, type, progress] { FCallback(this, type, progress); });
+        SendToMain([this, type, progress, retry] {
+            FRetry = retry;
+            FCallback(this, type, progress);
+        });
 }

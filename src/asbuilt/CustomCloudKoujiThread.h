@@ -36,7 +36,8 @@ public:
     // Results, complete when the last report runs.
     TCloudKoujiCallbackType CallbackType() const { return FCallbackType; }
     int CallbackProgress() const { return FCallbackProgress; }
-    // During a ckctRetrying report: the retry that follows the pause (1 to 4).
+    // During a ckctRetrying report: the retry that follows the pause (1 to 4). The
+    // report carries it to the main thread; only the main thread reads or writes it.
     int Retry() const { return FRetry; }
     const QString& ErrorMessage() const { return FErrorMessage; }
 
@@ -44,7 +45,8 @@ protected:
     void Execute() final;
     // The job body; raises on failure.
     virtual void DoExecute() = 0;
-    void DoCallback(TCloudKoujiCallbackType type, int progress);
+    // retry: the retry that follows the pause, carried by a ckctRetrying report.
+    void DoCallback(TCloudKoujiCallbackType type, int progress, int retry = 0);
 
 private:
     void LogState(TCloudKoujiCallbackType type);
@@ -52,6 +54,6 @@ private:
     TCloudKoujiCallback FCallback;
     TCloudKoujiCallbackType FCallbackType = ckctStarted;
     int FCallbackProgress = 0;
-    int FRetry = 0;
+    int FRetry = 0;  // main thread only
     QString FErrorMessage;
 };

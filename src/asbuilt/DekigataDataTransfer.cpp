@@ -124,13 +124,16 @@ void TDekigataDataTransfer::LogState(TDekigataTransferCallbackType type)
     }
 }
 
-void TDekigataDataTransfer::DoCallback(TDekigataTransferCallbackType type, int progress)
+void TDekigataDataTransfer::DoCallback(TDekigataTransferCallbackType type, int progress, int retry)
 {
     FCallbackType = type;
     FCallbackProgress = progress;
     LogState(type);
     if (FCallback)
-        SendToMain([this, type, progress] { FCallback(this, type, progress); });
+        SendToMain([this, type, progress, retry] {
+            FRetry = retry;
+            FCallback(this, type, progress);
+        });
 }
 
 void TDekigataDataTransfer::SetStage(int base, int range, int preProgress)
@@ -153,10 +156,7 @@ void TDekigataDataTransfer::StageProgress(int progress)
 void TDekigataDataTransfer::Execute()
 {
     DoCallback(dtctStarted, 0);
-    TRetryNotice retries([this](int retry) {
-        FRetry = retry;
-        DoCallback(dtctRetrying, FCallbackProgress);
-    });
+    TRetryNotice retries([this](int retry) { DoCallback(dtctRetrying, FCallbackProgress, retry); });
     try {
         Run();
         DoCallback(Terminated() ? dtctAborted : dtctFinished, 0);

@@ -85,7 +85,8 @@ public:
     // Results, complete when the last report runs.
     TDekigataTransferCallbackType CallbackType() const { return FCallbackType; }
     int CallbackProgress() const { return FCallbackProgress; }
-    // During a dtctRetrying report: the retry that follows the pause (1 to 4).
+    // During a dtctRetrying report: the retry that follows the pause (1 to 4). The
+    // report carries it to the main thread; only the main thread reads or writes it.
     int Retry() const { return FRetry; }
     // "<class> raised. (<message>)" after a failure.
     const QString& ErrorMessage() const { return FErrorMessage; }
@@ -106,7 +107,8 @@ protected:
 
 private:
     void Run();
-    void DoCallback(TDekigataTransferCallbackType type, int progress);
+    // retry: the retry that follows the pause, carried by a dtctRetrying report.
+    void DoCallback(TDekigataTransferCallbackType type, int progress, int retry = 0);
     void LogState(TDekigataTransferCallbackType type);
     void SetStage(int base, int range, int preProgress);
     void StageProgress(int progress);
@@ -128,7 +130,7 @@ private:
 
     TDekigataTransferCallbackType FCallbackType = dtctStarted;
     int FCallbackProgress = 0;
-    int FRetry = 0;
+    int FRetry = 0;  // main thread only
     int FProgressBase = 0;
     int FProgressRange = 100;
     int FPreProgress = -1;

@@ -8,6 +8,7 @@
 #include "shell/AppServices.h"
 #include "shell/Compat.h"
 #include "shell/FileFunctions.h"
+#include "shell/HttpRetry.h"
 #include "shell/Log.h"
 #include "shell/XmlTextWriter.h"
 #include "shell/ZipUtils.h"
@@ -142,6 +143,12 @@ QString TIPadKokubanExporter::GetMD5Hash(const QString& AFilePath)
 
 void TIPadKokubanExporter::Execute()
 {
+    // The cloud requests of the upload: each retry of the HTTP client is told to the
+    // owner with the progress last reported, so that its window says that it reconnects.
+    TRetryNotice retries([this](int retry) {
+        if (FRetryCallback)
+            SendToMain([this, retry, progress = FCallbackProgress] { FRetryCallback(this, retry, progress); });
+    });
     try {
         Run();
     } catch (...) {
@@ -190,6 +197,7 @@ void TIPadKokubanExporter::DoCallback(TIPadKokubanExporterCallbackType type, int
     default:
         break;
     }
+    FCallbackProgress = progress;
     if (FCallback)
         SendToMain([this, type, progress] { FCallback(this, type, progress); });
 }

@@ -71,6 +71,11 @@ public:
     // where the user wants it and sets Copied.
     using TIPadKokubanExporterWzbCallback =
         std::function<void(TIPadKokubanExporter* Sender, const QString& Path, bool& Copied)>;
+    // The cloud is out of reach and the HTTP client waits to retry: runs on the main
+    // thread while the worker waits, right before each pause, with the retry that
+    // follows (1 to 4) and the progress last reported.
+    using TIPadKokubanExporterRetryCallback =
+        std::function<void(TIPadKokubanExporter* Sender, int ARetry, int AProgress)>;
     // Bytes available to the user on the volume of Path; -1 when it cannot be read.
     using TFreeSpaceSource = std::function<qint64(const QString& Path)>;
 
@@ -103,6 +108,7 @@ public:
     void SetPairingInfos(const TPairingInfoArray& value) { FPairingInfos = value; }
     void SetCallback(const TIPadKokubanExporterCallback& value) { FCallback = value; }
     void SetOnWzbFileCreated(const TIPadKokubanExporterWzbCallback& value) { FWzbCallback = value; }
+    void SetRetryCallback(const TIPadKokubanExporterRetryCallback& value) { FRetryCallback = value; }
     // Replaces the free-space reading (the volume's space by default).
     void SetFreeSpaceSource(const TFreeSpaceSource& value) { FFreeSpaceSource = value; }
 
@@ -183,11 +189,13 @@ private:
     std::vector<std::unique_ptr<TKokubanCopy>> FKokubanDatas;  // null where an entry has no blackboard
     TIPadKokubanExporterCallback FCallback;
     TIPadKokubanExporterWzbCallback FWzbCallback;
+    TIPadKokubanExporterRetryCallback FRetryCallback;
     TFreeSpaceSource FFreeSpaceSource;
 
     // State of the run.
     bool FIsCalsMode = false;
     bool FSelfAborted = false;
+    int FCallbackProgress = 0;  // the progress last reported
     QStringList FTCIMTitles;
     QSet<int> FCopiedTmplTypes;
     std::unique_ptr<TKoujiMasterItem> FDummyKoujiMasterRoot;

@@ -1,6 +1,7 @@
 #include "blackboard/KokubanExportStep.h"
 
 #include "album/KoujiMasterItem.h"
+#include "blackboard/JobStage.h"
 #include "blackboard/KoujiStep.h"
 #include "blackboard/PairingStep.h"
 #include "blackboard/RegistStepView.h"
@@ -90,11 +91,16 @@ void TKokubanExportStep::Start(const TInputs& inputs)
         if (sender == FExporter)
             WzbFileCreated(path, copied);
     });
+    worker->SetRetryCallback([this](TIPadKokubanExporter* sender, int retry, int progress) {
+        if (sender == FExporter)
+            Retrying(retry, progress);
+    });
     worker->SetOnTerminate([this](TWorker* sender) {
         if (sender == FExporter)
             Terminated(static_cast<TIPadKokubanExporter*>(sender));
     });
     FPreCallbackType = kectStarted;
+    FRetried = false;
     FExporter = worker;
     worker->Start();
 }
@@ -108,14 +114,21 @@ void TKokubanExportStep::Close()
 
 void TKokubanExportStep::Progress(TIPadKokubanExporterCallbackType type, int progress)
 {
+    // A phase's first report, and the first after a retry, give the overlay the phase's
+    // title; its further reports only move the bar.
     const auto phase = [&](const QString& title) {
-        if (type != FPreCallbackType)
-            FView.SetProgressWithTitle(progress, title);
+        if (type != FPreCallbackType || FRetried)
+            ShowJobStage(FView, jsInterim, progress, title);
         else
             FView.SetProgress(progress);
+        FTitle = title;
+        FRetried = false;
     };
     switch (type) {
-    case kectStarted: FView.ShowProgress(QStringLiteral("黒板情報を出力しています。\r\nしばらくお待ちください。")); break;
+    case kectStarted:
+        FTitle = QStringLiteral("黒板情報を出力しています。\r\nしばらくお待ちください。");
+        ShowJobStage(FView, jsStarted, progress, FTitle);
+        break;
     case kectDataInterim: FView.SetProgress(progress); break;
     case kectCheckSize: phase(QStringLiteral("サイズをチェックしています。\r\nしばらくお待ちください。")); break;
     case kectZipInterim: phase(QStringLiteral("黒板情報を変換しています。\r\nしばらくお待ちください。")); break;
@@ -128,6 +141,12 @@ void TKokubanExportStep::Progress(TIPadKokubanExporterCallbackType type, int pro
     case kectFailed: FView.HideProgress(); break;
     }
     FPreCallbackType = type;
+}
+
+void TKokubanExportStep::Retrying(int retry, int progress)
+{
+    ShowJobStage(FView, jsRetrying, progress, FTitle, retry);
+    FRetried = true;
 }
 
 void TKokubanExportStep::WzbFileCreated(const QString& path, bool& copied)

@@ -59,6 +59,9 @@ public:
 
 private:
     void Progress(TIPadKokubanExporterCallbackType type, int progress);
+    // The HTTP client waits to retry: the overlay says that it reconnects until the next
+    // progress gives it the phase's title back.
+    void Retrying(int retry, int progress);
     void WzbFileCreated(const QString& path, bool& copied);
     void Terminated(TIPadKokubanExporter* exporter);
 
@@ -69,4 +72,6 @@ private:
     QString FErrorMessage;
     QPointer<TIPadKokubanExporter> FExporter;
     TIPadKokubanExporterCallbackType FPreCallbackType = kectStarted;
+    QString FTitle;         // the title of the phase shown
+    bool FRetried = false;  // the overlay says that it reconnects
 };

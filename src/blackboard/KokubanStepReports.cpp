@@ -6,6 +6,7 @@
 
 namespace {
 const QString kDownloaderTitle = QStringLiteral("黒板をダウンロードしています...");
+const QString kImporterTitle = QStringLiteral("Pellaroから写真整理情報を読み込んでいます。\r\nしばらくお待ちください。");
 }
 
 TKokubanStepReports::TKokubanStepReports(IKokubanStepView& view, TWizardController& wizard)
@@ -52,13 +53,16 @@ void TKokubanStepReports::DownloaderRetrying(int retry, int progress)
     ShowJobStage(FView, jsRetrying, progress, kDownloaderTitle, retry);
 }
 
+void TKokubanStepReports::ImporterWaiting(bool waiting)
+{
+    ShowJobStage(FView, waiting ? jsAlbumProductWaiting : jsInterim, 0, kImporterTitle);
+}
+
 bool TKokubanStepReports::ImporterReport(TKoujiMasterImporter2* sender, TKoujiMasterImporter2::TCallbackType type,
                                          int progress)
 {
     switch (type) {
-    case TKoujiMasterImporter2::kmiStarted:
-        FView.ShowProgress(QStringLiteral("Pellaroから写真整理情報を読み込んでいます。\r\nしばらくお待ちください。"));
-        break;
+    case TKoujiMasterImporter2::kmiStarted: FView.ShowProgress(kImporterTitle); break;
     case TKoujiMasterImporter2::kmiInterim: FView.SetProgress(progress); break;
     case TKoujiMasterImporter2::kmiFailed:
         FView.HideProgress();

@@ -71,6 +71,10 @@ public:
     // The photo-organisation reading up to its end: its progress, its failure (the
     // album product's own messages first) or its stop. True when it finished: the
     // wizard takes the tree (the progress still shows).
+    // The photo-organisation reading while the album product does not answer (waiting)
+    // and when it answers after that: the overlay says that it waits, then gives the
+    // title back.
+    void ImporterWaiting(bool waiting);
     bool ImporterReport(TKoujiMasterImporter2* sender, TKoujiMasterImporter2::TCallbackType type, int progress);
     // The PDF: its progress, and on completion the question whether to open the files.
     void PdfReport(TPDFCreator* sender, TPDFCreatorCallbackType type, int progress);

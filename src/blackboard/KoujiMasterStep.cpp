@@ -36,6 +36,10 @@ void TKoujiMasterStep::Start(bool usePellaroMaster)
         if (sender == FKoujiMasterImporter2 && FReports.ImporterReport(sender, type, progress))
             Finished(sender);
     });
+    worker->SetWaitCallback([this](TKoujiMasterImporter2* sender, bool waiting) {
+        if (sender == FKoujiMasterImporter2)
+            FReports.ImporterWaiting(waiting);
+    });
     worker->SetOnTerminate([this](TWorker* sender) {
         if (sender == FKoujiMasterImporter2)
             FKoujiMasterImporter2 = nullptr;

@@ -1,5 +1,6 @@
 #include "photo/AlbumRegistStep.h"
 
+#include "blackboard/JobStage.h"
 #include "photo/AlbumStepView.h"
 #include "photo/IPadImporter.h"
 #include "shell/Log.h"
@@ -8,6 +9,7 @@
 
 namespace {
 const QString kLogTag = QStringLiteral("TCreateDaichouForm");
+const QString kRegistTitle = QStringLiteral("台帳を作成しています。");
 // The result page names this many photos at most; the log names every one.
 constexpr int kSameHashNamesShown = 10;
 }  // namespace
@@ -85,6 +87,12 @@ void TAlbumRegistStep::Start(const TInputs& inputs)
         worker->SetCallback([this](TAlbumRegistor2* sender, TAlbumRegistor2::TCallbackType arct, int progress) {
             Report(sender, arct, progress);
         });
+        // While the album product does not answer, the overlay says that the program
+        // waits for it; its answer gives the overlay its title back.
+        worker->SetWaitCallback([this](TAlbumRegistor2* sender, bool waiting, int progress) {
+            if (FJob.Holds(sender))
+                ShowJobStage(FView, waiting ? jsAlbumProductWaiting : jsInterim, progress, kRegistTitle);
+        });
         return worker;
     });
 }
@@ -94,7 +102,7 @@ void TAlbumRegistStep::Report(TAlbumRegistor2* sender, TAlbumRegistor2::TCallbac
     if (!FJob.Holds(sender))
         return;
     switch (arct) {
-    case TAlbumRegistor2::arctStarted: FView.ShowProgress(QStringLiteral("台帳を作成しています。")); return;
+    case TAlbumRegistor2::arctStarted: FView.ShowProgress(kRegistTitle); return;
     case TAlbumRegistor2::arctInterim: FView.SetProgress(progress); return;
     default: break;
     }

@@ -243,6 +243,10 @@ void TAlbumRegistor2::DeleteEmptyDefaultBookShelf(TP2019Kouji& AKouji)
 void TAlbumRegistor2::Execute()
 {
     Report(arctStarted, 0);
+    TCommandSilenceNotice waits([this](bool waiting) {
+        if (FWaitCallback)
+            SendToMain([this, waiting, progress = FCallbackProgress] { FWaitCallback(this, waiting, progress); });
+    });
     try {
         Run();
         if (Terminated())

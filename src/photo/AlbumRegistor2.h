@@ -40,6 +40,10 @@ public:
     enum TCallbackType { arctStarted, arctInterim, arctFailed, arctAborted, arctFinished };
     // Runs on the main thread while the worker waits for it.
     using TCallback = std::function<void(TAlbumRegistor2* Sender, TCallbackType arct, int progress)>;
+    // A command of the album product has printed nothing for a while (waiting true), or
+    // answers after such a wait (false): runs on the main thread while the worker waits,
+    // with the progress last reported.
+    using TWaitCallback = std::function<void(TAlbumRegistor2* Sender, bool waiting, int progress)>;
 
     explicit TAlbumRegistor2(QObject* owner);
     ~TAlbumRegistor2() override;
@@ -59,6 +63,7 @@ public:
     const std::shared_ptr<TAlbumRegistNode>& RootAlbumRegistNode() const { return FRootAlbumRegistNode; }
     void SetRootAlbumRegistNode(std::shared_ptr<TAlbumRegistNode> value) { FRootAlbumRegistNode = std::move(value); }
     void SetCallback(const TCallback& callback) { FCallback = callback; }
+    void SetWaitCallback(const TWaitCallback& callback) { FWaitCallback = callback; }
 
     // Results, read in the last report.
     QString ErrorMessage() const;
@@ -107,6 +112,7 @@ private:
     TAlbumRegistType2 FAlbumRegistType = art2None;
     std::shared_ptr<TAlbumRegistNode> FRootAlbumRegistNode;
     TCallback FCallback;
+    TWaitCallback FWaitCallback;
 
     int FCallbackProgress = 0;
     int FTotalCount = 0;

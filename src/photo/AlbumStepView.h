@@ -14,6 +14,8 @@ public:
     virtual void ShowProgress(const QString& title) = 0;
     virtual void ShowDummyProgress(const QString& title, int step) = 0;
     virtual void SetProgress(int value) = 0;
+    // The overlay's value and title at once; nothing while it is hidden.
+    virtual void SetProgressWithTitle(int value, const QString& title) = 0;
     virtual void HideProgress() = 0;
     // The common window's job semaphore.
     virtual bool TryBeginJob() = 0;

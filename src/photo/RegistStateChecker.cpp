@@ -1,5 +1,6 @@
 #include "photo/RegistStateChecker.h"
 
+#include "album/CommandLineUnit.h"
 #include "album/P2019.h"
 #include "album/PellaroBookShelf.h"
 #include "photo/CommandProgress.h"
@@ -137,6 +138,10 @@ void TRegistStateChecker::NameSameHashPhotos()
 void TRegistStateChecker::Execute()
 {
     Report(rscStarted, 0);
+    TCommandSilenceNotice waits([this](bool waiting) {
+        if (FWaitCallback)
+            SendToMain([this, waiting, progress = FSyncProgress] { FWaitCallback(this, waiting, progress); });
+    });
     try {
         if (FItems.isEmpty())
             throw EInnerError(QStringLiteral("no photo files."));

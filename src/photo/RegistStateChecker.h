@@ -35,6 +35,10 @@ public:
     enum TCallbackType { rscStarted, rscInterim, rscFailed, rscAborted, rscFinished };
     // Runs on the main thread while the worker waits for it.
     using TCallback = std::function<void(TRegistStateChecker* Sender, TCallbackType rsc, int Progress)>;
+    // The album product's command has printed nothing for a while (waiting true), or
+    // answers after such a wait (false): runs on the main thread while the worker waits,
+    // with the progress last reported.
+    using TWaitCallback = std::function<void(TRegistStateChecker* Sender, bool waiting, int Progress)>;
     // A photo's local path to the first photo of that path.
     using TPhotoDictionary = QHash<QString, TKoujiInfoItem*>;
 
@@ -52,6 +56,7 @@ public:
     // The photos to check (references) and what keeps them alive while the worker runs.
     void SetKoujiInfoItems(const QList<TKoujiInfoItem*>& Items, std::shared_ptr<const void> keeper);
     void SetCallback(const TCallback& callback) { FCallback = callback; }
+    void SetWaitCallback(const TWaitCallback& callback) { FWaitCallback = callback; }
 
     // Results, read in the last report.
     QString ErrorMessage() const;
@@ -91,6 +96,7 @@ private:
     std::shared_ptr<const void> FKeeper;
     TPhotoDictionary FDictionary;
     TCallback FCallback;
+    TWaitCallback FWaitCallback;
     int FSyncProgress = 0;
 
     mutable QMutex FResultLock;

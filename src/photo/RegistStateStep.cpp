@@ -1,5 +1,11 @@
 #include "photo/RegistStateStep.h"
 
+#include "blackboard/JobStage.h"
+
+namespace {
+const QString kCheckTitle = QStringLiteral("追加する写真を確認しています...");
+}  // namespace
+
 TRegistStateStep::TRegistStateStep(IAlbumStepView& view, QObject* owner, std::function<void(TAlbumJobEnd)> ended)
     : FView(view), FOwner(owner), FEnded(std::move(ended)), FJob(view)
 {
@@ -18,6 +24,12 @@ bool TRegistStateStep::Start(const TTarget& target, const QList<TKoujiInfoItem*>
         worker->SetCallback([this](TRegistStateChecker* sender, TRegistStateChecker::TCallbackType rsc, int progress) {
             Report(sender, rsc, progress);
         });
+        // While the album product does not answer, the overlay says that the program
+        // waits for it; its answer gives the overlay its title back.
+        worker->SetWaitCallback([this](TRegistStateChecker* sender, bool waiting, int progress) {
+            if (FJob.Holds(sender))
+                ShowJobStage(FView, waiting ? jsAlbumProductWaiting : jsInterim, progress, kCheckTitle);
+        });
         return worker;
     });
 }
@@ -27,7 +39,7 @@ void TRegistStateStep::Report(TRegistStateChecker* sender, TRegistStateChecker::
     if (!FJob.Holds(sender))
         return;
     switch (rsc) {
-    case TRegistStateChecker::rscStarted: FView.ShowProgress(QStringLiteral("追加する写真を確認しています...")); return;
+    case TRegistStateChecker::rscStarted: FView.ShowProgress(kCheckTitle); return;
     case TRegistStateChecker::rscInterim: FView.SetProgress(progress); return;
     default: break;
     }

@@ -17,11 +17,6 @@ void TRetryNotice::Notify(int retry)
         tInnermost->FReport(retry);
 }
 
-QString ReconnectingTitle(const QString& title, int retry)
-{
-    return title + QStringLiteral("\r\n再接続しています…（%1 回目）").arg(retry);
-}
-
 void PauseBeforeAttempt(const QString& tag, const QString& attemptName, const QString& url, int n)
 {
     WriteLog(tag, QStringLiteral("retry(%1) to %2").arg(n - 1).arg(TWinInetUtils::LoggableUrl(url)));

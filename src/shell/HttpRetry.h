@@ -32,10 +32,6 @@ private:
     TRetryNotice* FOuter;
 };
 
-// The progress overlay's title while a job's HTTP client waits to retry: the job's own
-// title and a line saying that it is reconnecting, with the number of the retry.
-QString ReconnectingTitle(const QString& title, int retry);
-
 // The pause before attempt n (2..5), logged under tag and told to the thread's retry
 // notice first; raises EAbort when the job on this thread was asked to stop during it.
 void PauseBeforeAttempt(const QString& tag, const QString& attemptName, const QString& url, int n);

@@ -138,6 +138,49 @@ TEST_F(CommandLineUnitTest, TheLastReportComesAfterTheChildHasEnded)
     EXPECT_EQ(reportsAfterRelease.last(), QStringLiteral("answer"));
 }
 
+// A child that prints nothing for the silence's length (on the program's clock) is told
+// to the thread's silence notice, and its answer after that; a shorter silence is not.
+TEST_F(CommandLineUnitTest, ASilentChildIsToldAndSoIsItsAnswer)
+{
+    struct TCase {
+        const char* Name;
+        qint64 SilentMs;
+        QStringList Events;
+    };
+    const TCase cases[] = {
+        {"shorter", TCommandSilenceNotice::kSilenceMs - 1, {"out:started", "out:started\nanswer"}},
+        {"long enough", TCommandSilenceNotice::kSilenceMs,
+         {"out:started", "silent", "answered", "out:started\nanswer"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeClock clock;
+        FStandIn.SetScenario(QStringLiteral("[* *]\nout started\nstay\nout answer\n"));
+        QFile::remove(FStandIn.InstallDir() + QStringLiteral("/release"));
+        QStringList events;
+        TCommandSilenceNotice notice([&](bool silent) {
+            events << (silent ? QStringLiteral("silent") : QStringLiteral("answered"));
+            if (silent)
+                FStandIn.Release();
+        });
+        TCommandLineUnit runner;
+        runner.SetUseUtf8(true);
+        runner.SetCallback([&](TCommandLineUnit*, TCommandLineCallbackType, const QString& text) {
+            if (!events.isEmpty() && events.last() == QStringLiteral("out:") + text)
+                return;
+            events << QStringLiteral("out:") + text;
+            // The child stands still after its first line, the clock moves on.
+            if (text == QStringLiteral("started")) {
+                clock.Advance(c.SilentMs);
+                if (c.SilentMs < TCommandSilenceNotice::kSilenceMs)
+                    FStandIn.Release();
+            }
+        });
+        EXPECT_EQ(runner.GrabStdOutText(FStandIn.ExePath(), {}), QStringLiteral("started\nanswer"));
+        EXPECT_EQ(events, c.Events);
+    }
+}
+
 TEST_F(CommandLineUnitTest, AnExceptionFromTheCallbackEndsTheChild)
 {
     FStandIn.SetScenario(QStringLiteral("[* *]\nout started\nstay\n"));

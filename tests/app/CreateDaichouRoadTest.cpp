@@ -6,6 +6,7 @@
 // played through the widgets' own input; questions are answered through the confirm
 // asker.
 
+#include "album/CommandLineUnit.h"
 #include "album/P2019.h"
 #include "album/ui/SelectBksFrame2.h"
 #include "photo/CreateDaichouController.h"
@@ -20,6 +21,7 @@
 #include "shell/Json.h"
 #include "shell/ui/ConfilmDialogForm.h"
 #include "shell/ui/ImageButton.h"
+#include "shell/ui/ProgressForm2.h"
 #include "support/RoadFixture.h"
 
 #include <QApplication>
@@ -352,4 +354,44 @@ TEST_F(CreateDaichouRoad, SeveralConstructionsOfTheNameAreChosenFromTheListAfter
     int koujiId = 0;
     EXPECT_EQ(StoredPhotos(kRoad, &koujiId).size(), 7u);
     EXPECT_EQ(koujiId, 202);
+}
+
+// The album product stands still in the middle of the registration of the photos: once
+// it has printed nothing for a few seconds, the overlay says that the program waits for
+// the album product; when it answers, the registration ends as usual.
+TEST_F(CreateDaichouRoad, TheOverlaySaysThatItWaitsForTheAlbumProduct)
+{
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(OpenWizardToConstructions());
+    // The photo set: a first progress line, then nothing until released; the store
+    // answers after that.
+    const QString release = FAlbumProductDir() + u"/release"_qs;
+    QFile::remove(release);
+    const QString scenario = FAlbumProductDir() + u"/scenario.txt"_qs;
+    ASSERT_TRUE(WriteTestFile(scenario, ReadTestFile(scenario) + "\n[register-album-photos-set *]\nprogress 1 7\nstay\nstore\n"));
+    ASSERT_NO_FATAL_FAILURE(ChooseConstruction(kRoad));
+    ASSERT_TRUE(ReachMode(D::mmSelectAlbumRegistType));
+    auto* types = Page<TSelectRegistTypeKFrame>();
+    ASSERT_NE(types, nullptr);
+    Click(types->PanelBox);
+    ClickNext();
+    ASSERT_TRUE(ReachMode(D::mmCustomizeAlbum));
+    ClickNext();
+    ASSERT_TRUE(ReachMode(D::mmConfirmBookShelf));
+    ClickNext();
+
+    // The progress line came: 1 of 7 in the photo set's half.
+    TCreateDaichouForm* wizard = Wizard();
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return wizard->Progress() && wizard->Progress()->Value() == 57; })) << Diagnosis();
+    TProgressForm2* progress = wizard->Progress();
+    EXPECT_EQ(progress->TitleLines(), QStringList{u"台帳を作成しています。"_qs});
+    FClock.Advance(TCommandSilenceNotice::kSilenceMs);
+    EXPECT_TRUE(SpinUntil([&] { return progress->TitleLines().size() == 2; }));
+    EXPECT_EQ(progress->TitleLines(), (QStringList{u"台帳を作成しています。"_qs, u"Pellaroの応答を待っています…"_qs}));
+    EXPECT_EQ(progress->Value(), 57);
+
+    ASSERT_TRUE(WriteTestFile(release, QByteArray()));
+    ASSERT_TRUE(ReachMode(D::mmRegistError));
+    EXPECT_EQ(StoredPhotos(kRoad).size(), 7u);
 }

@@ -32,6 +32,7 @@
 #include "shell/ProgramBlock.h"
 #include "shell/Worker.h"
 #include "shell/ui/ImageButton.h"
+#include "shell/ui/ProgressForm2.h"
 #include "support/ModalDialogDriver.h"
 #include "support/RoadFixture.h"
 #include "support/UnzipTool.h"
@@ -615,4 +616,32 @@ TEST_F(RegistKokubanRoad, ASecondStartDuringTheExportIsRefused)
     EXPECT_EQ(shelves->SelectedBookShelf()->BookShelfName(), kCalsKouji);
     ClickNext();
     EXPECT_TRUE(ReachMode(R::mmSelectKokuban));
+}
+
+// The cloud gone during the upload of the first tablet's package: while the HTTP
+// client waits to retry, the progress overlay says that it reconnects; once the cloud
+// is back both packages arrive.
+TEST_F(RegistKokubanRoad, TheUploadSaysThatItReconnectsWhileTheCloudIsGone)
+{
+    ASSERT_NO_FATAL_FAILURE(ReachGridEditor(false, pkkNormal, kNormalKouji, TRegistButton::Green));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoGrid(0, GridColumn(QStringLiteral("測点")), QStringLiteral("No.1")));
+
+    FCloud.AddFault(QStringLiteral("/upload/kip-1"), QStringLiteral("reset"), 2);
+    FClock.Hold();
+    ClickNext();
+    TRegistKokubanForm* wizard = Wizard();
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return FClock.Waiting() > 0; }));
+    // The overlay as the user reads it while the client waits.
+    QCoreApplication::processEvents();
+    TProgressForm2* progress = wizard->Progress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->TitleLines(), (QStringList{QStringLiteral("黒板情報をアップロードしています。"),
+                                                   QStringLiteral("しばらくお待ちください。"),
+                                                   QStringLiteral("再接続しています…（1 回目）")}));
+
+    FClock.Release();
+    ASSERT_TRUE(ReachMode(R::mmFinished));
+    EXPECT_EQ(UploadedPackages().size(), 2u);
 }

@@ -822,6 +822,29 @@ TEST_F(RegistKokubanControllerTest, UpdateNoticeComesBeforeTheFinishPage)
     EXPECT_EQ(Mode(), C::mmFinished);
 }
 
+// While the HTTP client waits to retry the upload's request, the overlay says that it
+// reconnects; the next progress gives it the phase's title back.
+TEST_F(RegistKokubanControllerTest, ARetriedUploadSaysThatItReconnects)
+{
+    ToTemplatePage();
+    ToGrid();
+    FCloud.AddFault(QStringLiteral("/kokuban/upload3"), QStringLiteral("reset"), 2);
+    FView.Progress.clear();
+    const qint64 sleptBefore = FClock.SleptMs();
+    ExportFromGrid(1);
+    ASSERT_TRUE(WaitExport());
+    ASSERT_EQ(Mode(), C::mmFinished) << FController->ErrorMessage().toStdString();
+    const QString upload = QStringLiteral("title 黒板情報をアップロードしています。\r\nしばらくお待ちください。");
+    EXPECT_EQ(FView.Progress, (QStringList{QStringLiteral("show 黒板情報を出力しています。\r\nしばらくお待ちください。"),
+                                           QStringLiteral("title サイズをチェックしています。\r\nしばらくお待ちください。"),
+                                           QStringLiteral("title 黒板情報を変換しています。\r\nしばらくお待ちください。"),
+                                           upload, upload + QStringLiteral("\r\n再接続しています…（1 回目）"),
+                                           upload + QStringLiteral("\r\n再接続しています…（2 回目）"), upload,
+                                           QStringLiteral("hide")}));
+    EXPECT_EQ(FClock.SleptMs() - sleptBefore, 1000 + 2000);
+    EXPECT_EQ(Puts().size(), 1);
+}
+
 TEST_F(RegistKokubanControllerTest, CommunicationFailureOnTheGrid)
 {
     for (const bool retry : {false, true}) {

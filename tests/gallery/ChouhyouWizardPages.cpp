@@ -7,7 +7,7 @@
 #include "blackboard/InstallationSource.h"
 #include "gallery/Gallery.h"
 #include "shell/FileFunctions.h"
-#include "shell/HttpRetry.h"
+#include "shell/WaitingTitle.h"
 #include "shell/ui/ConfilmDialogForm.h"
 
 #include <QDir>

@@ -11,6 +11,7 @@
 #include "shell/ui/NoPdfViewerForm.h"
 #include "shell/ui/ProgressForm2.h"
 #include "shell/ui/SuppotInfoForm2.h"
+#include "shell/WaitingTitle.h"
 
 #include "shell/Fonts.h"
 #include "shell/ui/SkinStyle.h"
@@ -92,6 +93,20 @@ void RegisterShellPages(TGallery& gallery)
         form->SetOwnerForm(host);
         form->SetTitle(QStringLiteral("アップロードしています。\r\nしばらくお待ちください。"));
         form->SetProgress(100);
+    });
+    // The blackboard upload while the HTTP client waits to retry: three lines.
+    gallery.Add(QStringLiteral("shell_progress_reconnecting"), [](QWidget* host) {
+        auto* form = new TProgressForm2(host);
+        form->SetOwnerForm(host);
+        form->SetTitle(ReconnectingTitle(QStringLiteral("黒板情報をアップロードしています。\r\nしばらくお待ちください。"), 3));
+        form->SetProgress(0);
+    });
+    // The album registration while the album product does not answer.
+    gallery.Add(QStringLiteral("shell_progress_album_product_waiting"), [](QWidget* host) {
+        auto* form = new TProgressForm2(host);
+        form->SetOwnerForm(host);
+        form->SetTitle(AlbumProductWaitingTitle(QStringLiteral("台帳を作成しています。")));
+        form->SetProgress(57);
     });
     gallery.Add(QStringLiteral("shell_disconnect"), [](QWidget* host) { ShowDisConnect(host, {}); });
     gallery.Add(QStringLiteral("shell_disconnect_held"), [](QWidget* host) { ShowDisConnect(host, {}, true); });

@@ -22,6 +22,7 @@ public:
     void ShowProgress(const QString&) override {}
     void ShowDummyProgress(const QString&, int) override {}
     void SetProgress(int) override {}
+    void SetProgressWithTitle(int, const QString&) override {}
     void HideProgress() override {}
     bool TryBeginJob() override { return true; }
     void EndJob() override {}

@@ -96,6 +96,7 @@ public:
     void ShowProgress(const QString& title) override { Progress(title, 0); }
     void ShowDummyProgress(const QString& title, int) override { Progress(title, 0); }
     void SetProgress(int value) override { Progress(QString(), value); }
+    void SetProgressWithTitle(int value, const QString& title) override { Progress(title, value); }
     void HideProgress() override { Touch(); }
     void ShowLockBusyError(const QString& name) override { Error(u"lockbusy:"_qs + name); }
     void ShowProcessExistsError() override { Error(u"process"_qs); }

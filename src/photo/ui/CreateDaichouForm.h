@@ -42,6 +42,7 @@ private:
     void ShowDeviceNotice(bool held, TAnswer answer) override;
     void ShowProgress(const QString& title) override { TBaseForm::ShowProgress(title); }
     void ShowDummyProgress(const QString& title, int step) override { TBaseForm::ShowDummyProgress(title, step); }
+    void SetProgressWithTitle(int value, const QString& title) override { TBaseForm::SetProgressWithTitle(value, title); }
     void SetProgress(int value) override { TBaseForm::SetProgress(value); }
     void HideProgress() override { TBaseForm::HideProgress(); }
     void ShowLockBusyError(const QString& name) override { TBaseForm::ShowLockBusyError(name); }

@@ -21,6 +21,8 @@
 //   stay               keeps running until the file "release" appears beside the
 //                      executable (or its parent ends, or 120 s passed)
 //   exit <code>        the exit code (0 without it)
+//   store              (store mode) the store answers the call now, as it would without
+//                      the entry; the directives after it are not read
 //
 // Store mode: while the folder "store" beside the executable exists, the store answers
 // the commands it keeps (AlbumStore.h) unless the scenario has an entry for the call's
@@ -203,6 +205,8 @@ int main(int argc, char** argv)
             Stay(home);
         else if (verb == QLatin1String("exit"))
             exitCode = rest.toInt();
+        else if (verb == QLatin1String("store") && storeAnswers)
+            return TAlbumStore(storeFolder).Run(call.Word, call.Target, args);
     }
     return exitCode;
 }
