@@ -22,7 +22,7 @@ QStringList RemoveStaleDekigataWork(const QString& workDir)
 {
     // The folder, or the zip, the package or the zip's temporary file beside it.
     static const QRegularExpression pattern(
-        QStringLiteral("^\\d{8}_\\d{6}_\\d{3}(?:-(\\d+))?(?:\\.zip|\\.dip|\\.zip\\.[^/]+)?$"));
+        QStringLiteral("^\\d{8}_\\d{6}_\\d{3}(?:-(\\d+))?(?:\\.zip|\\.dip|\\.zip\\.[^/]+)?\\z"));
     QStringList removed;
     const QDir dir(workDir);
     if (workDir.isEmpty() || !dir.exists())

@@ -588,7 +588,7 @@ QString TIPadImageItem::TemporaryCopyPath(const QString& ARootFolderPath)
 QStringList TIPadImageItem::RemoveStaleTemporaryFiles(const QString& ARootFolderPath)
 {
     QStringList removed = TAtomicFile::RemoveStaleTemporaryFiles({ARootFolderPath}, false);
-    static const QRegularExpression earlier(QStringLiteral("^\\d{8}-\\d{6}-\\d{3}\\.tmp$"));
+    static const QRegularExpression earlier(QStringLiteral("^\\d{8}-\\d{6}-\\d{3}\\.tmp\\z"));
     const QDir root(ARootFolderPath);
     for (const QFileInfo& info : root.entryInfoList(QDir::Files | QDir::NoSymLinks))
         if (earlier.match(info.fileName()).hasMatch() && QFile::remove(info.filePath()))

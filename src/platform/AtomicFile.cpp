@@ -22,7 +22,7 @@ std::atomic<quint64> gCounter{0};
 
 const QRegularExpression& TemporaryNamePattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.~tcw(\\d+)-\\d+$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.~tcw(\\d+)-\\d+\\z"));
     return pattern;
 }
 

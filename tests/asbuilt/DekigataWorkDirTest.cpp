@@ -46,6 +46,9 @@ TEST(DekigataWorkDirTest, LeftoversOfEndedProcessesAreRemoved)
     Plant(work + QStringLiteral("/notes.txt"));
     Plant(work + QStringLiteral("/20260401_093015_123-x/kept.txt"));
     Plant(work + QStringLiteral("/20260401_0930_123.dip"));
+    // A name that only ends in a line feed after a job's name is the user's.
+    Plant(work + QStringLiteral("/20250101_000000_000\n/mine.txt"));
+    Plant(work + u'/' + dead + QStringLiteral(".dip\n"));
 
     QStringList removed = RemoveStaleDekigataWork(work);
     removed.sort();
@@ -59,7 +62,8 @@ TEST(DekigataWorkDirTest, LeftoversOfEndedProcessesAreRemoved)
     QStringList left = QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     left.sort();
     QStringList kept = {QStringLiteral("20260401_0930_123.dip"), live, live + QStringLiteral(".dip"),
-                        QStringLiteral("20260401_093015_123-x"), QStringLiteral("notes.txt")};
+                        QStringLiteral("20260401_093015_123-x"), QStringLiteral("notes.txt"),
+                        QStringLiteral("20250101_000000_000\n"), dead + QStringLiteral(".dip\n")};
     kept.sort();
     EXPECT_EQ(left, kept);
     EXPECT_TRUE(QFileInfo::exists(work + u'/' + live + QStringLiteral("/DekigataData.json")));

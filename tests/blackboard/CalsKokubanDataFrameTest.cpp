@@ -6,9 +6,11 @@
 #include "blackboard/ui/OrqInplaceEdit.h"
 #include "shell/FileFunctions.h"
 #include "shell/ui/ConfilmDialogForm.h"
+#include "support/ModalDialogDriver.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -174,6 +176,21 @@ TEST_F(CalsKokubanDataFrameTest, PlusMinusAndImageButtons)
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 20, cell.center().y()));
     ASSERT_EQ(starts.size(), 2);
     EXPECT_EQ(starts[1], FStore.FRoot.FilePath("zu"));
+}
+
+// The real picture dialog names each file type once, with its patterns.
+TEST_F(CalsKokubanDataFrameTest, PictureDialogListsEachFileTypeOnce)
+{
+    QStringList types;
+    OnNextModalDialog([&](QWidget* dialog) {
+        if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < combo->count(); ++i)
+                types << combo->itemText(i);
+        PressEscapeIn(dialog);
+    });
+    EXPECT_EQ(FFrame.ChoosePicture(FStore.FRoot.Path()), QString());
+    EXPECT_EQ(types, (QStringList{"すべてのファイル (*.jpg *.jpeg *.bmp *.png)", "JPEG イメージファイル (*.jpg *.jpeg)",
+                                  "ビットマップ (*.bmp)"}));
 }
 
 TEST_F(CalsKokubanDataFrameTest, ClipboardActions)

@@ -412,10 +412,18 @@ TEST_F(MamezuOverlayTest, ClosedWhileItsFolderDialogRunsItGoesAfterTheDialog)
     EXPECT_EQ(calls, 0);
 }
 
-// The grid's picture dialog: the page released while it runs (the wizard switching
-// pages) stays until the dialog has returned, and the cell stays as it was.
-TEST_F(KokubanDataFrameTest, ReleasedWhileItsPictureDialogRunsItGoesAfterTheDialog)
+// The grid's own standard dialogs, the picture dialog of the image column and the
+// question box before rows are deleted: the page released while one runs (the wizard
+// switching pages) stays until the dialog has returned, and the grid stays as it was.
+enum class TFrameDialog { Picture, DeleteQuestion };
+class KokubanDataFrameDialogTest : public KokubanDataFrameTest, public ::testing::WithParamInterface<TFrameDialog> {};
+
+TEST_P(KokubanDataFrameDialogTest, ReleasedWhileItsDialogRunsItGoesAfterTheDialog)
 {
+    SetQuestionAsker({});  // the real question box
+    FFrame->GridData().SetCellText(1, 1, QStringLiteral("1"));
+    FFrame->Model->Change([](TKokubanGridData&) {});
+    const int rows = FFrame->GridData().RowCount();
     QPointer<TKokubanDataFrame> frame = FFrame;
     bool keptWhileOpen = false;
     OnNextModalDialog([&](QWidget* dialog) {
@@ -424,13 +432,23 @@ TEST_F(KokubanDataFrameTest, ReleasedWhileItsPictureDialogRunsItGoesAfterTheDial
         keptWhileOpen = frame && dialog->isVisible();
         PressEscapeIn(dialog);
     });
-    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(4, 1));
+    if (GetParam() == TFrameDialog::Picture) {
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(4, 1));
+    } else {
+        FFrame->SelectCells({1, 1, 1, 1});
+        FFrame->DeleteSelectedRows();
+    }
     EXPECT_TRUE(keptWhileOpen);
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(Cell(4, 1), QString());
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("1"));
+    EXPECT_EQ(FFrame->GridData().RowCount(), rows);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(PictureAndQuestion, KokubanDataFrameDialogTest,
+                         ::testing::Values(TFrameDialog::Picture, TFrameDialog::DeleteQuestion));
 
 class TextAlignDialogTest : public KokubanDataFrameTest {};
 

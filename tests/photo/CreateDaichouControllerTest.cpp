@@ -581,6 +581,11 @@ TEST_F(CreateDaichouControllerTest, RegistrationFailuresChooseTheirMessage)
         {"refused", u"[register-construction *]\nout {\"constructionId\":0,\"error\":5}\n"_qs,
          u"Pellaroを一旦終了させてから再度試してみてください。\r\n\r\n(EInnerError raised.\r\nregister-construction failed. (ErrorCode=5))"_qs,
          C::mmRegistError},
+        // A photo in the failure list is not registered: the run is not done.
+        {"photo failed",
+         u"[register-album-photos-set *]\nout {\"success\":[],\"failure\":[{\"error\":3,\"errorMessage\":\"broken\"}]}\n"_qs,
+         u"台帳への登録に失敗した写真があります。\r\n\r\n失敗した写真：1 枚\r\n\r\n再度実行してみてください。"_qs,
+         C::mmRegistError},
         // Answered yes: the registration runs again (the album product answers now).
         {"timeout", u"[register-bookrack-items *]\nout "_qs + boxTimeout + u"\n"_qs,
          u"ask:"_qs + C::RetryQuestion(kRoad), C::mmClose},
@@ -604,9 +609,12 @@ TEST_F(CreateDaichouControllerTest, RegistrationFailuresChooseTheirMessage)
         FWizard->DoNext();
         ASSERT_TRUE(SpinUntil([&] { return FWizard->MainMode() == c.Mode && Idle() && !FView->Job; }))
             << C::ModeName(FWizard->MainMode()).toStdString();
-        if (c.Mode == C::mmRegistError)
+        if (c.Mode == C::mmRegistError) {
             EXPECT_EQ(FWizard->ErrorMessage(), c.Seen);
-        else
+            // A failure page: nothing to go on to.
+            EXPECT_EQ(FView->Title, u"台帳の作成に失敗しました。"_qs);
+            EXPECT_FALSE(FView->Next);
+        } else
             EXPECT_TRUE(FView->Seen.contains(c.Seen)) << FView->Seen.join(u" / "_qs).toStdString();
         EXPECT_EQ(FWizard->Completed(), c.Mode == C::mmClose);
         // One construction of the photos, also after a retry.

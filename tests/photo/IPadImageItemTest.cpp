@@ -225,7 +225,8 @@ TEST(IPadImageItemTest, TemporaryCopiesOfKilledImportsAreRemoved)
     const QStringList stale = {QStringLiteral(".20260401-093015-123.tmp.~tcw999999999-4"),
                                QStringLiteral(".SERIAL-1.dat.~tcw999999999-5"), QStringLiteral("20260401-093015-456.tmp")};
     const QStringList kept = {QFileInfo(ours).fileName(), QStringLiteral("SERIAL-1.dat"), QStringLiteral("notes.tmp"),
-                              QStringLiteral("20260401-093015.jpg"), QStringLiteral("工事/20260401-093015.jpg")};
+                              QStringLiteral("20260401-093015.jpg"), QStringLiteral("工事/20260401-093015.jpg"),
+                              QStringLiteral("20260401-093015-789.tmp\n")};
     for (const QString& name : stale + kept) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(root.filePath(name)).path()));
         QFile f(root.filePath(name));

@@ -81,7 +81,8 @@ TEST(AtomicFileTest, StaleTemporaryFilesOfEndedProcessesAreRemoved)
     const QString ended = dir.filePath(QStringLiteral("sub/.a.json.~tcw999999999-1"));
     const QString running = dir.filePath(QStringLiteral(".a.json.~tcw%1-2").arg(QCoreApplication::applicationPid()));
     const QString notOurs = dir.filePath(QStringLiteral("a.json.~tcw999999999-1"));
-    for (const QString& path : {ended, running, notOurs}) {
+    const QString lineFeed = dir.filePath(QStringLiteral(".a.json.~tcw999999999-1\n"));
+    for (const QString& path : {ended, running, notOurs, lineFeed}) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -90,6 +91,7 @@ TEST(AtomicFileTest, StaleTemporaryFilesOfEndedProcessesAreRemoved)
     EXPECT_EQ(TAtomicFile::RemoveStaleTemporaryFiles({dir.path()}), QStringList{ended});
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_TRUE(QFileInfo::exists(notOurs));
+    EXPECT_TRUE(QFileInfo::exists(lineFeed));
 }
 
 }  // namespace

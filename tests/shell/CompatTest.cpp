@@ -362,6 +362,9 @@ TEST(CompatCp932, JisTextReadWithTheShiftJisTable)
         {"\x0E\x36\x0F-1", U("ｶ-1")},
         {"\xB1", U("ｱ")},
         {"\x1B$B9)\r\n;v", U("工\r\n事")},  // line breaks pass inside kanji
+        // Trail bytes: an odd row's cells 21-5F give 40-7E, its cells 60-7E give
+        // 80-9E (7F is none); an even row's give 9F-FC. The cells beside each step.
+        {"\x1B$B!_!`!~\"!\"~\x1B(B", U("×÷◇◆◯")},
         // One U+FFFD for each character that is none, and nothing stray: a set code
         // page 932 lacks, an empty row, a lone byte, an unknown escape, an 8-bit byte.
         {"\x1B$(D\x30\x21\x1B(BA", U("\ufffdA")},

@@ -3,6 +3,7 @@
 #include "blackboard/KokubanTextFit.h"
 #include "blackboard/ui/OrqDrawGrid.h"
 #include "blackboard/ui/OrqInplaceEdit.h"
+#include "blackboard/ui/PictureFileDialog.h"
 #include "shell/AppFolders.h"
 #include "shell/ArtResources.h"
 #include "shell/Fonts.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
@@ -328,10 +328,7 @@ TCalsKokubanDataFrame::TCalsKokubanDataFrame(QWidget* parent)
 
     ChoosePicture = [this](const QString& startFolder) {
         TDialogScope scope(this);  // the frame outlives its dialog
-        return QFileDialog::getOpenFileName(
-            this, QString(), startFolder,
-            QStringLiteral("すべてのファイル (*.jpg;*.jpeg;*.bmp) (*.jpg *.jpeg *.bmp *.png);;"
-                           "JPEG イメージファイル (*.jpg *.jpeg);;ビットマップ (*.bmp) (*.bmp)"));
+        return ChoosePictureFile(this, startFolder);
     };
     AskOkCancel = [this](const QString& text) {
         QApplication::beep();

@@ -1,6 +1,7 @@
 #include "blackboard/ui/KokubanDataFrame.h"
 
 #include "blackboard/ui/KokubanGridModel.h"
+#include "blackboard/ui/PictureFileDialog.h"
 #include "blackboard/ui/QuestionBox.h"
 #include "shell/AppFolders.h"
 #include "shell/ui/SkinStyle.h"
@@ -17,7 +18,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -50,13 +50,6 @@ TKokubanDataFrame::TPictureChooser& PictureChooser()
 {
     static TKokubanDataFrame::TPictureChooser chooser;
     return chooser;
-}
-
-QString DefaultChoosePicture(QWidget* parent, const QString& startFolder)
-{
-    return QFileDialog::getOpenFileName(parent, QString(), startFolder,
-                                        QStringLiteral("すべてのファイル (*.jpg *.jpeg *.bmp *.png);;"
-                                                       "JPEG イメージファイル (*.jpg *.jpeg);;ビットマップ (*.bmp)"));
 }
 
 QFont CellFont() { return UiFont(PointSizeToPixels(12)); }
@@ -595,7 +588,7 @@ void TKokubanDataFrame::ChooseMamezu(int row)
     {
         TDialogScope scope(this);  // the frame outlives its dialog
         const TPictureChooser& chooser = PictureChooser();
-        path = chooser ? chooser(this, start) : DefaultChoosePicture(this, start);
+        path = chooser ? chooser(this, start) : ChoosePictureFile(this, start);
     }
     if (!alive)
         return;
