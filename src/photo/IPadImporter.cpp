@@ -2,9 +2,11 @@
 
 #include "photo/IPadImageItems.h"
 #include "photo/ImportFolderIndex.h"
+#include "photo/PhotoCopyBatch.h"
 #include "photo/PhotoReadAhead.h"
 #include "photo/WPDStorage.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "shell/AppFolders.h"
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
@@ -20,6 +22,12 @@ namespace {
 
 const QString ImporterTag = QStringLiteral("TIPadImporter");
 constexpr int MaxPasses = 3;
+// A batch of copies takes its names when it holds this many copies or bytes, or when
+// its first copy has waited this long: few syncs of the folders, and the progress, which
+// waits for the names, still moves often.
+constexpr int CommitPhotos = 32;
+constexpr qint64 CommitBytes = 64 * 1024 * 1024;
+constexpr qint64 CommitWaitMs = 500;
 
 // Keeps a cache that cannot be read beside the new one, for a look later.
 void MoveAside(const QString& path)
@@ -102,7 +110,7 @@ qint64 TIPadImporter::DoImport(const QString& ADevicePnpId, const QString& ARoot
         LoadCache(items, ARootDir);
         // The cache is written also when the run fails part-way (the device went),
         // so the photos copied so far are known next time.
-        TImportRun run{storage, ARootDir, {}, 0, -1, {}};
+        TImportRun run{storage, ARootDir, {}, 0, -1};
         std::exception_ptr failure;
         try {
             RunPasses(items.ListupImageItems(&storage), run);
@@ -152,29 +160,10 @@ void TIPadImporter::LoadCache(TIPadImageItems& AItems, const QString& ARootDir)
     }
 }
 
-void TIPadImporter::SyncCopies(const QStringList& ACopies)
-{
-    // The copies are not synced as they are placed: a copy that a power cut takes is
-    // still on the device and is copied again, as long as the cache does not name it.
-    // So each copy of this run and its folder reach the disk before the cache that names
-    // them (their write-back started as they were written), and nothing else is synced.
-    QSet<QString> folders;
-    for (const QString& copy : ACopies) {
-        QString reason;
-        if (!SyncPathToDisk(copy, &reason))
-            WriteLog(ImporterTag, QStringLiteral("sync of the copy failed.(%1 : %2)").arg(copy, reason));
-        folders.insert(QFileInfo(copy).absolutePath());
-    }
-    for (const QString& folder : std::as_const(folders)) {
-        QString reason;
-        if (!SyncPathToDisk(folder, &reason))
-            WriteLog(ImporterTag, QStringLiteral("sync of the folder failed.(%1 : %2)").arg(folder, reason));
-    }
-}
-
 void TIPadImporter::SaveCache(const TIPadImageItems& AItems, const TImportRun& ARun, const std::exception_ptr& AFailure)
 {
-    SyncCopies(ARun.Placed);
+    // The copies that it names are on the disk under their names: each pass put its own
+    // there before it reported them.
     try {
         AItems.SaveData(ARun.RootDir);
     } catch (...) {
@@ -219,25 +208,68 @@ std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadIm
             }
         }
     };
-    readNext(0);
-    for (size_t i = 1; i <= APhotos.size() && !Terminated(); ++i) {
-        TIPadImageItem& item = *APhotos[i - 1];
-        TPhotoTransfer* transfer = nullptr;
-        if (readAhead.Started() == &item) {
-            transfer = &readAhead.Take();
-            readNext(i);
+    // The copies wait in the batch for their names, and the reports of their photos, with
+    // those of the photos after them, wait for the batch's commit, in their order.
+    struct THeld {
+        TIPadImageItem* Item;
+        TIPadImportResult Result;
+        int Progress;
+    };
+    std::vector<THeld> held;
+    TPhotoCopyBatch batch(ARun.RootDir, ARun.Folders);
+    qint64 firstWaiting = 0;  // when the batch's first copy came
+    auto due = [&](bool wasEmpty) {
+        if (batch.Count() == 0)
+            return true;
+        const qint64 now = TClock::Instance().TickMs();
+        if (wasEmpty)
+            firstWaiting = now;
+        return batch.Count() >= CommitPhotos || batch.Bytes() >= CommitBytes || now - firstWaiting >= CommitWaitMs;
+    };
+    auto commit = [&] {
+        const QSet<QString> lost = batch.Commit();
+        for (const THeld& h : held) {
+            if (h.Result == iirImported && lost.contains(h.Item->CopiedFilePath())) {
+                WriteLog(ImporterTag, h.Item->InfoText() + QStringLiteral(" : file copy failed."));
+                h.Item->ForgetCopy();
+                failures.push_back(h.Item);
+            } else {
+                ReportPhoto(*h.Item, h.Result, h.Progress, ARun.LastProgress);
+            }
         }
-        const TIPadImportResult result = ImportItem(item, transfer, readAhead, ARun);
-        if (result == iirImported)
-            ARun.Placed << item.CopiedFilePath();
-        if (result == iirFailed)
-            failures.push_back(&item);
-        else
-            ReportPhoto(item, result, int(std::trunc(double(i) * 100 / double(ARun.Total) + 0.5)), ARun.LastProgress);
-        if (item.NotSupportPhotoInfoVersion()) {
-            FNotSupportInfoExists = true;
-            break;
+        held.clear();
+    };
+    try {
+        readNext(0);
+        for (size_t i = 1; i <= APhotos.size() && !Terminated(); ++i) {
+            TIPadImageItem& item = *APhotos[i - 1];
+            TPhotoTransfer* transfer = nullptr;
+            if (readAhead.Started() == &item) {
+                transfer = &readAhead.Take();
+                readNext(i);
+            }
+            const bool wasEmpty = batch.Count() == 0;
+            const TIPadImportResult result = ImportItem(item, transfer, readAhead, ARun, batch);
+            if (result == iirFailed)
+                failures.push_back(&item);
+            else
+                held.push_back({&item, result, int(std::trunc(double(i) * 100 / double(ARun.Total) + 0.5))});
+            if (due(wasEmpty))
+                commit();
+            if (item.NotSupportPhotoInfoVersion()) {
+                FNotSupportInfoExists = true;
+                break;
+            }
         }
+        // Also after a stop: the photos copied are kept.
+        commit();
+    } catch (...) {
+        batch.Discard();
+        for (const THeld& h : held) {
+            if (h.Result == iirImported)
+                h.Item->ForgetCopy();
+        }
+        throw;
     }
     return failures;
 }
@@ -264,7 +296,7 @@ void TIPadImporter::ReportPhoto(TIPadImageItem& AItem, TIPadImportResult AResult
 }
 
 TIPadImportResult TIPadImporter::ImportItem(TIPadImageItem& AItem, TPhotoTransfer* ATransfer,
-                                            TPhotoReadAhead& AReadAhead, TImportRun& ARun)
+                                            TPhotoReadAhead& AReadAhead, TImportRun& ARun, TPhotoCopyBatch& ABatch)
 {
     if (Terminated())
         return iirNone;
@@ -281,7 +313,7 @@ TIPadImportResult TIPadImporter::ImportItem(TIPadImageItem& AItem, TPhotoTransfe
         }
         // A photo whose copy went after the read-ahead passed it is read now.
         TPhotoTransfer& transfer = ATransfer ? *ATransfer : AReadAhead.ReadNow(AItem);
-        if (AItem.CopyToLocal(transfer, ARun.RootDir, FAcceptDekigataPhoto, &ARun.Folders)) {
+        if (AItem.CopyToLocal(transfer, ARun.RootDir, FAcceptDekigataPhoto, &ARun.Folders, &ABatch)) {
             log(" : file copied.");
             return iirImported;
         }

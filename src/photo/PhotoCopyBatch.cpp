@@ -1,0 +1,130 @@
+#include "photo/PhotoCopyBatch.h"
+
+#include "photo/ImportFolderIndex.h"
+#include "platform/AtomicFile.h"
+#include "shell/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString ItemTag = QStringLiteral("TIPadImageItem");
+
+QString FolderOf(const QString& path) { return QDir::cleanPath(QFileInfo(path).path()); }
+
+bool IsAtOrBelow(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+}  // namespace
+
+TPhotoCopyBatch::TPhotoCopyBatch(const QString& ARootFolderPath, TImportFolderIndex& AFolders)
+    : FRoot(QDir::cleanPath(ARootFolderPath)), FFolders(AFolders)
+{
+}
+
+TPhotoCopyBatch::~TPhotoCopyBatch() { Discard(); }
+
+QString TPhotoCopyBatch::AddMove(const QString& ATemporary, const QString& AFolder, const QString& AName, qint64 ASize)
+{
+    const QString target = QDir(AFolder).filePath(AName);
+    FFolders.Add(AFolder, AName, ASize);
+    FEntries.push_back({ATemporary, target, AFolder, AName});
+    FBytes += ASize;
+    return target;
+}
+
+void TPhotoCopyBatch::AddExisting(const QString& ATarget) { FEntries.push_back({QString(), ATarget, {}, {}}); }
+
+QString TPhotoCopyBatch::Waiting(const QString& ATarget) const
+{
+    for (const TEntry& e : FEntries) {
+        if (!e.Temporary.isEmpty() && e.Target == ATarget)
+            return e.Temporary;
+    }
+    return QString();
+}
+
+QSet<QString> TPhotoCopyBatch::Commit()
+{
+    QSet<QString> failed;
+    auto fail = [&](const TEntry& e) {
+        failed.insert(e.Target);
+        if (!e.Temporary.isEmpty()) {
+            QFile::remove(e.Temporary);
+            // The name is free again, unless a file of another took it meanwhile.
+            if (!QFileInfo::exists(e.Target))
+                FFolders.Remove(e.Folder, e.Name);
+        }
+    };
+    // The bytes of each copy on the disk before any takes its name: their write-back
+    // started as they were written, so little is left to wait for.
+    for (const TEntry& e : FEntries) {
+        const QString path = e.Temporary.isEmpty() ? e.Target : e.Temporary;
+        QString reason;
+        if (!SyncPathToDisk(path, &reason)) {
+            WriteLog(ItemTag, QStringLiteral("sync of the copy failed.(%1 : %2)").arg(path, reason));
+            fail(e);
+        }
+    }
+    // Then the names: QFile::rename never replaces a file.
+    QSet<QString> folders;
+    for (const TEntry& e : FEntries) {
+        if (failed.contains(e.Target))
+            continue;
+        if (!e.Temporary.isEmpty() && !QFile::rename(e.Temporary, e.Target)) {
+            WriteLog(ItemTag, QStringLiteral("renameFile Failed.(%1 → %2)").arg(e.Temporary, e.Target));
+            fail(e);
+            continue;
+        }
+        folders.insert(FolderOf(e.Target));
+    }
+    // Then the folders that gained the names, and once the folders above them up to the
+    // root, which gained the destination folders.
+    QSet<QString> parents;
+    for (const QString& folder : std::as_const(folders)) {
+        for (QString p = FolderOf(folder); IsAtOrBelow(p, FRoot); p = FolderOf(p)) {
+            if (!FSyncedParents.contains(p))
+                parents.insert(p);
+            if (p == FRoot)
+                break;
+        }
+    }
+    QStringList unsynced;
+    for (const QSet<QString>* set : {&folders, &parents}) {
+        for (const QString& folder : *set) {
+            QString reason;
+            if (SyncPathToDisk(folder, &reason)) {
+                if (set == &parents)
+                    FSyncedParents.insert(folder);
+                continue;
+            }
+            WriteLog(ItemTag, QStringLiteral("sync of the folder failed.(%1 : %2)").arg(folder, reason));
+            unsynced << folder;
+        }
+    }
+    // A copy below a folder not synced may lose its name in a power cut: it stays out of
+    // the cache, under its name, where the next try finds it.
+    for (const TEntry& e : FEntries) {
+        for (const QString& folder : std::as_const(unsynced)) {
+            if (IsAtOrBelow(FolderOf(e.Target), folder))
+                failed.insert(e.Target);
+        }
+    }
+    FEntries.clear();
+    FBytes = 0;
+    return failed;
+}
+
+void TPhotoCopyBatch::Discard()
+{
+    for (const TEntry& e : FEntries) {
+        if (!e.Temporary.isEmpty())
+            QFile::remove(e.Temporary);
+    }
+    FEntries.clear();
+    FBytes = 0;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The copies of an import that take their photos' names together, each only once its
+// bytes are on the disk. A copy is written under a temporary name of this process in
+// the import root; Commit syncs each copy, renames it to its photo's name (never over a
+// file) and syncs the folders that gained names, and only then may the cache name it.
+// A power cut thus leaves under a photo's name the whole photo or nothing: a copy it
+// catches under its temporary name is removed at the next start, and the photo, which
+// the cache does not name, is copied again.
+//
+// A file found already under its name and holding the photo (copied by an earlier
+// import whose cache was lost) joins the batch as it is: it is synced with the copies
+// before the cache names it.
+
+#include <QSet>
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+class TImportFolderIndex;
+
+class TPhotoCopyBatch {
+public:
+    // ARootFolderPath: the import root, the highest folder synced; AFolders: the index of
+    // the destination folders, which keeps the names of waiting copies as taken.
+    TPhotoCopyBatch(const QString& ARootFolderPath, TImportFolderIndex& AFolders);
+    // Removes the temporary files of the copies never committed.
+    ~TPhotoCopyBatch();
+    TPhotoCopyBatch(const TPhotoCopyBatch&) = delete;
+    TPhotoCopyBatch& operator=(const TPhotoCopyBatch&) = delete;
+
+    // A copy written whole to ATemporary that takes the name AName in AFolder (kept in
+    // the index meanwhile); the batch owns the temporary file from now on. Returns the
+    // copy's path.
+    QString AddMove(const QString& ATemporary, const QString& AFolder, const QString& AName, qint64 ASize);
+    // A file already under its name that becomes a copy.
+    void AddExisting(const QString& ATarget);
+    // The temporary file that holds the bytes of a copy waiting for its name ATarget;
+    // empty when no copy waits for that name.
+    QString Waiting(const QString& ATarget) const;
+
+    int Count() const { return int(FEntries.size()); }
+    // The bytes of the copies waiting for their names.
+    qint64 Bytes() const { return FBytes; }
+
+    // Puts the batch on the disk and empties it. Returns the copies (by their names)
+    // that are not on the disk under their names, each failure logged: a copy whose
+    // sync or rename failed is removed, one whose folder failed to sync stays under its
+    // name (the next try finds it there and syncs it again).
+    QSet<QString> Commit();
+    // Drops the copies waiting for their names and removes their temporary files.
+    void Discard();
+
+private:
+    struct TEntry {
+        QString Temporary;  // empty for a file already under its name
+        QString Target;
+        QString Folder;  // of a copy written: the folder and the name as the index has them
+        QString Name;
+    };
+
+    QString FRoot;
+    TImportFolderIndex& FFolders;
+    std::vector<TEntry> FEntries;
+    qint64 FBytes = 0;
+    // Folders above the destination folders synced once: they gain entries only when a
+    // destination folder is made, before the first copy goes into it.
+    QSet<QString> FSyncedParents;
+};
