@@ -22,9 +22,10 @@ namespace {
 
 const QString ImporterTag = QStringLiteral("TIPadImporter");
 constexpr int MaxPasses = 3;
-// A batch of copies takes its names when it holds this many copies or bytes, or when
-// its first copy has waited this long: few syncs of the folders, and the progress, which
-// waits for the names, still moves often.
+// A part of the batch of copies is complete at the last photo of a step of the progress
+// (which waits for the names), and at the latest when it holds this many copies or bytes,
+// or when its first copy has waited this long: few syncs of the folders in a large
+// import, and the progress moves as it would without the batch, one part later.
 constexpr int CommitPhotos = 32;
 constexpr qint64 CommitBytes = 64 * 1024 * 1024;
 constexpr qint64 CommitWaitMs = 500;
@@ -209,7 +210,9 @@ std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadIm
         }
     };
     // The copies wait in the batch for their names, and the reports of their photos, with
-    // those of the photos after them, wait for the batch's commit, in their order.
+    // those of the photos after them, wait for the names, in their order. The batch is
+    // put on the disk in parts: when the newest part is complete, the part before it, whose
+    // write-back has run in the meantime, takes its names and its photos are reported.
     struct THeld {
         TIPadImageItem* Item;
         TIPadImportResult Result;
@@ -217,19 +220,18 @@ std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadIm
     };
     std::vector<THeld> held;
     TPhotoCopyBatch batch(ARun.RootDir, ARun.Folders);
-    qint64 firstWaiting = 0;  // when the batch's first copy came
-    auto due = [&](bool wasEmpty) {
-        if (batch.Count() == 0)
-            return true;
-        const qint64 now = TClock::Instance().TickMs();
-        if (wasEmpty)
-            firstWaiting = now;
-        return batch.Count() >= CommitPhotos || batch.Bytes() >= CommitBytes || now - firstWaiting >= CommitWaitMs;
-    };
-    auto commit = [&] {
-        const QSet<QString> lost = batch.Commit();
-        for (const THeld& h : held) {
-            if (h.Result == iirImported && lost.contains(h.Item->CopiedFilePath())) {
+    size_t olderHeld = 0;   // the reports of the older part: the first ones held
+    int olderCopies = 0;    // its copies: the first ones in the batch
+    qint64 olderBytes = 0;
+    qint64 newestSince = 0; // when the newest part's first copy came
+    QSet<QString> lost;     // the copies of this pass that did not reach the disk
+    auto progressOf = [&](size_t i) { return int(std::trunc(double(i) * 100 / double(ARun.Total) + 0.5)); };
+    // Reports the first count held photos, or fails those whose copies did not reach the
+    // disk under their names.
+    auto release = [&](size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            const THeld& h = held[k];
+            if (h.Result == iirImported && (lost.contains(h.Item->CopiedFilePath()) || !h.Item->Copied())) {
                 WriteLog(ImporterTag, h.Item->InfoText() + QStringLiteral(" : file copy failed."));
                 h.Item->ForgetCopy();
                 failures.push_back(h.Item);
@@ -237,7 +239,15 @@ std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadIm
                 ReportPhoto(*h.Item, h.Result, h.Progress, ARun.LastProgress);
             }
         }
-        held.clear();
+        held.erase(held.begin(), held.begin() + qsizetype(count));
+    };
+    // The older part on the disk and reported; the newest part becomes the older.
+    auto commitOlder = [&] {
+        lost.unite(batch.Commit(batch.Count() - olderCopies));
+        release(olderHeld);
+        olderHeld = held.size();
+        olderCopies = batch.Count();
+        olderBytes = batch.Bytes();
     };
     try {
         readNext(0);
@@ -248,21 +258,36 @@ std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadIm
                 transfer = &readAhead.Take();
                 readNext(i);
             }
-            const bool wasEmpty = batch.Count() == 0;
+            const bool newestEmpty = batch.Count() == olderCopies;
             const TIPadImportResult result = ImportItem(item, transfer, readAhead, ARun, batch);
             if (result == iirFailed)
                 failures.push_back(&item);
             else
-                held.push_back({&item, result, int(std::trunc(double(i) * 100 / double(ARun.Total) + 0.5))});
-            if (due(wasEmpty))
-                commit();
+                held.push_back({&item, result, progressOf(i)});
+            if (batch.Count() == 0) {
+                // Nothing waits for the disk.
+                release(held.size());
+                olderHeld = 0;
+                olderBytes = 0;
+            } else {
+                const qint64 now = TClock::Instance().TickMs();
+                if (newestEmpty && batch.Count() > olderCopies)
+                    newestSince = now;
+                // The newest part is complete at the last photo of a step of the progress,
+                // or when it is large or old.
+                if (i == APhotos.size() || progressOf(i + 1) != progressOf(i) ||
+                    batch.Count() - olderCopies >= CommitPhotos || batch.Bytes() - olderBytes >= CommitBytes ||
+                    now - newestSince >= CommitWaitMs)
+                    commitOlder();
+            }
             if (item.NotSupportPhotoInfoVersion()) {
                 FNotSupportInfoExists = true;
                 break;
             }
         }
         // Also after a stop: the photos copied are kept.
-        commit();
+        lost.unite(batch.Commit());
+        release(held.size());
     } catch (...) {
         batch.Discard();
         for (const THeld& h : held) {

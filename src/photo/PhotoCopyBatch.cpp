@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -32,12 +33,12 @@ QString TPhotoCopyBatch::AddMove(const QString& ATemporary, const QString& AFold
 {
     const QString target = QDir(AFolder).filePath(AName);
     FFolders.Add(AFolder, AName, ASize);
-    FEntries.push_back({ATemporary, target, AFolder, AName});
+    FEntries.push_back({ATemporary, target, AFolder, AName, ASize});
     FBytes += ASize;
     return target;
 }
 
-void TPhotoCopyBatch::AddExisting(const QString& ATarget) { FEntries.push_back({QString(), ATarget, {}, {}}); }
+void TPhotoCopyBatch::AddExisting(const QString& ATarget) { FEntries.push_back({QString(), ATarget, {}, {}, 0}); }
 
 QString TPhotoCopyBatch::Waiting(const QString& ATarget) const
 {
@@ -48,8 +49,14 @@ QString TPhotoCopyBatch::Waiting(const QString& ATarget) const
     return QString();
 }
 
-QSet<QString> TPhotoCopyBatch::Commit()
+QSet<QString> TPhotoCopyBatch::Commit(int AKeep)
 {
+    const auto end = FEntries.end() - std::clamp<qsizetype>(AKeep, 0, qsizetype(FEntries.size()));
+    const std::vector<TEntry> entries(FEntries.begin(), end);
+    FEntries.erase(FEntries.begin(), end);
+    FBytes = 0;
+    for (const TEntry& e : FEntries)
+        FBytes += e.Size;
     QSet<QString> failed;
     auto fail = [&](const TEntry& e) {
         failed.insert(e.Target);
@@ -62,7 +69,7 @@ QSet<QString> TPhotoCopyBatch::Commit()
     };
     // The bytes of each copy on the disk before any takes its name: their write-back
     // started as they were written, so little is left to wait for.
-    for (const TEntry& e : FEntries) {
+    for (const TEntry& e : entries) {
         const QString path = e.Temporary.isEmpty() ? e.Target : e.Temporary;
         QString reason;
         if (!SyncPathToDisk(path, &reason)) {
@@ -72,7 +79,7 @@ QSet<QString> TPhotoCopyBatch::Commit()
     }
     // Then the names: QFile::rename never replaces a file.
     QSet<QString> folders;
-    for (const TEntry& e : FEntries) {
+    for (const TEntry& e : entries) {
         if (failed.contains(e.Target))
             continue;
         if (!e.Temporary.isEmpty() && !QFile::rename(e.Temporary, e.Target)) {
@@ -108,14 +115,12 @@ QSet<QString> TPhotoCopyBatch::Commit()
     }
     // A copy below a folder not synced may lose its name in a power cut: it stays out of
     // the cache, under its name, where the next try finds it.
-    for (const TEntry& e : FEntries) {
+    for (const TEntry& e : entries) {
         for (const QString& folder : std::as_const(unsynced)) {
             if (IsAtOrBelow(FolderOf(e.Target), folder))
                 failed.insert(e.Target);
         }
     }
-    FEntries.clear();
-    FBytes = 0;
     return failed;
 }
 

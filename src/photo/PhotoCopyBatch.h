@@ -42,11 +42,13 @@ public:
     // The bytes of the copies waiting for their names.
     qint64 Bytes() const { return FBytes; }
 
-    // Puts the batch on the disk and empties it. Returns the copies (by their names)
-    // that are not on the disk under their names, each failure logged: a copy whose
-    // sync or rename failed is removed, one whose folder failed to sync stays under its
-    // name (the next try finds it there and syncs it again).
-    QSet<QString> Commit();
+    // Puts the copies on the disk, all but the last AKeep added, and takes them out of
+    // the batch. Returns the copies (by their names) that are not on the disk under
+    // their names, each failure logged: a copy whose sync or rename failed is removed,
+    // one whose folder failed to sync stays under its name (the next try finds it there
+    // and syncs it again). An import keeps the copies it wrote last while it puts the
+    // ones before them on the disk, so that their write-back has run meanwhile.
+    QSet<QString> Commit(int AKeep = 0);
     // Drops the copies waiting for their names and removes their temporary files.
     void Discard();
 
@@ -56,6 +58,7 @@ private:
         QString Target;
         QString Folder;  // of a copy written: the folder and the name as the index has them
         QString Name;
+        qint64 Size = 0;
     };
 
     QString FRoot;
