@@ -565,7 +565,7 @@ bool TIPadImageItem::CopyToLocal(TPhotoTransfer& ATransfer, const QString& ARoot
         QFile::remove(tmpPath);
     if (!placed || ABatch)
         return placed;
-    if (!ownBatch->Commit().isEmpty())
+    if (!ownBatch->Commit().isEmpty() || !ownBatch->SyncFolders().isEmpty())
         ForgetCopy();
     return Copied();
 }

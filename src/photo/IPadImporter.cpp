@@ -213,6 +213,7 @@ std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadIm
     // those of the photos after them, wait for the names, in their order. The batch is
     // put on the disk in parts: when the newest part is complete, the part before it, whose
     // write-back has run in the meantime, takes its names and its photos are reported.
+    // The folders that gained names are synced once at the end of the pass.
     struct THeld {
         TIPadImageItem* Item;
         TIPadImportResult Result;
@@ -285,9 +286,20 @@ std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadIm
                 break;
             }
         }
-        // Also after a stop: the photos copied are kept.
+        // Also after a stop: the photos copied are kept. Their names are on the disk
+        // before the cache names them; a copy reported before its folder failed to sync
+        // is tried again as a failure.
         lost.unite(batch.Commit());
+        const QSet<QString> unsynced = batch.SyncFolders();
+        lost.unite(unsynced);
         release(held.size());
+        for (TIPadImageItem* photo : APhotos) {
+            if (unsynced.contains(photo->CopiedFilePath()) && photo->Copied()) {
+                WriteLog(ImporterTag, photo->InfoText() + QStringLiteral(" : file copy failed."));
+                photo->ForgetCopy();
+                failures.push_back(photo);
+            }
+        }
     } catch (...) {
         batch.Discard();
         for (const THeld& h : held) {

@@ -78,21 +78,25 @@ QSet<QString> TPhotoCopyBatch::Commit(int AKeep)
         }
     }
     // Then the names: QFile::rename never replaces a file.
-    QSet<QString> folders;
     for (const TEntry& e : entries) {
-        if (failed.contains(e.Target))
-            continue;
-        if (!e.Temporary.isEmpty() && !QFile::rename(e.Temporary, e.Target)) {
+        if (!failed.contains(e.Target) && !e.Temporary.isEmpty() && !QFile::rename(e.Temporary, e.Target)) {
             WriteLog(ItemTag, QStringLiteral("renameFile Failed.(%1 → %2)").arg(e.Temporary, e.Target));
             fail(e);
-            continue;
         }
-        folders.insert(FolderOf(e.Target));
     }
-    // Then the folders that gained the names, and once the folders above them up to the
-    // root, which gained the destination folders.
+    for (const TEntry& e : entries) {
+        if (!failed.contains(e.Target))
+            FNamed[FolderOf(e.Target)] << e.Target;
+    }
+    return failed;
+}
+
+QSet<QString> TPhotoCopyBatch::SyncFolders()
+{
+    // The folders that gained the names, and once the folders above them up to the root,
+    // which gained the destination folders.
     QSet<QString> parents;
-    for (const QString& folder : std::as_const(folders)) {
+    for (const auto& [folder, targets] : FNamed) {
         for (QString p = FolderOf(folder); IsAtOrBelow(p, FRoot); p = FolderOf(p)) {
             if (!FSyncedParents.contains(p))
                 parents.insert(p);
@@ -101,26 +105,32 @@ QSet<QString> TPhotoCopyBatch::Commit(int AKeep)
         }
     }
     QStringList unsynced;
-    for (const QSet<QString>* set : {&folders, &parents}) {
-        for (const QString& folder : *set) {
-            QString reason;
-            if (SyncPathToDisk(folder, &reason)) {
-                if (set == &parents)
-                    FSyncedParents.insert(folder);
-                continue;
-            }
-            WriteLog(ItemTag, QStringLiteral("sync of the folder failed.(%1 : %2)").arg(folder, reason));
-            unsynced << folder;
-        }
+    auto sync = [&](const QString& folder) {
+        QString reason;
+        if (SyncPathToDisk(folder, &reason))
+            return true;
+        WriteLog(ItemTag, QStringLiteral("sync of the folder failed.(%1 : %2)").arg(folder, reason));
+        unsynced << folder;
+        return false;
+    };
+    for (const auto& [folder, targets] : FNamed)
+        sync(folder);
+    for (const QString& folder : std::as_const(parents)) {
+        if (sync(folder))
+            FSyncedParents.insert(folder);
     }
     // A copy below a folder not synced may lose its name in a power cut: it stays out of
     // the cache, under its name, where the next try finds it.
-    for (const TEntry& e : entries) {
-        for (const QString& folder : std::as_const(unsynced)) {
-            if (IsAtOrBelow(FolderOf(e.Target), folder))
-                failed.insert(e.Target);
+    QSet<QString> failed;
+    for (const auto& [folder, targets] : FNamed) {
+        for (const QString& bad : std::as_const(unsynced)) {
+            if (IsAtOrBelow(folder, bad)) {
+                for (const QString& target : targets)
+                    failed.insert(target);
+            }
         }
     }
+    FNamed.clear();
     return failed;
 }
 

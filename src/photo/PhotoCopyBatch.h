@@ -1,8 +1,9 @@
 #pragma once
 // The copies of an import that take their photos' names together, each only once its
 // bytes are on the disk. A copy is written under a temporary name of this process in
-// the import root; Commit syncs each copy, renames it to its photo's name (never over a
-// file) and syncs the folders that gained names, and only then may the cache name it.
+// the import root; Commit syncs each copy and renames it to its photo's name (never over
+// a file), SyncFolders syncs the folders that gained names, and only then may the cache
+// name it.
 // A power cut thus leaves under a photo's name the whole photo or nothing: a copy it
 // catches under its temporary name is removed at the next start, and the photo, which
 // the cache does not name, is copied again.
@@ -13,7 +14,9 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+#include <map>
 #include <vector>
 
 class TImportFolderIndex;
@@ -42,13 +45,17 @@ public:
     // The bytes of the copies waiting for their names.
     qint64 Bytes() const { return FBytes; }
 
-    // Puts the copies on the disk, all but the last AKeep added, and takes them out of
-    // the batch. Returns the copies (by their names) that are not on the disk under
-    // their names, each failure logged: a copy whose sync or rename failed is removed,
-    // one whose folder failed to sync stays under its name (the next try finds it there
-    // and syncs it again). An import keeps the copies it wrote last while it puts the
-    // ones before them on the disk, so that their write-back has run meanwhile.
+    // Syncs the copies, all but the last AKeep added, gives them their names and takes
+    // them out of the batch. Returns the copies (by their names) that did not get them,
+    // each failure logged and its temporary file removed. An import keeps the copies it
+    // wrote last while it commits the ones before them, so that their write-back has run
+    // meanwhile.
     QSet<QString> Commit(int AKeep = 0);
+    // Syncs the folders that gained names since the last call (and once the folders
+    // above them up to the root). Returns the copies in the folders that failed, each
+    // failure logged: such a copy may lose its name in a power cut; it stays under its
+    // name, where the next try finds it and syncs it again.
+    QSet<QString> SyncFolders();
     // Drops the copies waiting for their names and removes their temporary files.
     void Discard();
 
@@ -65,6 +72,8 @@ private:
     TImportFolderIndex& FFolders;
     std::vector<TEntry> FEntries;
     qint64 FBytes = 0;
+    // The copies named since the last SyncFolders, by their folders.
+    std::map<QString, QStringList> FNamed;
     // Folders above the destination folders synced once: they gain entries only when a
     // destination folder is made, before the first copy goes into it.
     QSet<QString> FSyncedParents;

@@ -275,6 +275,7 @@ TEST(IPadImageItemTest, CopiesOfABatchTakeTheirOwnNamesAtTheCommit)
     EXPECT_EQ(batch.Count(), 2);
 
     EXPECT_TRUE(batch.Commit().isEmpty());
+    EXPECT_TRUE(batch.SyncFolders().isEmpty());
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(items[size_t(i)].Copied()) << i;
         QFile copy(items[size_t(i)].CopiedFilePath());
