@@ -3,6 +3,7 @@
 #include "blackboard/MaxCountChecker.h"
 #include "photo/ExifItemEx.h"
 #include "photo/ImportFolderIndex.h"
+#include "photo/PhotoCopyBatch.h"
 #include "photo/RecoverGPS.h"
 #include "photo/WPDStorage.h"
 #include "platform/AtomicFile.h"
@@ -197,27 +198,6 @@ bool SameContent(const QString& path, const QByteArray& data)
             return false;
         pos += piece.size();
     }
-    return true;
-}
-
-// Writes the copy and asks the system to start writing it to the disk, so that the
-// import's one sync of its copies at the end finds little left to do. The bytes go in
-// pieces of 32 KiB: one write of a whole photo lets the page cache take pages of up to
-// megabytes at once, and on a virtual machine that hands free memory back to its host
-// filling those fresh pages cost several times the copy itself; pieces of 32 KiB and
-// less wrote at the speed of memory.
-bool WriteWhole(const QString& path, const QByteArray& data)
-{
-    constexpr qsizetype piece = 32 * 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return false;
-    for (qsizetype at = 0; at < data.size(); at += piece) {
-        const qsizetype n = qMin(piece, data.size() - at);
-        if (file.write(data.constData() + at, n) != n)
-            return false;
-    }
-    StartWriteBack(file.handle());
     return true;
 }
 
@@ -551,20 +531,27 @@ void TIPadImageItem::ReadFromDevice(TWPDStorage& AWPDStorage, TPhotoTransfer& AT
 }
 
 bool TIPadImageItem::CopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
-                                 TImportFolderIndex* AFolders)
+                                 TImportFolderIndex* AFolders, TPhotoCopyBatch* ABatch)
 {
     TImportFolderIndex ownFolders;
     TImportFolderIndex& folders = AFolders ? *AFolders : ownFolders;
+    std::optional<TPhotoCopyBatch> ownBatch;
+    if (!ABatch)
+        ownBatch.emplace(ARootFolderPath, folders);
+    TPhotoCopyBatch& batch = ABatch ? *ABatch : *ownBatch;
     FDeniedDekigataPhoto = false;
     const QString tmpPath = TemporaryCopyPath(ARootFolderPath);
     bool sizeMismatch = false;
     qint64 streamSize = 0;
-    bool result = false;
+    bool placed = false;
+    bool handedOver = false;
     try {
         if (ATransfer.Failure)
             std::rethrow_exception(ATransfer.Failure);
-        DoCopyToLocal(ATransfer, ARootFolderPath, AcceptDekigataPhoto, tmpPath, folders, sizeMismatch, streamSize);
-        result = Copied();
+        handedOver = DoCopyToLocal(ATransfer, ARootFolderPath, AcceptDekigataPhoto, tmpPath, folders, batch,
+                                   sizeMismatch, streamSize);
+        // Every way but a refused as-built photo ends in a copy.
+        placed = !FDeniedDekigataPhoto;
     } catch (const EUnnecessary& e) {
         if (sizeMismatch && streamSize <= 65536)
             WriteLog(ItemTag, QStringLiteral("skip unnecessary photo.(%1)").arg(e.message()));
@@ -574,8 +561,19 @@ bool TIPadImageItem::CopyToLocal(TPhotoTransfer& ATransfer, const QString& ARoot
         const TExceptionInfo caught = DescribeCurrentException();
         WriteLog(ItemTag, QStringLiteral("%1 is raised in CopyToLocal.(%2)").arg(caught.ClassName, caught.Message));
     }
-    QFile::remove(tmpPath);
-    return result;
+    if (!handedOver)
+        QFile::remove(tmpPath);
+    if (!placed || ABatch)
+        return placed;
+    if (!ownBatch->Commit().isEmpty() || !ownBatch->SyncFolders().isEmpty())
+        ForgetCopy();
+    return Copied();
+}
+
+void TIPadImageItem::ForgetCopy()
+{
+    FCopiedFilePath.clear();
+    FCopiedSize = 0;
 }
 
 QString TIPadImageItem::TemporaryCopyPath(const QString& ARootFolderPath)
@@ -596,9 +594,9 @@ QStringList TIPadImageItem::RemoveStaleTemporaryFiles(const QString& ARootFolder
     return removed;
 }
 
-void TIPadImageItem::DoCopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
-                                   const QString& tmpPath, TImportFolderIndex& folders, bool& sizeMismatch,
-                                   qint64& streamSize)
+bool TIPadImageItem::DoCopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+                                   const QString& tmpPath, TImportFolderIndex& folders, TPhotoCopyBatch& batch,
+                                   bool& sizeMismatch, qint64& streamSize)
 {
     QByteArray& data = ATransfer.Data;
     {
@@ -642,20 +640,22 @@ void TIPadImageItem::DoCopyToLocal(TPhotoTransfer& ATransfer, const QString& ARo
     FKoujiXML = exif.UserComment;
     if (info->SourceAppType() == tatDekigata && !AcceptDekigataPhoto) {
         FDeniedDekigataPhoto = true;
-        return;
+        return false;
     }
     const QString folder = ImportDestinationFolder(ARootFolderPath, info->KoujiName(), info->AlbumName());
     if (!IsInside(ARootFolderPath, folder))
         throw EIPadImageItemError(QStringLiteral("destination is outside the root. (%1)").arg(folder));
     if (!LongPathForceDirectories(folder))
         throw EIPadImageItemError(QStringLiteral("create directory failed."));
-    if (!WriteWhole(tmpPath, data))
-        throw EFileStreamError(QStringLiteral("Cannot create file \"%1\".").arg(tmpPath));
-    PlaceCopy(tmpPath, data, folder, FExifDate, folders);
+    // A write or close that failed leaves no copy: the photo is tried again.
+    QString reason;
+    if (!WriteWhole(tmpPath, data, &reason))
+        throw EFileStreamError(QStringLiteral("Cannot write file \"%1\". (%2)").arg(tmpPath, reason));
+    return PlaceCopy(tmpPath, data, folder, FExifDate, folders, batch);
 }
 
-void TIPadImageItem::PlaceCopy(const QString& tmpPath, const QByteArray& data, const QString& folder, TDateTime ADate,
-                               TImportFolderIndex& folders)
+bool TIPadImageItem::PlaceCopy(const QString& tmpPath, const QByteArray& data, const QString& folder, TDateTime ADate,
+                               TImportFolderIndex& folders, TPhotoCopyBatch& batch)
 {
     const QFileInfo tmpInfo(tmpPath);
     if (!tmpInfo.isFile())
@@ -667,15 +667,25 @@ void TIPadImageItem::PlaceCopy(const QString& tmpPath, const QByteArray& data, c
     const QDir dir(folder);
     const std::vector<TImportFolderIndex::TFile> found = folders.Find(folder, base);
     // A file of this name and the same bytes is this photo, copied before (the cache
-    // was lost): it becomes the copy. One of equal size but other bytes is another
-    // photo taken in the same second.
+    // was lost) or waiting in the batch as the copy of another photo of the same bytes:
+    // it becomes the copy. One of equal size but other bytes is another photo taken in
+    // the same second.
     for (const TImportFolderIndex::TFile& f : found) {
-        if (f.Size == size && SameContent(dir.filePath(f.Name), data)) {
-            FCopiedFilePath = dir.filePath(f.Name);
+        const QString path = dir.filePath(f.Name);
+        if (f.Size != size)
+            continue;
+        const QString waiting = batch.Waiting(path);
+        if (SameContent(waiting.isEmpty() ? path : waiting, data)) {
+            // On the disk before the cache names it, as a copy made now.
+            if (waiting.isEmpty())
+                batch.AddExisting(path);
+            FCopiedFilePath = path;
             FCopiedSize = size;
-            return;
+            return false;
         }
     }
+    // The names of the copies waiting in the batch are in the index: two photos never
+    // aim at one name.
     auto taken = [&](const QString& name) {
         for (const TImportFolderIndex::TFile& f : found) {
             if (SameText(f.Name, name))
@@ -686,16 +696,13 @@ void TIPadImageItem::PlaceCopy(const QString& tmpPath, const QByteArray& data, c
     QString name = base + QStringLiteral(".jpg");
     for (int n = 1; taken(name); ++n)
         name = QStringLiteral("%1(%2).jpg").arg(base).arg(n);
-    const QString target = dir.filePath(name);
-    // QFile::rename never replaces an existing file.
-    if (!QFile::rename(tmpPath, target))
-        throw ERenameError(QStringLiteral("renameFile Failed.(%1 → %2)").arg(tmpPath, target));
-    folders.Add(folder, name, size);
-    FCopiedFilePath = target;
-    FCopiedSize = size;
+    // Dated before it takes its name.
     try {
-        SetFileUpdateDateTime(target, date);
+        SetFileUpdateDateTime(tmpPath, date);
     } catch (const Exception& e) {
         WriteLog(ItemTag, QStringLiteral("set file date failed.(%1)").arg(e.message()));
     }
+    FCopiedFilePath = batch.AddMove(tmpPath, folder, name, size);
+    FCopiedSize = size;
+    return true;
 }

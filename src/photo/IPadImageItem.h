@@ -25,6 +25,7 @@
 #include <memory>
 
 class TImportFolderIndex;
+class TPhotoCopyBatch;
 class TWPDStorage;
 
 // A photo as the device gave it: its bytes and whether the transfer came whole; a
@@ -64,13 +65,19 @@ public:
     // thread while nothing changes the item.
     void ReadFromDevice(TWPDStorage& AWPDStorage, TPhotoTransfer& ATransfer) const;
     // Copies the photo, as ReadFromDevice read it, into the import root when it is a
-    // construction photo; true when a local copy now exists. Marks the photo
-    // unnecessary when it proves not to be one; a photo that failed otherwise stays
-    // retryable. Never raises. The transfer's bytes may be repaired in place. An import
-    // hands the index of its destination folders to all its photos; without one the
-    // destination folder is listed for this photo alone.
+    // construction photo; true when a local copy now exists, or, with a batch, waits in
+    // it for its name. Marks the photo unnecessary when it proves not to be one; a
+    // photo that failed otherwise stays retryable. Never raises. The transfer's bytes may
+    // be repaired in place. An import hands the index of its destination folders and its
+    // batch of copies to all its photos (a copy of the batch takes its name at the
+    // batch's commit, and until then CopiedFilePath names a file that does not exist
+    // yet); without them the destination folder is listed for this photo alone and the
+    // copy is put on the disk under its name before this returns.
     bool CopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
-                     TImportFolderIndex* AFolders = nullptr);
+                     TImportFolderIndex* AFolders = nullptr, TPhotoCopyBatch* ABatch = nullptr);
+    // Forgets the local copy (its batch failed to put it on the disk): the photo is
+    // copied again.
+    void ForgetCopy();
     // The temporary file a copy goes through: hidden in the root, named by the time of
     // the copy and, as the atomic writer names its own, by the process id, so that a
     // killed import's file is told from one in progress.
@@ -131,12 +138,14 @@ public:
     int TemplateId() const { return FTemplateId; }
 
 private:
-    void DoCopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
-                       const QString& tmpPath, TImportFolderIndex& folders, bool& sizeMismatch, qint64& streamSize);
-    // Moves (or links to an equal file) the temporary copy into the folder, named
-    // and dated by ADate.
-    void PlaceCopy(const QString& tmpPath, const QByteArray& data, const QString& folder, TDateTime ADate,
-                   TImportFolderIndex& folders);
+    // True when the temporary copy went into the batch.
+    bool DoCopyToLocal(TPhotoTransfer& ATransfer, const QString& ARootFolderPath, bool AcceptDekigataPhoto,
+                       const QString& tmpPath, TImportFolderIndex& folders, TPhotoCopyBatch& batch,
+                       bool& sizeMismatch, qint64& streamSize);
+    // Hands the temporary copy, dated by ADate, to the batch under the name it takes
+    // in the folder, or takes an equal file there as the copy; true for the first.
+    bool PlaceCopy(const QString& tmpPath, const QByteArray& data, const QString& folder, TDateTime ADate,
+                   TImportFolderIndex& folders, TPhotoCopyBatch& batch);
 
     QString FObjectID;
     QString FOriginalFolderPath;

@@ -2,9 +2,11 @@
 
 #include "photo/IPadImageItems.h"
 #include "photo/ImportFolderIndex.h"
+#include "photo/PhotoCopyBatch.h"
 #include "photo/PhotoReadAhead.h"
 #include "photo/WPDStorage.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "shell/AppFolders.h"
 #include "shell/FileFunctions.h"
 #include "shell/Log.h"
@@ -20,6 +22,13 @@ namespace {
 
 const QString ImporterTag = QStringLiteral("TIPadImporter");
 constexpr int MaxPasses = 3;
+// A part of the batch of copies is complete at the last photo of a step of the progress
+// (which waits for the names), and at the latest when it holds this many copies or bytes,
+// or when its first copy has waited this long: few syncs of the folders in a large
+// import, and the progress moves as it would without the batch, one part later.
+constexpr int CommitPhotos = 32;
+constexpr qint64 CommitBytes = 64 * 1024 * 1024;
+constexpr qint64 CommitWaitMs = 500;
 
 // Keeps a cache that cannot be read beside the new one, for a look later.
 void MoveAside(const QString& path)
@@ -102,7 +111,7 @@ qint64 TIPadImporter::DoImport(const QString& ADevicePnpId, const QString& ARoot
         LoadCache(items, ARootDir);
         // The cache is written also when the run fails part-way (the device went),
         // so the photos copied so far are known next time.
-        TImportRun run{storage, ARootDir, {}, 0, -1, {}};
+        TImportRun run{storage, ARootDir, {}, 0, -1};
         std::exception_ptr failure;
         try {
             RunPasses(items.ListupImageItems(&storage), run);
@@ -152,29 +161,10 @@ void TIPadImporter::LoadCache(TIPadImageItems& AItems, const QString& ARootDir)
     }
 }
 
-void TIPadImporter::SyncCopies(const QStringList& ACopies)
-{
-    // The copies are not synced as they are placed: a copy that a power cut takes is
-    // still on the device and is copied again, as long as the cache does not name it.
-    // So each copy of this run and its folder reach the disk before the cache that names
-    // them (their write-back started as they were written), and nothing else is synced.
-    QSet<QString> folders;
-    for (const QString& copy : ACopies) {
-        QString reason;
-        if (!SyncPathToDisk(copy, &reason))
-            WriteLog(ImporterTag, QStringLiteral("sync of the copy failed.(%1 : %2)").arg(copy, reason));
-        folders.insert(QFileInfo(copy).absolutePath());
-    }
-    for (const QString& folder : std::as_const(folders)) {
-        QString reason;
-        if (!SyncPathToDisk(folder, &reason))
-            WriteLog(ImporterTag, QStringLiteral("sync of the folder failed.(%1 : %2)").arg(folder, reason));
-    }
-}
-
 void TIPadImporter::SaveCache(const TIPadImageItems& AItems, const TImportRun& ARun, const std::exception_ptr& AFailure)
 {
-    SyncCopies(ARun.Placed);
+    // The copies that it names are on the disk under their names: each pass put its own
+    // there before it reported them.
     try {
         AItems.SaveData(ARun.RootDir);
     } catch (...) {
@@ -219,25 +209,104 @@ std::vector<TIPadImageItem*> TIPadImporter::ImportPass(const std::vector<TIPadIm
             }
         }
     };
-    readNext(0);
-    for (size_t i = 1; i <= APhotos.size() && !Terminated(); ++i) {
-        TIPadImageItem& item = *APhotos[i - 1];
-        TPhotoTransfer* transfer = nullptr;
-        if (readAhead.Started() == &item) {
-            transfer = &readAhead.Take();
-            readNext(i);
+    // The copies wait in the batch for their names, and the reports of their photos, with
+    // those of the photos after them, wait for the names, in their order. The batch is
+    // put on the disk in parts: when the newest part is complete, the part before it, whose
+    // write-back has run in the meantime, takes its names and its photos are reported.
+    // The folders that gained names are synced once at the end of the pass.
+    struct THeld {
+        TIPadImageItem* Item;
+        TIPadImportResult Result;
+        int Progress;
+    };
+    std::vector<THeld> held;
+    TPhotoCopyBatch batch(ARun.RootDir, ARun.Folders);
+    size_t olderHeld = 0;   // the reports of the older part: the first ones held
+    int olderCopies = 0;    // its copies: the first ones in the batch
+    qint64 olderBytes = 0;
+    qint64 newestSince = 0; // when the newest part's first copy came
+    QSet<QString> lost;     // the copies of this pass that did not reach the disk
+    auto progressOf = [&](size_t i) { return int(std::trunc(double(i) * 100 / double(ARun.Total) + 0.5)); };
+    // Reports the first count held photos, or fails those whose copies did not reach the
+    // disk under their names.
+    auto release = [&](size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            const THeld& h = held[k];
+            if (h.Result == iirImported && (lost.contains(h.Item->CopiedFilePath()) || !h.Item->Copied())) {
+                WriteLog(ImporterTag, h.Item->InfoText() + QStringLiteral(" : file copy failed."));
+                h.Item->ForgetCopy();
+                failures.push_back(h.Item);
+            } else {
+                ReportPhoto(*h.Item, h.Result, h.Progress, ARun.LastProgress);
+            }
         }
-        const TIPadImportResult result = ImportItem(item, transfer, readAhead, ARun);
-        if (result == iirImported)
-            ARun.Placed << item.CopiedFilePath();
-        if (result == iirFailed)
-            failures.push_back(&item);
-        else
-            ReportPhoto(item, result, int(std::trunc(double(i) * 100 / double(ARun.Total) + 0.5)), ARun.LastProgress);
-        if (item.NotSupportPhotoInfoVersion()) {
-            FNotSupportInfoExists = true;
-            break;
+        held.erase(held.begin(), held.begin() + qsizetype(count));
+    };
+    // The older part on the disk and reported; the newest part becomes the older.
+    auto commitOlder = [&] {
+        lost.unite(batch.Commit(batch.Count() - olderCopies));
+        release(olderHeld);
+        olderHeld = held.size();
+        olderCopies = batch.Count();
+        olderBytes = batch.Bytes();
+    };
+    try {
+        readNext(0);
+        for (size_t i = 1; i <= APhotos.size() && !Terminated(); ++i) {
+            TIPadImageItem& item = *APhotos[i - 1];
+            TPhotoTransfer* transfer = nullptr;
+            if (readAhead.Started() == &item) {
+                transfer = &readAhead.Take();
+                readNext(i);
+            }
+            const bool newestEmpty = batch.Count() == olderCopies;
+            const TIPadImportResult result = ImportItem(item, transfer, readAhead, ARun, batch);
+            if (result == iirFailed)
+                failures.push_back(&item);
+            else
+                held.push_back({&item, result, progressOf(i)});
+            if (batch.Count() == 0) {
+                // Nothing waits for the disk.
+                release(held.size());
+                olderHeld = 0;
+                olderBytes = 0;
+            } else {
+                const qint64 now = TClock::Instance().TickMs();
+                if (newestEmpty && batch.Count() > olderCopies)
+                    newestSince = now;
+                // The newest part is complete at the last photo of a step of the progress,
+                // or when it is large or old.
+                if (i == APhotos.size() || progressOf(i + 1) != progressOf(i) ||
+                    batch.Count() - olderCopies >= CommitPhotos || batch.Bytes() - olderBytes >= CommitBytes ||
+                    now - newestSince >= CommitWaitMs)
+                    commitOlder();
+            }
+            if (item.NotSupportPhotoInfoVersion()) {
+                FNotSupportInfoExists = true;
+                break;
+            }
         }
+        // Also after a stop: the photos copied are kept. Their names are on the disk
+        // before the cache names them; a copy reported before its folder failed to sync
+        // is tried again as a failure.
+        lost.unite(batch.Commit());
+        const QSet<QString> unsynced = batch.SyncFolders();
+        lost.unite(unsynced);
+        release(held.size());
+        for (TIPadImageItem* photo : APhotos) {
+            if (unsynced.contains(photo->CopiedFilePath()) && photo->Copied()) {
+                WriteLog(ImporterTag, photo->InfoText() + QStringLiteral(" : file copy failed."));
+                photo->ForgetCopy();
+                failures.push_back(photo);
+            }
+        }
+    } catch (...) {
+        batch.Discard();
+        for (const THeld& h : held) {
+            if (h.Result == iirImported)
+                h.Item->ForgetCopy();
+        }
+        throw;
     }
     return failures;
 }
@@ -264,7 +333,7 @@ void TIPadImporter::ReportPhoto(TIPadImageItem& AItem, TIPadImportResult AResult
 }
 
 TIPadImportResult TIPadImporter::ImportItem(TIPadImageItem& AItem, TPhotoTransfer* ATransfer,
-                                            TPhotoReadAhead& AReadAhead, TImportRun& ARun)
+                                            TPhotoReadAhead& AReadAhead, TImportRun& ARun, TPhotoCopyBatch& ABatch)
 {
     if (Terminated())
         return iirNone;
@@ -281,7 +350,7 @@ TIPadImportResult TIPadImporter::ImportItem(TIPadImageItem& AItem, TPhotoTransfe
         }
         // A photo whose copy went after the read-ahead passed it is read now.
         TPhotoTransfer& transfer = ATransfer ? *ATransfer : AReadAhead.ReadNow(AItem);
-        if (AItem.CopyToLocal(transfer, ARun.RootDir, FAcceptDekigataPhoto, &ARun.Folders)) {
+        if (AItem.CopyToLocal(transfer, ARun.RootDir, FAcceptDekigataPhoto, &ARun.Folders, &ABatch)) {
             log(" : file copied.");
             return iirImported;
         }

@@ -8,7 +8,9 @@
 // next), and write the cache back. A photo with photo information newer than this
 // program reads stops the run after it (NotSupportInfoExists). In a pass the next photo
 // to copy is read from the device on a thread of its own while the one before it is
-// written and placed (TPhotoReadAhead).
+// written and placed (TPhotoReadAhead). The copies take their photos' names in batches,
+// each only once its bytes are on the disk (TPhotoCopyBatch); a photo is reported when
+// its copy has its name, and a copy that did not reach the disk fails its photo.
 //
 // Reports, on the main thread while the worker waits: one iictStarted, any number of
 // iictInterim, then iictFinished (with the number of photos left on the tablet) or
@@ -31,6 +33,7 @@
 #include <vector>
 
 class TIPadImageItems;
+class TPhotoCopyBatch;
 class TPhotoReadAhead;
 class TWPDStorage;
 
@@ -100,7 +103,6 @@ private:
         TImportFolderIndex Folders;
         qint64 Total;      // photos of the first pass
         int LastProgress;  // the last progress reported
-        QStringList Placed;  // the copies put into place by this run
         qint64 Left = 0;   // photos still failed after the passes
         qint64 LeftWanted = 0;  // of them, those not refused as photos of the as-built app
     };
@@ -109,7 +111,6 @@ private:
     qint64 DoImport(const QString& ADevicePnpId, const QString& ARootDir);
     void OpenDevice(TWPDStorage& AStorage);
     void LoadCache(TIPadImageItems& AItems, const QString& ARootDir);
-    void SyncCopies(const QStringList& ACopies);
     void SaveCache(const TIPadImageItems& AItems, const TImportRun& ARun, const std::exception_ptr& AFailure);
     void RunPasses(std::vector<TIPadImageItem*> APhotos, TImportRun& ARun);
     // The photos that failed.
@@ -118,7 +119,7 @@ private:
     // ATransfer: the photo read ahead, or null to read it through AReadAhead when it
     // is to be copied.
     TIPadImportResult ImportItem(TIPadImageItem& AItem, TPhotoTransfer* ATransfer, TPhotoReadAhead& AReadAhead,
-                                 TImportRun& ARun);
+                                 TImportRun& ARun, TPhotoCopyBatch& ABatch);
     void Report(TIPadImporterCallbackRecord& ARecord);
     void Report(TIPadImportCallbackType AType);
 

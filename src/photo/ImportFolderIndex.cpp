@@ -45,3 +45,10 @@ void TImportFolderIndex::Add(const QString& folder, const QString& name, qint64 
     if (IsJpgName(name))
         Folder(folder)[Key(name)] = {name, size};
 }
+
+void TImportFolderIndex::Remove(const QString& folder, const QString& name)
+{
+    const auto found = FFolders.find(folder);
+    if (found != FFolders.end())
+        found->second.erase(Key(name));
+}

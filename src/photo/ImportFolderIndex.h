@@ -21,8 +21,11 @@ public:
     // The files of the folder whose names begin with base and end with ".jpg" (both
     // without regard to case), in name order (by code units).
     std::vector<TFile> Find(const QString& folder, const QString& base);
-    // A file placed into the folder by the import.
+    // A file placed into the folder by the import (or a name kept for a copy that
+    // takes it later).
     void Add(const QString& folder, const QString& name, qint64 size);
+    // A name kept for a copy that did not take it.
+    void Remove(const QString& folder, const QString& name);
 
 private:
     // One folder's ".jpg" files, in the order of their lower-case names.

@@ -28,17 +28,24 @@ const QRegularExpression& TemporaryNamePattern()
 
 QMutex gHookLock;
 TAtomicFile::TStepHook gStepHook;
+TAtomicFile::TFaultHook gFaultHook;
 
-void Step(const char* step, const QString& path)
+// Tells the hooks of a step; false when a test makes the step fail.
+bool Step(const char* step, const QString& path)
 {
     TAtomicFile::TStepHook hook;
+    TAtomicFile::TFaultHook fault;
     {
         QMutexLocker lock(&gHookLock);
         hook = gStepHook;
+        fault = gFaultHook;
     }
     if (hook)
         hook(QString::fromLatin1(step), path);
+    return !fault || !fault(QString::fromLatin1(step), path);
 }
+
+const QString InjectedFault = QStringLiteral("Input/output error (injected)");
 
 // Syncs an open file's data to the disk; the reason on failure. A file system that
 // cannot sync (EINVAL) counts as done.
@@ -105,8 +112,9 @@ bool TAtomicFile::commit()
     // On the disk before it takes the target's place: a rename that reaches the disk
     // before the data would leave an empty file there after a power cut.
     if (flushed && !FWriteError && FSync == TFileSync::Durable) {
-        Step("sync file", fileName());
-        flushed = SyncHandle(handle(), &flushError, true);
+        flushed = Step("sync file", fileName()) ? SyncHandle(handle(), &flushError, true) : false;
+        if (!flushed && flushError.isEmpty())
+            flushError = InjectedFault;
     }
     QFile::close();
     if (!flushed || FWriteError || error() != NoError) {
@@ -139,10 +147,57 @@ void TAtomicFile::SetStepHookForTesting(TStepHook hook)
     gStepHook = std::move(hook);
 }
 
+void TAtomicFile::SetFaultHookForTesting(TFaultHook hook)
+{
+    QMutexLocker lock(&gHookLock);
+    gFaultHook = std::move(hook);
+}
+
 bool SyncPathToDisk(const QString& path, QString* reason)
 {
-    Step("sync path", path);
+    if (!Step("sync path", path)) {
+        if (reason)
+            *reason = InjectedFault;
+        return false;
+    }
     return SyncPath(path, reason);
+}
+
+// The bytes go in pieces of 32 KiB: one write of a whole photo lets the page cache take
+// pages of up to megabytes at once, and on a virtual machine that hands free memory back
+// to its host filling those fresh pages cost several times the copy itself; pieces of
+// 32 KiB and less wrote at the speed of memory.
+bool WriteWhole(const QString& path, const QByteArray& data, QString* reason)
+{
+    constexpr qsizetype piece = 32 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    QString failure;
+    if (!Step("write", path))
+        failure = InjectedFault;
+    for (qsizetype at = 0; at < data.size() && failure.isEmpty(); at += piece) {
+        const qsizetype n = qMin(piece, data.size() - at);
+        if (file.write(data.constData() + at, n) != n)
+            failure = file.errorString();
+    }
+    if (failure.isEmpty())
+        StartWriteBack(file.handle());
+    // A file system may report a failed write only at the close.
+    file.close();
+    if (failure.isEmpty() && file.error() != QFileDevice::NoError)
+        failure = file.errorString();
+    if (failure.isEmpty() && !Step("close", path))
+        failure = InjectedFault;
+    if (failure.isEmpty())
+        return true;
+    QFile::remove(path);
+    if (reason)
+        *reason = failure;
+    return false;
 }
 
 namespace {

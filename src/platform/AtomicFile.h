@@ -40,10 +40,17 @@ public:
     QString targetFileName() const { return FTarget; }
 
     // Called with each step of a durable commit as it happens ("sync file", "rename",
-    // "sync folder") and with each SyncPathToDisk ("sync path"), and the path it
-    // concerns; for tests of what is synced and in which order. Empty to stop.
+    // "sync folder"), with each SyncPathToDisk ("sync path") and with the "write" and
+    // the "close" of WriteWhole, and the path it concerns; for tests of what is written
+    // and synced and in which order. Empty to stop.
     using TStepHook = std::function<void(const QString& step, const QString& path)>;
     static void SetStepHookForTesting(TStepHook hook);
+    // Makes steps fail as a failing disk would, for tests of what such a failure leaves:
+    // asked with the syncs ("sync file", "sync path") and with the "write" and the
+    // "close" of WriteWhole, and the path; a step for which it returns true fails. Empty
+    // to stop.
+    using TFaultHook = std::function<bool(const QString& step, const QString& path)>;
+    static void SetFaultHookForTesting(TFaultHook hook);
 
     // Whether a file name is that of a temporary file of this class.
     static bool IsTemporaryName(const QString& fileName);
@@ -75,6 +82,11 @@ private:
 // reported done syncs each file and its folder this way, never the whole file system
 // (which would flush every other program's unsaved data too).
 bool SyncPathToDisk(const QString& path, QString* reason = nullptr);
+// Writes a work file whole: created new (never over a file), written in pieces, its
+// write-back started (StartWriteBack) and closed. False with the reason when the
+// creation, a write or the close failed; the file is then removed. It is not synced:
+// a batch of such files syncs them (SyncPathToDisk) before they take their names.
+bool WriteWhole(const QString& path, const QByteArray& data, QString* reason = nullptr);
 // Asks the system to start writing an open file's data to the disk without waiting
 // for it, so that a later sync of a batch finds little left to do. Does nothing where
 // the system has no such request.

@@ -1,6 +1,9 @@
 #include "photo/IPadImageItem.h"
 
+#include "photo/ImportFolderIndex.h"
+#include "photo/PhotoCopyBatch.h"
 #include "support/PhotoInfoEncoder.h"
+#include "support/PhotoJpeg.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -241,4 +244,44 @@ TEST(IPadImageItemTest, TemporaryCopiesOfKilledImportsAreRemoved)
     EXPECT_EQ(removed, expected);
     for (const QString& name : kept)
         EXPECT_TRUE(QFileInfo::exists(root.filePath(name))) << name.toStdString();
+}
+
+// The copies of a batch wait under their temporary names: two photos of one second aim
+// at two names, a photo twice on the tablet shares the copy waiting for it, and nothing
+// takes a photo's name before the commit, which gives each its name and leaves no
+// temporary file.
+TEST(IPadImageItemTest, CopiesOfABatchTakeTheirOwnNamesAtTheCommit)
+{
+    QTemporaryDir root;
+    const TDateTime shot = EncodeDateTime(2024, 4, 1, 9, 30, 0, 0);
+    const QString info = EncodePhotoInfo(PhotoInfoXml(TPhotoInfo::Of(u"工事"_qs, QString(), u"K-1"_qs)));
+    const QByteArray photos[] = {PhotoJpeg(info, shot, 1), PhotoJpeg(info, shot, 2)};
+    TImportFolderIndex folders;
+    TPhotoCopyBatch batch(root.path(), folders);
+    std::vector<TIPadImageItem> items;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray& bytes = photos[i % 2];
+        items.emplace_back(QStringLiteral("o%1").arg(i), bytes.size(), 0, QStringLiteral("IMG_000%1.JPG").arg(i), u"DCIM"_qs);
+    }
+    for (int i = 0; i < 3; ++i) {
+        TPhotoTransfer transfer{photos[i % 2], true, nullptr};
+        EXPECT_TRUE(items[size_t(i)].CopyToLocal(transfer, root.path(), false, &folders, &batch)) << i;
+        EXPECT_FALSE(items[size_t(i)].Copied()) << i;
+    }
+    const QString folder = root.filePath(u"工事"_qs);
+    EXPECT_EQ(items[0].CopiedFilePath(), folder + u"/20240401-093000.jpg"_qs);
+    EXPECT_EQ(items[1].CopiedFilePath(), folder + u"/20240401-093000(1).jpg"_qs);
+    EXPECT_EQ(items[2].CopiedFilePath(), items[0].CopiedFilePath());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(batch.Count(), 2);
+
+    EXPECT_TRUE(batch.Commit().isEmpty());
+    EXPECT_TRUE(batch.SyncFolders().isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(items[size_t(i)].Copied()) << i;
+        QFile copy(items[size_t(i)].CopiedFilePath());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), photos[i % 2]) << i;
+    }
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

@@ -14,6 +14,7 @@
 #include "support/TestJpeg.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -21,6 +22,9 @@
 #include <QPointer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,6 +150,21 @@ protected:
     std::function<void(int)> FOnReport;
 };
 
+// Clears the hooks of the file writer when a test ends.
+struct TFileHooks {
+    ~TFileHooks()
+    {
+        TAtomicFile::SetStepHookForTesting({});
+        TAtomicFile::SetFaultHookForTesting({});
+    }
+};
+
+quint64 Inode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
 }  // namespace
 
 TEST_F(IPadImporterTest, MixedTabletImportedOnceAndAgain)
@@ -262,17 +281,19 @@ TEST_F(IPadImporterTest, CopyGoneAfterTheReadAheadPassedItIsReadThen)
     }
     ASSERT_EQ(Run().size(), 6u);
     ASSERT_TRUE(QFile::remove(copies[0]) && QFile::remove(copies[3]));
-    // In the report of the first photo the read-ahead has passed the second (its copy
+    // While the first photo is written the read-ahead has passed the second (its copy
     // was there) and reads the fourth.
-    FOnReport = [&](int reports) {
-        if (reports == 2) {
-            ASSERT_TRUE(QFile::remove(copies[1]));
-        }
-    };
+    TFileHooks hooks;
+    bool removed = false;
+    TAtomicFile::SetStepHookForTesting([&](const QString& step, const QString&) {
+        if (step == u"close"_qs && !removed)
+            removed = QFile::remove(copies[1]);
+    });
     EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 25, "K-1"),
                                          Interim("IMG_0002.JPG", iirImported, u"工事/"_qs, 50, "K-1"),
                                          Interim("IMG_0003.JPG", iirAlreadyImported, u"工事/"_qs, 75, "K-1"),
                                          Interim("IMG_0004.JPG", iirImported, u"工事/"_qs, 100, "K-1"), Finished()}));
+    EXPECT_TRUE(removed);
     // (The second copy is numbered: the destination folder was listed with its old copy.)
     TIPadImageItems cache = Cache();
     ASSERT_EQ(cache.Count(), 4);
@@ -287,7 +308,8 @@ TEST_F(IPadImporterTest, CopyGoneAfterTheReadAheadPassedItIsReadThen)
 }
 
 // Photos of one second numbered past the files the folder already holds, and past
-// those placed earlier in the same import.
+// those placed earlier in the same import, which wait together for their names. A photo
+// twice on the tablet has one copy.
 TEST_F(IPadImporterTest, SameSecondPhotosNumberedPastTheFilesThere)
 {
     ASSERT_TRUE(QDir().mkpath(Root() + u"/工事"_qs));
@@ -298,7 +320,12 @@ TEST_F(IPadImporterTest, SameSecondPhotosNumberedPastTheFilesThere)
         photos << Photo(u"工事"_qs, QString(), Shot1, i);
         Put(QStringLiteral("IMG_000%1.JPG").arg(i), photos.back());
     }
+    Put(u"IMG_0004.JPG"_qs, photos[0]);
     Run();
+    TIPadImageItems cache = Cache();
+    ASSERT_EQ(cache.Count(), 4);
+    EXPECT_TRUE(cache.Item(3)->Copied());
+    EXPECT_EQ(cache.Item(3)->CopiedFilePath(), cache.Item(0)->CopiedFilePath());
     EXPECT_EQ(Files(), (QStringList{u"SN-1.dat"_qs, u"工事/20240401-093000(1).JPG"_qs, u"工事/20240401-093000(2).jpg"_qs,
                                     u"工事/20240401-093000(3).jpg"_qs, u"工事/20240401-093000.jpg"_qs}));
     EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000.jpg"_qs), photos[0]);
@@ -307,33 +334,184 @@ TEST_F(IPadImporterTest, SameSecondPhotosNumberedPastTheFilesThere)
     EXPECT_EQ(LoadFileBytes(Root() + u"/工事/20240401-093000(1).JPG"_qs), foreign);
 }
 
-// Each copy and its folder reach the disk before the cache that names them is written;
-// an import that copies nothing syncs nothing but the cache.
-TEST_F(IPadImporterTest, CopiesSyncedBeforeTheCacheNamesThem)
+// Each copy reaches the disk under its temporary name before it takes its photo's name,
+// and its folder (with the folders above it up to the root, which gained it) after; the
+// cache that names it comes last. An import that copies nothing syncs nothing but the
+// cache.
+TEST_F(IPadImporterTest, CopiesSyncedBeforeTheyTakeTheirNames)
 {
-    Put(u"IMG_0001.JPG"_qs, Photo(u"工事"_qs, QString(), Shot1));
+    Put(u"IMG_0001.JPG"_qs, Photo(u"工事"_qs, u"舗装工"_qs, Shot1));
     Put(u"IMG_0002.JPG"_qs, PlainJpeg());
+    TFileHooks hooks;
     QMutex lock;
     QStringList steps;
+    const QString copy = Root() + u"/工事/舗装工/20240401-093000.jpg"_qs;
     TAtomicFile::SetStepHookForTesting([&](const QString& step, const QString& path) {
         QMutexLocker locker(&lock);
-        steps << step + u' ' + QFileInfo(path).fileName();
+        QString what = QFileInfo(path).fileName();
+        if (TAtomicFile::IsTemporaryName(what) && what.contains(u".tmp.~tcw"_qs))
+            what = u"(copy)"_qs;
+        steps << step + u' ' + what + (QFileInfo::exists(copy) ? u" [named]"_qs : QString());
     });
     Run();
-    const QStringList first = steps;
+    EXPECT_EQ(steps.filter(u"TovelinConnect2020_iOS"_qs).size(), 2);  // once for the copy's folders, once the cache's
+    const QStringList expected = {u"write (copy)"_qs,
+                                  u"close (copy)"_qs,
+                                  u"sync path (copy)"_qs,
+                                  u"sync path 舗装工 [named]"_qs,
+                                  u"sync path 工事 [named]"_qs,
+                                  u"sync path TovelinConnect2020_iOS [named]"_qs};
+    ASSERT_GE(steps.size(), 6);
+    QStringList folders = steps.mid(3, 3);
+    // The folders in any order.
+    std::sort(folders.begin(), folders.end());
+    QStringList expectedFolders = expected.mid(3);
+    std::sort(expectedFolders.begin(), expectedFolders.end());
+    EXPECT_EQ(steps.mid(0, 3), expected.mid(0, 3));
+    EXPECT_EQ(folders, expectedFolders);
+    ASSERT_EQ(steps.size(), 9) << steps.join(u'|').toStdString();
+    EXPECT_TRUE(steps[6].startsWith(u"sync file .SN-1.dat.~tcw"_qs)) << steps[6].toStdString();
+    EXPECT_EQ(steps.mid(7), (QStringList{u"rename SN-1.dat [named]"_qs, u"sync folder TovelinConnect2020_iOS [named]"_qs}));
     steps.clear();
     Run();
-    TAtomicFile::SetStepHookForTesting({});
-    // The one copy and its folder, then the cache that names it; nothing else.
-    ASSERT_EQ(first.size(), 5) << first.join(u'|').toStdString();
-    EXPECT_TRUE(first[0].startsWith(u"sync path "_qs) && first[0].endsWith(u".jpg"_qs)) << first[0].toStdString();
-    EXPECT_TRUE(first[1].startsWith(u"sync path "_qs) && !first[1].endsWith(u".jpg"_qs)) << first[1].toStdString();
-    EXPECT_TRUE(first[2].startsWith(u"sync file .SN-1.dat.~tcw"_qs)) << first[2].toStdString();
-    EXPECT_EQ(first.mid(3), (QStringList{u"rename SN-1.dat"_qs, u"sync folder TovelinConnect2020_iOS"_qs}));
     EXPECT_EQ(steps.size(), 3);
     EXPECT_TRUE(steps.filter(u"sync path"_qs).isEmpty());
 }
 
+// What a power cut leaves: every name made before it, and of every file written in the
+// import only the bytes synced before it (a file never synced keeps its first half).
+// The cut comes at each sync of an import in turn. After it the program starts again,
+// removing the temporary files of the process that ended, and the next import leaves
+// each photo whole under its own name, once, and nothing else.
+TEST_F(IPadImporterTest, PowerCutAtAnySyncLeavesEachPhotoWholeUnderItsName)
+{
+    const QByteArray p1 = Photo(u"工事"_qs, QString(), Shot1, 1);
+    const QByteArray p2 = Photo(u"工事"_qs, QString(), Shot1, 2);  // same second
+    const QByteArray p3 = Photo(u"河川工事"_qs, u"護岸工"_qs, Shot2);
+    Put(u"IMG_0001.JPG"_qs, p1);
+    Put(u"IMG_0002.JPG"_qs, p2);
+    Put(u"IMG_0003.JPG"_qs, p3);
+    const std::map<QString, QByteArray> photos = {{u"工事/20240401-093000.jpg"_qs, p1},
+                                                  {u"工事/20240401-093000(1).jpg"_qs, p2},
+                                                  {u"河川工事/護岸工/20240402-150509.jpg"_qs, p3}};
+    const QString pid = QStringLiteral("~tcw%1-").arg(QCoreApplication::applicationPid());
+    auto isSync = [](const QString& step) { return step == u"sync path"_qs || step == u"sync file"_qs; };
+
+    TFileHooks hooks;
+    int syncs = 0;
+    TAtomicFile::SetStepHookForTesting([&](const QString& step, const QString&) { syncs += isSync(step); });
+    Run();
+    TAtomicFile::SetStepHookForTesting({});
+    ASSERT_GT(syncs, 3);
+
+    for (int cut = 1; cut <= syncs; ++cut) {
+        SCOPED_TRACE(cut);
+        QDir(Root()).removeRecursively();
+        std::set<quint64> synced;
+        std::map<QString, QByteArray> disk;  // what the cut leaves
+        int seen = 0;
+        bool off = false;
+        TAtomicFile::SetFaultHookForTesting([&](const QString& step, const QString& path) {
+            if (off || !isSync(step))
+                return off;
+            if (++seen < cut) {
+                synced.insert(Inode(path));
+                return false;
+            }
+            off = true;
+            QDirIterator it(Root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                const QByteArray bytes = LoadFileBytes(file);
+                // The process that wrote the temporary files no longer runs.
+                const QString name = QDir(Root()).relativeFilePath(file).replace(pid, u"~tcw999999999-"_qs);
+                disk[name] = synced.count(Inode(file)) ? bytes : bytes.left(bytes.size() / 2);
+            }
+            return true;
+        });
+        Run();
+        TAtomicFile::SetFaultHookForTesting({});
+        ASSERT_TRUE(off);
+
+        QDir(Root()).removeRecursively();
+        for (const auto& [name, bytes] : disk) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(Root() + u'/' + name).path()));
+            SaveFileBytes(Root() + u'/' + name, bytes);
+        }
+        TIPadImageItem::RemoveStaleTemporaryFiles(Root());
+        Run();
+        QStringList expected = {u"SN-1.dat"_qs};
+        for (const auto& [name, bytes] : photos) {
+            expected << name;
+            EXPECT_EQ(LoadFileBytes(Root() + u'/' + name), bytes) << name.toStdString();
+        }
+        expected.sort();
+        EXPECT_EQ(Files(), expected);
+        TIPadImageItems cache = Cache();
+        ASSERT_EQ(cache.Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(cache.Item(i)->Copied()) << i;
+    }
+}
+
+// A copy whose write, close or sync fails, or whose folder does not sync, is not
+// reported and stays out of the cache: the final report counts it as left, so the user
+// is told, and the next import copies it, under its own name.
+TEST_F(IPadImporterTest, CopyThatDidNotReachTheDiskLeftForTheNextImport)
+{
+    const QByteArray p1 = Photo(u"工事"_qs, QString(), Shot1, 1);
+    const QByteArray p2 = Photo(u"工事"_qs, u"舗装工"_qs, Shot2, 2);
+    Put(u"IMG_0001.JPG"_qs, p1);
+    Put(u"IMG_0002.JPG"_qs, p2);
+    const QString copy2 = u"工事/舗装工/20240402-150509.jpg"_qs;
+    // The failing step hits the second photo's copy (known by its size; its write, which
+    // comes before any byte, by coming after the first photo's) or its folder.
+    int writes = 0;
+    auto ofCopy2 = [&](const QString& path) { return QFileInfo(path).size() == p2.size(); };
+    struct TCase {
+        const char* Name;
+        std::function<bool(const QString& step, const QString& path)> Fails;
+        bool NamedAfter;  // the copy is under its name after the first import
+    };
+    const TCase cases[] = {
+        {"write", [&](const QString& step, const QString&) { return step == u"write"_qs && ++writes > 1; }, false},
+        {"close", [&](const QString& step, const QString& path) { return step == u"close"_qs && ofCopy2(path); }, false},
+        {"sync of the copy",
+         [&](const QString& step, const QString& path) { return step == u"sync path"_qs && ofCopy2(path); }, false},
+        {"sync of its folder",
+         [&](const QString& step, const QString& path) { return step == u"sync path"_qs && path.endsWith(u"/舗装工"_qs); },
+         true},
+    };
+    TFileHooks hooks;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(Root()).removeRecursively();
+        TAtomicFile::SetFaultHookForTesting(c.Fails);
+        EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirImported, u"工事/"_qs, 50, "K-1"),
+                                             Finished()}));
+        TAtomicFile::SetFaultHookForTesting({});
+        EXPECT_EQ(FLeft, 1);
+        QStringList files = {u"SN-1.dat"_qs, u"工事/20240401-093000.jpg"_qs};
+        if (c.NamedAfter)
+            files << copy2;
+        files.sort();
+        EXPECT_EQ(Files(), files);
+        {
+            TIPadImageItems cache = Cache();
+            ASSERT_EQ(cache.Count(), 2);
+            EXPECT_TRUE(cache.Item(0)->Copied());
+            EXPECT_TRUE(cache.Item(1)->CopiedFilePath().isEmpty());
+            EXPECT_FALSE(cache.Item(1)->Unnecessary());
+        }
+
+        EXPECT_EQ(Run(), (std::vector<TSeen>{Started(), Interim("IMG_0001.JPG", iirAlreadyImported, u"工事/"_qs, 50, "K-1"),
+                                             Interim("IMG_0002.JPG", iirImported, u"工事/舗装工"_qs, 100, "K-1"),
+                                             Finished()}));
+        EXPECT_EQ(FLeft, 0);
+        EXPECT_EQ(Files(), (QStringList{u"SN-1.dat"_qs, u"工事/20240401-093000.jpg"_qs, copy2}));
+        EXPECT_EQ(LoadFileBytes(Root() + u'/' + copy2), p2);
+    }
+}
 TEST_F(IPadImporterTest, BrokenGpsDirectoryRepairedInTheCopy)
 {
     TPhotoJpegOptions options;
